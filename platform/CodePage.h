@@ -1,0 +1,49 @@
+#pragma once
+// The system's 8-bit code page: which bytes lead a double-byte character,
+// and the byte-level path helpers that depend on it.
+//
+// Text (file contents, search and replacement strings, the buffer) is in
+// this code page; file names are UTF-8 bytes whatever the code page.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class CodePage { Cp932, Utf8 };
+
+// The code page named by the locale (LC_ALL, LC_CTYPE, LANG: first non-empty).
+CodePage CodePageFromEnvironment();
+// The code page that a locale name such as "ja_JP.SJIS" selects.
+CodePage CodePageFromLocaleName(std::string_view locale);
+
+// The code page in force; read from the environment on first use.
+CodePage SystemCodePage();
+void SetSystemCodePage(CodePage cp);
+
+// Lead byte of a double-byte character in the code page in force
+// (932: 0x81-0x9F and 0xE0-0xFC; UTF-8: none).
+bool IsLeadByte(unsigned char b);
+bool IsLeadByte(unsigned char b, CodePage cp);
+
+// True when s[i] is the second byte of a double-byte character: the run of
+// lead bytes directly in front of it has odd length.
+bool IsSecondByte(std::string_view s, std::size_t i);
+
+// Scanning from the end, the position of the last byte of s that is one of
+// delimiters and not the second byte of a double-byte character; npos when
+// there is none.
+std::size_t LastDelimiter(std::string_view delimiters, std::string_view s);
+
+// The directory part of a path: up to and including its last "/".
+std::string ExtractFilePath(std::string_view path);
+// The extension: from the last "." behind the last "/", else empty.
+std::string ExtractFileExt(std::string_view path);
+// The path with its extension replaced by ext (appended when it has none).
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// A UI constant (UTF-8 in the source) as bytes of the code page in force.
+std::string Ansi(std::string_view utf8);
+
+}  // namespace platform

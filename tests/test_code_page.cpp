@@ -1,0 +1,93 @@
+#include "platform/CodePage.h"
+#include "platform/Failure.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct CodePageScope {
+  explicit CodePageScope(CodePage cp) : saved(SystemCodePage()) { SetSystemCodePage(cp); }
+  ~CodePageScope() { SetSystemCodePage(saved); }
+  CodePage saved;
+};
+
+TEST(CodePage, LocaleNamesSelectTheCodePage) {
+  struct Case { const char* locale; CodePage expected; } cases[] = {
+      {"ja_JP.SJIS", CodePage::Cp932},     {"ja_JP.Shift_JIS", CodePage::Cp932},
+      {"ja_JP.shift-jis", CodePage::Cp932}, {"ja_JP.CP932", CodePage::Cp932},
+      {"ja_JP.WINDOWS-31J@x", CodePage::Cp932}, {"ja_JP.UTF-8", CodePage::Utf8},
+      {"ja_JP.eucJP", CodePage::Utf8},      {"C", CodePage::Utf8}, {"", CodePage::Utf8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CodePageFromLocaleName(c.locale), c.expected) << c.locale;
+}
+
+TEST(CodePage, SecondByteFollowsTheRunOfLeadBytes) {
+  CodePageScope cp932(CodePage::Cp932);
+  const std::string s = "a\x83\x5c\x83\x83\x5c";  // a ソ ソ? : lead run before index 6 is 0x83 0x83
+  EXPECT_FALSE(IsSecondByte(s, 0));
+  EXPECT_FALSE(IsSecondByte(s, 1));
+  EXPECT_TRUE(IsSecondByte(s, 2));
+  EXPECT_FALSE(IsSecondByte(s, 3));
+  EXPECT_TRUE(IsSecondByte(s, 4));   // one lead byte in front
+  EXPECT_FALSE(IsSecondByte(s, 5));  // two lead bytes in front: 0x83 0x83 is a character
+  CodePageScope utf8(CodePage::Utf8);
+  EXPECT_FALSE(IsSecondByte(s, 2));
+}
+
+TEST(CodePage, DelimiterSearchPassesOverSecondBytes) {
+  CodePageScope cp932(CodePage::Cp932);
+  // 0x5C can be the second byte of a character; test the double-byte rule
+  // with it as a delimiter.
+  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c"), 1u);
+  EXPECT_EQ(LastDelimiter("\\", "\x83\x5c"), std::string::npos);
+  EXPECT_EQ(LastDelimiter("\\", "\x83\x83\x5c"), 2u);
+  CodePageScope utf8(CodePage::Utf8);
+  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c"), 4u);
+}
+
+TEST(CodePage, PathParts) {
+  struct Case { const char* path; const char* dir; const char* ext; const char* changed; } cases[] = {
+      {"/data/page.html", "/data/", ".html", "/data/page.HTU"},
+      {"/data/README", "/data/", "", "/data/README.HTU"},
+      {"/data/archive.tar.gz", "/data/", ".gz", "/data/archive.tar.HTU"},
+      {"/ver1.2/README", "/ver1.2/", "", "/ver1.2/README.HTU"},
+      {"/a.txt", "/", ".txt", "/a.HTU"},
+      {"name", "", "", "name.HTU"},
+  };
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    CodePageScope scope(cp);
+    for (const auto& c : cases) {
+      EXPECT_EQ(ExtractFilePath(c.path), c.dir) << c.path;
+      EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+      EXPECT_EQ(ChangeFileExt(c.path, ".HTU"), c.changed) << c.path;
+    }
+  }
+}
+
+TEST(CodePage, AnsiConvertsUiConstants) {
+  {
+    CodePageScope cp(CodePage::Cp932);
+    EXPECT_EQ(Ansi("検索ディレクトリ数＝ ").size(), 21u);
+    EXPECT_EQ(Ansi("ソ"), "\x83\x5c");
+  }
+  CodePageScope cp(CodePage::Utf8);
+  EXPECT_EQ(Ansi("ソ"), "ソ");
+}
+
+TEST(FailureBox, PeriodRule) {
+  struct Case { const char* message; const char* shown; } cases[] = {
+      {"done.", "done."},
+      {"ファイルを開けません。", "ファイルを開けません。."},
+      {"ﾌｧｲﾙ /a は開けません", "ﾌｧｲﾙ /a は開けません."},
+      {"abc", "abc."},
+      {"", ""},
+      {"(x)", "(x)"},  // ")" sorts before "."
+      {"x-", "x-"},
+      {"x/", "x/."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureBoxText(c.message), c.shown) << c.message;
+}
+
+}  // namespace
