@@ -1,0 +1,399 @@
+// Loading and saving whole files: what is refused, what a failed save
+// leaves behind (the old file, and nothing else), and what survives a save.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/FileStream.h"
+
+using namespace std::string_literals;
+using platform::FileIdentity;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+class FileStream : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/numoria-file-stream-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0700);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string At(const std::string& name) const { return dir_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string dir_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct stat Lstat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+FileIdentity IdentityAt(const std::string& path) { return platform::IdentityOf(Lstat(path)); }
+
+// The message of the Failure that action throws; "" when it throws none.
+std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const platform::Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+// Runs action in a child process (after prepare, e.g. dropping privileges)
+// and returns the message of the Failure it threw; "" when it threw none.
+std::string FailureInChild(const std::function<void()>& prepare, const std::function<void()>& action) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    prepare();
+    const std::string message = FailureOf(action);
+    const ssize_t written = ::write(pipeFds[1], message.data(), message.size());
+    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string message;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return message;
+}
+
+void BecomeNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+}
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 997) & 0xFF);
+  return bytes;
+}
+
+// ---- Loading ----------------------------------------------------------------
+
+TEST_F(FileStream, LoadRefusesWhatIsNoRegularFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](const std::string&) {}},
+      {"directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.what);
+    c.make(path);
+    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, 1 << 20); }), platform::CannotOpenMessage(path))
+        << c.what;
+    const FileIdentity entry = IdentityAt(std::string(c.what) == "missing" ? dir_ : path);
+    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, 1 << 20, &entry); }),
+              platform::CannotOpenMessage(path))
+        << c.what << " as an entry";
+  }
+}
+
+TEST_F(FileStream, LoadWithEntryNeverFollowsSymbolicLinks) {
+  WriteFile(At("target"), "text");
+  ASSERT_EQ(::symlink("target", At("link").c_str()), 0);
+  const FileIdentity linkEntry = IdentityAt(At("link"));
+  const FileIdentity targetEntry = IdentityAt(At("target"));
+  for (const FileIdentity* entry : {&linkEntry, &targetEntry})
+    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("link"), 100, entry); }),
+              platform::CannotOpenMessage(At("link")));
+  // Without an entry (the program's own documents) the link is followed.
+  EXPECT_EQ(platform::ReadWholeFile(At("link"), 100).bytes, "text");
+  EXPECT_EQ(platform::ReadWholeFile(At("target"), 100, &targetEntry).bytes, "text");
+}
+
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS), 0);
+  }
+  ~OpenWatch() { ::close(fd_); }
+  // Events on the file since the last call.
+  std::vector<uint32_t> Events() {
+    std::vector<uint32_t> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        events.push_back(event->mask);
+        p += sizeof(inotify_event) + event->len;
+      }
+    return events;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(FileStream, LoadOfAnEntryThatPathDoesNotNameOpensNothing) {
+  WriteFile(At("named"), "named");
+  WriteFile(At("listed"), "listed");
+  const FileIdentity listed = IdentityAt(At("listed"));
+  OpenWatch watch(At("named"));
+  EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("named"), 100, &listed); }),
+            platform::CannotOpenMessage(At("named")));
+  EXPECT_TRUE(watch.Events().empty());
+  const FileIdentity named = IdentityAt(At("named"));
+  EXPECT_EQ(platform::ReadWholeFile(At("named"), 100, &named).bytes, "named");
+  EXPECT_FALSE(watch.Events().empty());  // the watch does see an open
+}
+
+TEST_F(FileStream, SizeIsCheckedAgainstCapacityBeforeReading) {
+  WriteFile(At("f"), Pattern(100));
+  OpenWatch watch(At("f"));
+  EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("f"), 99); }), platform::MemoCapacityMessage());
+  for (uint32_t event : watch.Events()) EXPECT_FALSE(event & IN_ACCESS) << "read before the size check";
+  EXPECT_EQ(platform::ReadWholeFile(At("f"), 100).bytes, Pattern(100));
+}
+
+TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{3} * 1024 * 1024 + 17}) {
+    WriteFile(At("f"), Pattern(size));
+    const FileIdentity entry = IdentityAt(At("f"));
+    const platform::LoadedFile loaded = platform::ReadWholeFile(At("f"), size, &entry);
+    EXPECT_TRUE(loaded.bytes == Pattern(size)) << size;
+    EXPECT_EQ(loaded.identity, entry);
+  }
+}
+
+// ---- Saving -----------------------------------------------------------------
+
+TEST_F(FileStream, SaveWritesExactlyFrontThenBack) {
+  struct Case {
+    std::string front, back;
+  };
+  const std::vector<Case> cases = {
+      {"", ""}, {"front only", ""}, {"", "back only"}, {"a\r\n\0b"s, "\0\xFF\r\n"s}, {Pattern(2 << 20), Pattern(77)},
+  };
+  for (const Case& c : cases) {
+    WriteFile(At("f"), "an old content longer than some of the new ones");
+    FileIdentity loaded = IdentityAt(At("f"));
+    const FileIdentity saved = platform::SaveFileSafely(At("f"), c.front, c.back, &loaded);
+    EXPECT_TRUE(ReadFile(At("f")) == c.front + c.back) << c.front.size() << "+" << c.back.size();
+    EXPECT_EQ(saved, IdentityAt(At("f")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+  }
+}
+
+TEST_F(FileStream, SaveCreatesAFileThatIsNotThereYet) {
+  const FileIdentity saved = platform::SaveFileSafely(At("new"), "ab", "cd", nullptr);
+  EXPECT_EQ(ReadFile(At("new")), "abcd");
+  EXPECT_EQ(saved, IdentityAt(At("new")));
+  EXPECT_EQ(Names(), std::vector<std::string>{"new"});
+}
+
+TEST_F(FileStream, SavedIdentityServesTheNextSave) {
+  WriteFile(At("f"), "one");
+  FileIdentity identity = IdentityAt(At("f"));
+  for (const char* text : {"two", "three", "four"}) identity = platform::SaveFileSafely(At("f"), text, "", &identity);
+  EXPECT_EQ(ReadFile(At("f")), "four");
+}
+
+TEST_F(FileStream, SaveKeepsPermissionBits) {
+  for (mode_t mode : {0600, 0640, 0644, 0666, 0755, 0604, 0200}) {
+    WriteFile(At("f"), "old", mode);
+    platform::SaveFileSafely(At("f"), "new", "", nullptr);
+    EXPECT_EQ(Lstat(At("f")).st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(ReadFile(At("f")), "new");
+  }
+}
+
+TEST_F(FileStream, SaveKeepsHardLinksTogether) {
+  WriteFile(At("f"), "old content", 0640);
+  ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+  const struct stat before = Lstat(At("f"));
+  const FileIdentity saved = platform::SaveFileSafely(At("f"), "new ", "text", nullptr);
+  EXPECT_EQ(ReadFile(At("f")), "new text");
+  EXPECT_EQ(ReadFile(At("g")), "new text");
+  const struct stat after = Lstat(At("g"));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(saved, IdentityAt(At("f")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
+TEST_F(FileStream, FileWithoutAnyWriteBitIsRefusedEvenForRoot) {
+  for (mode_t mode : {0444, 0400, 0555, 0000}) {
+    WriteFile(At("f"), "old", mode);
+    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(At("f"), "new", "", nullptr); }),
+              platform::CannotCreateMessage(At("f")))
+        << std::oct << mode;
+    EXPECT_EQ(ReadFile(At("f")), "old");
+    EXPECT_EQ(Lstat(At("f")).st_mode & 07777, mode);
+    EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+  }
+}
+
+TEST_F(FileStream, SaveRefusesWhatIsNoRegularFile) {
+  WriteFile(At("target"), "target");
+  ASSERT_EQ(::symlink("target", At("link").c_str()), 0);
+  ASSERT_EQ(::mkdir(At("dir").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0644), 0);
+  for (const char* name : {"link", "dir", "fifo"}) {
+    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(At(name), "new", "", nullptr); }),
+              platform::CannotCreateMessage(At(name)))
+        << name;
+  }
+  EXPECT_TRUE(S_ISLNK(Lstat(At("link")).st_mode));
+  EXPECT_EQ(ReadFile(At("target")), "target");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dir", "fifo", "link", "target"}));
+}
+
+TEST_F(FileStream, FileSizeLimitLeavesTheOldFileWhole) {
+  const std::string old = Pattern(1000);
+  const std::string replacement = Pattern(20000);
+  for (int links : {1, 2}) {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    WriteFile(At("f"), old);
+    if (links == 2) {
+      ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    }
+    const struct stat before = Lstat(At("f"));
+    const std::string message = FailureInChild(
+        [] {
+          const rlimit limit{4096, 4096};
+          if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        },
+        [&] { platform::SaveFileSafely(At("f"), replacement.substr(0, 5000), replacement.substr(5000), nullptr); });
+    EXPECT_EQ(message, platform::StreamWriteErrorMessage()) << links << " link(s)";
+    EXPECT_TRUE(ReadFile(At("f")) == old) << links << " link(s)";
+    EXPECT_EQ(Lstat(At("f")).st_ino, before.st_ino);
+    const std::vector<std::string> names = links == 1 ? std::vector<std::string>{"f"} : std::vector<std::string>{"f", "g"};
+    EXPECT_EQ(Names(), names);
+  }
+}
+
+TEST_F(FileStream, FileChangedSinceItsLoadIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten", [](const std::string& p) { WriteFile(p, "written by another program"); }},
+      {"touched",
+       [](const std::string& p) {
+         struct stat st = Lstat(p);
+         st.st_mtim.tv_sec += 1;
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       }},
+      {"replaced",
+       [](const std::string& p) {
+         WriteFile(p + ".other", "loaded");
+         ASSERT_EQ(::rename((p + ".other").c_str(), p.c_str()), 0);
+       }},
+      {"deleted", [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.what);
+    WriteFile(path, "loaded");
+    const FileIdentity loaded = platform::ReadWholeFile(path, 100).identity;
+    c.change(path);
+    const std::vector<std::string> namesBefore = Names();
+    const std::string contentBefore = ReadFile(path);
+    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(path, "replacement", "", &loaded); }),
+              platform::CannotCreateMessage(path))
+        << c.what;
+    EXPECT_EQ(ReadFile(path), contentBefore) << c.what;
+    EXPECT_EQ(Names(), namesBefore) << c.what;
+  }
+}
+
+// Folder and file prepared for an unprivileged child.
+class FileStreamAsNobody : public FileStream {
+ protected:
+  void Prepare(mode_t folderMode, uid_t fileOwner, mode_t fileMode) {
+    ASSERT_EQ(::chmod(dir_.c_str(), folderMode), 0);
+    WriteFile(At("f"), "old");
+    ASSERT_EQ(::chown(At("f").c_str(), fileOwner, fileOwner), 0);
+    ASSERT_EQ(::chmod(At("f").c_str(), fileMode), 0);
+    before_ = Lstat(At("f"));
+  }
+  std::string SaveAsNobody() {
+    return FailureInChild(BecomeNobody, [&] { platform::SaveFileSafely(At("f"), "new", "", nullptr); });
+  }
+  struct stat before_ {};
+};
+
+TEST_F(FileStreamAsNobody, RefusedSavesLeaveFileAndFolderAsTheyWere) {
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t fileOwner;
+    mode_t fileMode;
+  };
+  const std::vector<Case> cases = {
+      {"unwritable folder", 0755, kNobody, 0644},
+      {"file without the right to write", 0777, 0, 0644},
+  };
+  for (const Case& c : cases) {
+    Prepare(c.folderMode, c.fileOwner, c.fileMode);
+    EXPECT_EQ(SaveAsNobody(), platform::CannotCreateMessage(At("f"))) << c.what;
+    EXPECT_EQ(ReadFile(At("f")), "old") << c.what;
+    EXPECT_EQ(Lstat(At("f")).st_ino, before_.st_ino);
+    EXPECT_EQ(Names(), std::vector<std::string>{"f"}) << c.what;
+  }
+}
+
+TEST_F(FileStreamAsNobody, FileOfAnotherOwnerIsWrittenInPlace) {
+  Prepare(0777, 0, 0666);
+  EXPECT_EQ(SaveAsNobody(), "");
+  const struct stat after = Lstat(At("f"));
+  EXPECT_EQ(ReadFile(At("f")), "new");
+  EXPECT_EQ(after.st_ino, before_.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+}
+
+}  // namespace
