@@ -1,1 +1,30 @@
-int main() { return 0; }
+// Program entry: the application object, the one window, the event loop.
+
+#include "platform/Application.h"
+#include "platform/Process.h"
+#include "ui/Layout.h"
+#include "ui/SDIMain.h"
+
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+  platform::RaiseOpenFilesLimit();
+  std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write
+
+  QApplication qt(argc, argv);
+  QApplication::setApplicationName("numoria");
+  QApplication::setApplicationDisplayName(layout::kAppTitle);
+  QApplication::setApplicationVersion("1.1.0.1");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  auto& app = platform::Application();
+  app.Initialize();
+  app.SetTitle(layout::kAppTitle);
+  TSDIAppForm form;
+  app.Invoke([&form] { form.FormCreate(&form); });
+  form.Show();
+  app.Run();
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "platform/Application.h"
+
+#include "platform/CodePage.h"
+#include "platform/Failure.h"
+#include "platform/HintFilter.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QStringDecoder>
+#include <QWidget>
+
+namespace platform {
+namespace {
+
+// The "|" that separates a hint's parts, in the hint's code-page bytes: a
+// "|" that is the second byte of a double-byte character is no separator.
+std::size_t HintSeparator(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '|' && !IsSecondByte(bytes, i)) return i;
+  return std::string::npos;
+}
+
+std::string Utf8FromAnsi(std::string_view bytes) {
+  if (SystemCodePage() == CodePage::Utf8) return std::string(bytes);
+  QStringDecoder dec("windows-31j");
+  return QString(dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))).toStdString();
+}
+
+enum class HintPart { Short, Long };
+
+std::string HintPartOf(const std::string& hint, HintPart part) {
+  const std::string bytes = Ansi(hint);
+  const auto i = HintSeparator(bytes);
+  if (i == std::string::npos) return hint;
+  return Utf8FromAnsi(part == HintPart::Short ? std::string_view(bytes).substr(0, i)
+                                              : std::string_view(bytes).substr(i + 1));
+}
+
+}  // namespace
+
+TApplication& Application() {
+  static TApplication app;
+  return app;
+}
+
+TApplication::TApplication() = default;
+
+void TApplication::Run() {
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  auto idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+    if (handlerDepth_ == 0 && inMainLoop_) Idle();
+  });
+  inMainLoop_ = true;
+  if (!terminated_) QApplication::exec();
+  inMainLoop_ = false;
+  QObject::disconnect(idle);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QuitIfDue();
+}
+
+void TApplication::QuitIfDue() {
+  if (terminated_ && handlerDepth_ == 0 && inMainLoop_) QCoreApplication::quit();
+}
+
+void TApplication::Invoke(const std::function<void()>& handler) {
+  ++handlerDepth_;
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    ShowException(failure);
+  }
+  --handlerDepth_;
+  QuitIfDue();
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+  const std::string text = FailureBoxText(failure.what());
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), QString::fromUtf8(text.c_str()),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void TApplication::SetShowHint(bool on) {
+  showHint_ = on;
+  InstallHintFilter(on);
+}
+
+void TApplication::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (OnHint) OnHint();
+}
+
+void TApplication::Idle() {
+  QWidget* w = QApplication::widgetAt(QCursor::pos());
+  SetHint(GetLongHint(HintOfWidget(w)));
+}
+
+std::string GetShortHint(const std::string& hint) { return HintPartOf(hint, HintPart::Short); }
+
+std::string GetLongHint(const std::string& hint) { return HintPartOf(hint, HintPart::Long); }
+
+}  // namespace platform

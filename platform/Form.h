@@ -1,0 +1,48 @@
+#pragma once
+// The form: a main window with a menu bar and a client area whose controls
+// are docked (top, bottom, the rest) or placed at fixed positions.
+// Closing it asks nothing: it makes the application's quit request and
+// leaves the window on screen.
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+
+#include <memory>
+#include <string>
+
+class QMainWindow;
+class QMenuBar;
+class QWidget;
+
+namespace platform {
+
+enum class Dock { Top, Bottom, Fill };
+
+class TForm : public TObject {
+ public:
+  TForm();
+  ~TForm() override;
+
+  QWidget* Client() const;
+  QMenuBar* MenuBar() const;
+  QMainWindow* Window() const { return window_.get(); }
+
+  void SetCaption(const std::string& caption);
+  std::string Caption() const;
+  // Outer position and size on the screen.
+  void SetBounds(int left, int top, int width, int height);
+  void SetClientSize(int width, int height);
+  void SetIcon(const std::string& resourcePath);
+  // Docked controls are placed in the order they are docked: top ones from
+  // the top down, bottom ones from the bottom up, the fill one in between.
+  void DockControl(TControl& control, Dock dock);
+  void SetActiveControl(TControl& control);
+
+  void Show();
+  void Close();
+
+ private:
+  std::unique_ptr<QMainWindow> window_;
+};
+
+}  // namespace platform

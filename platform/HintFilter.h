@@ -1,0 +1,19 @@
+#pragma once
+// Tooltips from the controls' hints: the short part, shown below the
+// pointer, found by walking up from the control to the first hint.
+
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+// The hint stored on a widget (UTF-8), or empty.
+std::string OwnHint(const QWidget* w);
+void SetOwnHint(QWidget* w, const std::string& hint);
+// The first non-empty hint from w up through its parents.
+std::string HintOfWidget(const QWidget* w);
+
+void InstallHintFilter(bool on);
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// The working buffer: the byte model (TextBuffer) with its on-screen view,
+// and the operations the program relies on, load and save included.
+
+#include "platform/Controls.h"
+#include "platform/FileStream.h"
+#include "platform/TextBuffer.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class MemoView;
+
+// What a load found out about the file.
+struct TLoadedText {
+  FileIdentity identity;
+  // The file holds a NUL byte: the buffer holds its text up to there only,
+  // so it must never be written back from the buffer.
+  bool heldNul = false;
+};
+
+class TMemo : public TControl {
+ public:
+  // The largest text the buffer takes, in bytes (after line-break
+  // normalisation): 1 GiB.
+  static constexpr std::size_t kCapacity = std::size_t{1} << 30;
+
+  explicit TMemo(QWidget* parent);
+  ~TMemo() override;
+
+  TextBuffer& Buffer() { return buffer_; }
+  MemoView* View() const;
+
+  void Clear() { buffer_.Clear(); }
+  // Reads the file (checked against expectedEntry when given), normalises
+  // its line breaks to CR LF and makes it the text, up to its first NUL.
+  TLoadedText LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
+  // Writes the whole text to the file, safely; with `loaded`, refuses when
+  // the file changed on disk since. Returns the saved file's identity.
+  FileIdentity SaveToFile(const std::string& path, const FileIdentity* loaded = nullptr);
+
+  std::string_view Text() { return buffer_.Text(); }
+  std::size_t Find(std::string_view needle, std::size_t from) { return buffer_.Find(needle, from); }
+  void SetCaret(std::size_t pos) { buffer_.SetCaret(pos); }
+  void SetSelLength(std::size_t length) { buffer_.SetSelLength(length); }
+  std::size_t SelStart() const { return buffer_.SelStart(); }
+  std::size_t SelLength() const { return buffer_.SelLength(); }
+  void ReplaceSelection(std::string_view text) { buffer_.ReplaceSelection(text); }
+  bool Modified() const { return buffer_.Modified(); }
+  void SetModified(bool on) { buffer_.SetModified(on); }
+  void AppendLine(std::string_view line) { buffer_.AppendLine(line); }
+  void Show() { SetVisible(true); }
+
+ private:
+  TextBuffer buffer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/Menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace platform {
+namespace {
+
+constexpr const char* kHintProperty = "numoria_hint";
+
+QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// Menu highlighting puts the entry's long hint on the status bar; closing
+// the menu empties it.
+void RouteMenuHints(QObject* menuOrBar) {
+  auto hovered = [](QAction* action) {
+    Application().SetHint(GetLongHint(action->property(kHintProperty).toByteArray().toStdString()));
+  };
+  if (auto* bar = qobject_cast<QMenuBar*>(menuOrBar)) QObject::connect(bar, &QMenuBar::hovered, hovered);
+  if (auto* menu = qobject_cast<QMenu*>(menuOrBar)) {
+    QObject::connect(menu, &QMenu::hovered, hovered);
+    QObject::connect(menu, &QMenu::aboutToHide, [] { Application().SetHint(""); });
+  }
+}
+
+}  // namespace
+
+TMenuItem::TMenuItem(QMenuBar* bar, const std::string& caption) {
+  if (!bar->property("numoria_routed").toBool()) {
+    RouteMenuHints(bar);
+    bar->setProperty("numoria_routed", true);
+  }
+  menu_ = bar->addMenu(Q(caption));
+  RouteMenuHints(menu_);
+  action_ = menu_->menuAction();
+}
+
+TMenuItem::TMenuItem(TMenuItem* parentMenu, const std::string& caption) : parent_(parentMenu) {
+  action_ = caption == "-" ? parentMenu->menu_->addSeparator() : parentMenu->menu_->addAction(Q(caption));
+  Connect();
+}
+
+void TMenuItem::Connect() {
+  QObject::connect(action_, &QAction::triggered, [this] {
+    // A shortcut of an entry under a disabled menu does nothing.
+    if (!EffectivelyEnabled() || !OnClick) return;
+    Application().Invoke([this] { OnClick(this); });
+  });
+}
+
+bool TMenuItem::Enabled() const { return action_->isEnabled(); }
+void TMenuItem::SetEnabled(bool on) { action_->setEnabled(on); }
+
+bool TMenuItem::EffectivelyEnabled() const {
+  for (const TMenuItem* item = this; item; item = item->parent_)
+    if (!item->Enabled()) return false;
+  return true;
+}
+
+void TMenuItem::SetHint(std::string hint) {
+  hint_ = std::move(hint);
+  action_->setProperty(kHintProperty, QByteArray::fromStdString(hint_));
+}
+
+void TMenuItem::SetShortCut(const std::string& keys) {
+  action_->setShortcut(QKeySequence(Q(keys)));
+  action_->setShortcutContext(Qt::WindowShortcut);
+}
+
+std::string TMenuItem::Caption() const { return action_->text().toStdString(); }
+
+void TMenuItem::Click() { action_->trigger(); }
+
+}  // namespace platform

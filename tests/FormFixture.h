@@ -1,0 +1,97 @@
+#pragma once
+// Drives the real main window offscreen: a scratch folder of files, the
+// form's fields, its buttons, and the failure boxes the run shows.
+
+#include "platform/CodePage.h"
+#include "run/RunState.h"
+#include "ui/SDIMain.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// A scratch folder, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& Path() const { return path_; }  // with its trailing "/"
+  std::string operator/(const std::string& relative) const { return path_ + relative; }
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+  void MakeDir(const std::string& relative) const;
+  // Every regular file below the folder, relative path → content.
+  std::map<std::string, std::string> Files() const;
+
+ private:
+  std::string path_;
+};
+
+// Answers every failure box that opens (OK), keeping its text.
+class FailureBoxes {
+ public:
+  FailureBoxes();
+  ~FailureBoxes();
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  QTimer timer_;
+  std::vector<std::string> texts_;
+};
+
+// Switches the code page for one test.
+class CodePageScope {
+ public:
+  explicit CodePageScope(platform::CodePage cp) : saved_(platform::SystemCodePage()) {
+    platform::SetSystemCodePage(cp);
+  }
+  ~CodePageScope() { platform::SetSystemCodePage(saved_); }
+
+ private:
+  platform::CodePage saved_;
+};
+
+struct Counters {
+  int dirs, files, rewrites, replaces, skips;
+  bool operator==(const Counters&) const = default;
+};
+Counters CurrentCounters();
+std::ostream& operator<<(std::ostream& out, const Counters& c);
+
+// The summary the run writes, in the code page in force.
+std::string SummaryText(const Counters& c);
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sets the scope and texts (search and replacement as code-page bytes)
+  // and whether to confirm.
+  void SetRun(const std::string& directory, const std::string& wildcard, const std::string& search,
+              const std::string& replace, bool confirm = false, bool subDirs = true);
+  // Clicks Execute as the user would.
+  void Execute() { form->SaveBtn->Click(); }
+  std::string MemoText() { return std::string(form->Memo->Text()); }
+  // Runs fn at the next pump of the event queue.
+  static void AtNextPump(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+
+  std::unique_ptr<TSDIAppForm> form;
+  ScratchDir dir;
+  std::unique_ptr<FailureBoxes> boxes;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,95 @@
+#pragma once
+// The window's design-time layout as data: every placed control with its
+// parent, position and size (client pixels at 96 dpi), caption or initial
+// text, hint, font and tab order. The window is built by walking it, and
+// the layout tests check the window against it.
+
+#include <string_view>
+
+namespace layout {
+
+enum class FontKey { W, A, B, C, D, E, F };
+
+struct FontDef {
+  FontKey key;
+  const char* face;
+  int heightPx;
+};
+
+struct ControlDef {
+  const char* name;
+  const char* parent;  // "SDIAppForm", "SpeedPanel", "Panel1", "ConfirmBox"
+  int left, top, width, height;
+  const char* caption;  // caption or initial text; "" for none
+  const char* hint;     // "" for none
+  FontKey font;
+  int tabOrder;  // -1: takes no place in the tab order
+};
+
+struct MenuDef {
+  const char* name;
+  const char* parent;  // "SDIAppMenu" for a top-level menu
+  const char* caption;
+  const char* hint;
+};
+
+inline constexpr const char* kAppTitle = "【ヌモリア！】";
+inline constexpr const char* kFormCaption = "【ヌモリア！】　Ver．１．1";
+inline constexpr int kFormLeft = 195, kFormTop = 139, kFormWidth = 608, kFormHeight = 460;
+inline constexpr int kClientWidth = 600, kClientHeight = 406;
+inline constexpr const char* kExitShortCut = "Alt+X";  // ShortCut 32856
+
+inline constexpr FontDef kFonts[] = {
+    {FontKey::W, "ＭＳ Ｐ明朝", 13},     {FontKey::A, "ＭＳ Ｐゴシック", 13},
+    {FontKey::B, "ＭＳ Ｐ明朝", 12},     {FontKey::C, "ＭＳ Ｐ明朝", 16},
+    {FontKey::D, "ＭＳ ゴシック", 13},   {FontKey::E, "ＭＳ Ｐゴシック", 16},
+    {FontKey::F, "ＭＳ Ｐゴシック", 16},
+};
+
+inline constexpr ControlDef kControls[] = {
+    {"SpeedPanel", "SDIAppForm", 0, 164, 600, 198, "", "", FontKey::W, 0},
+    {"OpenBtn", "SpeedPanel", 12, 10, 31, 31, "", "検索範囲|検索範囲のディレクトリを指定します。", FontKey::A, -1},
+    {"SaveBtn", "SpeedPanel", 12, 61, 31, 31, "", "実行|置き換えを実行してファイルを保存します。", FontKey::A, -1},
+    {"ExitBtn", "SpeedPanel", 12, 112, 32, 30, "", "終了|プログラムを終了します。", FontKey::A, -1},
+    {"Label1", "SpeedPanel", 58, 70, 65, 13, "検索文字列", "", FontKey::A, -1},
+    {"Label2", "SpeedPanel", 58, 109, 65, 13, "置換文字列", "", FontKey::A, -1},
+    {"Copyright", "SpeedPanel", 280, 184, 312, 13, "Copyright (C) 1998-2026 Numoria Project. All rights reserved.", "",
+     FontKey::A, -1},
+    {"PathName", "SpeedPanel", 58, 18, 321, 21, "検索範囲のディレクトリ", "検索範囲|検索範囲のディレクトリを指定します。",
+     FontKey::A, 0},
+    {"FileName", "SpeedPanel", 400, 18, 124, 21, "ファイル名", "ファイル名|検索するファイル名をワイルドカードで指定します。",
+     FontKey::A, 1},
+    {"SubDir", "SpeedPanel", 58, 47, 241, 17, "検索範囲にサブディレクトリも含める",
+     "|検索範囲にｻﾌﾞﾃﾞｨﾚｸﾄﾘを含めるときにチェックします。", FontKey::B, 2},
+    {"Search", "SpeedPanel", 128, 70, 396, 21, "www.oldisp.com", "|検索する文字列を記入してください。", FontKey::A, 3},
+    {"Replace", "SpeedPanel", 128, 109, 396, 21, "www.newisp.com", "|置き換える文字列を記入してください。", FontKey::A, 4},
+    {"Confirm", "SpeedPanel", 58, 141, 140, 18, "置き換えの確認をする", "|置き換えの度に、確認をするときにチェックしてください。",
+     FontKey::B, 5},
+    {"ConfirmBox", "SpeedPanel", 197, 138, 305, 44, "確認", "置換えて良ければ置換ボタン", FontKey::C, 6},
+    {"BtnDo", "ConfirmBox", 43, 14, 46, 24, "置換", "置換えてから、次を探します。", FontKey::C, 0},
+    {"BtnNext", "ConfirmBox", 112, 14, 46, 24, "次へ", "|これは置き換えずに、次を探します。", FontKey::C, 1},
+    {"BtnAll", "ConfirmBox", 179, 14, 45, 24, "全部", "|このファイルのこれ以降をすべて置換えます。", FontKey::C, 2},
+    {"BtnStop", "ConfirmBox", 248, 14, 44, 24, "中断", "|置換え操作を中断します。", FontKey::C, 3},
+    {"StatusBar", "SDIAppForm", 0, 362, 600, 44, "", "", FontKey::F, -1},
+    {"Memo", "SDIAppForm", 0, 30, 600, 134, "", "|ここで編集した結果はファイルに保存されます。", FontKey::D, 2},
+    {"Panel1", "SDIAppForm", 0, 0, 600, 30, "", "", FontKey::W, 3},
+    {"Target", "Panel1", 14, 8, 118, 16, "現在のファイル名", "現在のファイル名", FontKey::E, -1},
+};
+
+inline constexpr MenuDef kMenus[] = {
+    {"FileMenu", "SDIAppMenu", "ﾌｧｲﾙ(&F)", ""},
+    {"PathSetItem", "FileMenu", "検索範囲(&P)...", "検索範囲のディレクトリ指定します。"},
+    {"ReplaceRunItem", "FileMenu", "置き換え実行(&R)", "置き換えを実行して、ファイルを保存します。"},
+    {"N1", "FileMenu", "-", ""},
+    {"ExitItem", "FileMenu", "終了(&X)", "このプログラムを終了します。"},
+    {"HelpMenu", "SDIAppMenu", "ﾍﾙﾌﾟ(&H)", ""},
+    {"AboutHowToUse", "HelpMenu", "使用方法(&H)", "このプログラムの使用方法を解説する。"},
+    {"AboutCM", "HelpMenu", "宣伝文句(&C)", "雑誌などの紹介記事の原稿に使ってね。"},
+    {"AboutVersion", "HelpMenu", "ﾊﾞｰｼﾞｮﾝ情報(&A)", "このプログラムについて表示します。"},
+};
+
+const ControlDef& Control(std::string_view name);
+const MenuDef& Menu(std::string_view name);
+const FontDef& Font(FontKey key);
+
+}  // namespace layout
