@@ -1,0 +1,55 @@
+#pragma once
+// Directory search in the manner of FindFirst/FindNext/FindClose: entries
+// of one directory that match a wildcard and pass an attribute filter,
+// read one at a time in the order the file system returns them.
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Attribute bits; combined as masks.
+enum : std::uint32_t {
+  faReadOnly = 1,
+  faHidden = 2,
+  faSysFile = 4,
+  faVolumeID = 8,
+  faDirectory = 16,
+  faArchive = 32,
+  faAnyFile = 63,
+};
+
+struct DirEntry {
+  std::string name;  // the entry's own name, no directory
+  std::uint32_t attributes = 0;
+  dev_t device = 0;  // of the entry itself; a symbolic link is not followed
+  ino_t inode = 0;
+};
+
+class DirectoryEnum {
+ public:
+  DirectoryEnum() = default;
+  ~DirectoryEnum();
+  DirectoryEnum(const DirectoryEnum&) = delete;
+  DirectoryEnum& operator=(const DirectoryEnum&) = delete;
+
+  // pattern: directory text and wildcard joined as they are, split at the
+  // last "/" (none: the current directory). An entry is passed over when it
+  // is hidden, system, volume or directory and wanted lacks that bit.
+  // False when the directory cannot be opened or nothing matches.
+  bool FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry);
+  // The next matching entry; false when none is left.
+  bool FindNext(DirEntry& entry);
+  // Releases the directory; safe to call again.
+  void FindClose();
+
+ private:
+  DIR* dir_ = nullptr;
+  std::string wildcard_;
+  std::uint32_t wanted_ = 0;
+};
+
+}  // namespace platform

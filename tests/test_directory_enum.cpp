@@ -1,0 +1,242 @@
+#include "platform/DirectoryEnum.h"
+#include "platform/Wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+TEST(WildcardMatch, Table) {
+  struct Case { const char* wildcard; const char* name; bool matches; } cases[] = {
+      {"*.*", "README", true},           // no dot, still every name
+      {"*.*", "a.b.c", true},
+      {"*.*", ".hidden", true},
+      {"*.txt", "A.TXT", true},          // ASCII case does not matter
+      {"A*.TxT", "abc.txt", true},
+      {"*.txt", "a.txt.bak", false},
+      {"?.txt", "a.txt", true},
+      {"?.txt", "\xE3\x81\x82.txt", true},   // "あ" is one character
+      {"??.txt", "\xE3\x81\x82.txt", false}, // ... not three
+      {"?.txt", "\xFF.txt", true},           // an invalid byte counts alone
+      {"??.txt", "\xE3\x81.txt", true},      // a cut-off sequence: two bytes, two characters
+      {"*?", "\xE3\x81\x82", true},
+      {"*??", "\xE3\x81\x82", false},
+      {"*??x*", "\xE3\x81\x82xy", false},    // on backtracking "*" takes whole characters
+      {"*??x*", "\xE3\x81\x82yxz", true},
+      {"*", ".hidden", true},
+      {"*", "", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "abc", true},
+      {"a*b*c", "aXXcYYb", false},
+      {"*a*a*", "banana", true},
+      {"*ab*ab", "xabyabab", true},
+      {"exact.txt", "exact.txt", true},
+      {"exact.txt", "exact.tx", false},
+      {"exact.tx", "exact.txt", false},
+      {"report?.doc", "report.doc", false},
+      {"*.log", "notes.txt", false},
+      {"\xC3\x89.txt", "\xC3\xA9.txt", false},  // "É" vs "é": no folding beyond ASCII
+      {"\xE3\x81\x82*", "\xE3\x81\x82\xE3\x81\x84.txt", true},
+      {"", "a", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WildcardMatch(c.wildcard, c.name), c.matches) << "'" << c.wildcard << "' vs '" << c.name << "'";
+}
+
+// A fresh directory per test, removed with everything in it afterwards.
+class DirectoryEnumTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/numoria-dirent-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  void MakeFile(const std::string& relative, mode_t mode = 0644) const {
+    const int fd = open(Path(relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    ASSERT_GE(fd, 0) << relative;
+    close(fd);
+    ASSERT_EQ(chmod(Path(relative).c_str(), mode), 0);
+  }
+  void MakeDir(const std::string& relative) const { ASSERT_EQ(mkdir(Path(relative).c_str(), 0755), 0); }
+
+  // Every entry a whole enumeration delivers, by name.
+  static std::map<std::string, DirEntry> Enumerate(const std::string& pattern, std::uint32_t wanted) {
+    std::map<std::string, DirEntry> found;
+    DirectoryEnum dir;
+    DirEntry entry;
+    for (bool ok = dir.FindFirst(pattern, wanted, entry); ok; ok = dir.FindNext(entry)) {
+      EXPECT_TRUE(found.emplace(entry.name, entry).second) << "delivered twice: " << entry.name;
+    }
+    return found;
+  }
+  static std::set<std::string> Names(const std::map<std::string, DirEntry>& entries) {
+    std::set<std::string> names;
+    for (const auto& [name, entry] : entries) names.insert(name);
+    return names;
+  }
+
+  std::string root_;
+};
+
+TEST_F(DirectoryEnumTest, AttributesAndFilter) {
+  MakeFile("plain.txt");
+  MakeFile("locked.txt", 0444);
+  MakeFile(".x");
+  MakeDir(".git");
+  MakeDir("sub");
+  ASSERT_EQ(symlink("plain.txt", Path("file-link").c_str()), 0);
+  ASSERT_EQ(symlink("sub", Path("dir-link").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0644), 0);  // would block if ever opened
+
+  struct Case { const char* name; std::uint32_t attributes; bool inDirectoryPass; } cases[] = {
+      {"plain.txt", faArchive, true},
+      {"locked.txt", faReadOnly | faArchive, true},
+      {".x", faHidden | faArchive, false},
+      {".git", faHidden | faDirectory, false},
+      {"sub", faDirectory, true},
+      {"file-link", faSysFile, false},
+      {"dir-link", faSysFile, false},
+      {"pipe", faSysFile, false},
+      {".", faDirectory, true},
+      {"..", faDirectory, true},
+  };
+  const auto all = Enumerate(root_ + "/*", faAnyFile);
+  const auto directoryPass = Enumerate(root_ + "/*", faDirectory);
+  EXPECT_EQ(all.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = all.find(c.name);
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->second.attributes, c.attributes);
+    struct stat st;
+    ASSERT_EQ(lstat(Path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(it->second.device, st.st_dev);
+    EXPECT_EQ(it->second.inode, st.st_ino);
+    EXPECT_EQ(directoryPass.count(c.name), c.inDirectoryPass ? 1u : 0u);
+  }
+  EXPECT_EQ(directoryPass.size(), 5u);
+}
+
+TEST_F(DirectoryEnumTest, FilterDropsOnlyUnwantedHiddenSystemAndDirectoryBits) {
+  MakeFile("plain.txt");
+  MakeFile("locked.txt", 0444);
+  MakeFile(".x");
+  MakeDir("sub");
+  ASSERT_EQ(symlink("plain.txt", Path("link").c_str()), 0);
+
+  struct Case { std::uint32_t wanted; std::set<std::string> names; } cases[] = {
+      {0, {"plain.txt", "locked.txt"}},  // read-only and archive never drop an entry
+      {faHidden, {"plain.txt", "locked.txt", ".x"}},
+      {faSysFile, {"plain.txt", "locked.txt", "link"}},
+      {faDirectory, {"plain.txt", "locked.txt", "sub", ".", ".."}},
+      {faHidden | faSysFile, {"plain.txt", "locked.txt", ".x", "link"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Names(Enumerate(root_ + "/*", c.wanted)), c.names) << "wanted " << c.wanted;
+}
+
+TEST_F(DirectoryEnumTest, EntriesComeInFileSystemOrder) {
+  for (const char* name : {"c.txt", "a.txt", "e.txt", "b.log", "d.txt"}) MakeFile(name);
+  std::vector<std::string> expected;
+  DIR* raw = opendir(root_.c_str());
+  ASSERT_NE(raw, nullptr);
+  while (const dirent* d = readdir(raw))
+    if (WildcardMatch("*.txt", d->d_name)) expected.push_back(d->d_name);
+  closedir(raw);
+
+  std::vector<std::string> delivered;
+  DirectoryEnum dir;
+  DirEntry entry;
+  for (bool ok = dir.FindFirst(root_ + "/*.txt", faAnyFile, entry); ok; ok = dir.FindNext(entry))
+    delivered.push_back(entry.name);
+  EXPECT_EQ(delivered, expected);
+  EXPECT_FALSE(dir.FindNext(entry));  // stays exhausted
+}
+
+TEST_F(DirectoryEnumTest, PatternSplitsAtTheLastSlash) {
+  MakeDir("dir");
+  MakeFile("dir/a.txt");
+  MakeFile("dir/b.log");
+  MakeFile("dir1.txt");
+  MakeFile("dirx.log");
+  MakeFile("other.txt");
+  MakeDir("dir/sub");
+  MakeFile("dir/sub/deep.txt");
+
+  struct Case { std::string pattern; std::set<std::string> names; } cases[] = {
+      {Path("dir/") + "*.txt", {"a.txt"}},
+      {Path("dir") + "*.txt", {"dir1.txt"}},  // no final "/": the parent, names starting "dir"
+      {Path("dir/") + "sub/*.txt", {"deep.txt"}},
+      {Path("dir/") + "", {}},
+      {Path("missing/") + "*.txt", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(Enumerate(c.pattern, faAnyFile)), c.names) << c.pattern;
+}
+
+TEST_F(DirectoryEnumTest, FindFirstFailsOnEmptyWildcardAndMissingDirectory) {
+  MakeFile("a.txt");
+  for (const std::string& pattern : {Path(""), Path("missing/*"), Path("a.txt/*"), std::string()}) {
+    DirectoryEnum dir;
+    DirEntry entry;
+    EXPECT_FALSE(dir.FindFirst(pattern, faAnyFile, entry)) << pattern;
+    EXPECT_FALSE(dir.FindNext(entry)) << pattern;
+  }
+}
+
+TEST_F(DirectoryEnumTest, PatternWithoutSlashSearchesTheCurrentDirectory) {
+  MakeFile("here.txt");
+  MakeFile("there.log");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  const auto names = Names(Enumerate("*.txt", faAnyFile));
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(names, std::set<std::string>{"here.txt"});
+}
+
+std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(DirectoryEnumTest, FindCloseAndDestructorReleaseTheHandle) {
+  MakeFile("a.txt");
+  MakeFile("b.txt");
+  const std::size_t before = OpenDescriptorCount();
+  DirEntry entry;
+  {
+    DirectoryEnum dir;
+    ASSERT_TRUE(dir.FindFirst(root_ + "/*.txt", faAnyFile, entry));
+    EXPECT_EQ(OpenDescriptorCount(), before + 1);
+    dir.FindClose();
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    dir.FindClose();  // a second close is harmless
+    EXPECT_FALSE(dir.FindNext(entry));
+    ASSERT_TRUE(dir.FindFirst(root_ + "/*.txt", faAnyFile, entry));
+    ASSERT_TRUE(dir.FindFirst(root_ + "/*.txt", faAnyFile, entry));  // a restart reuses the slot
+    EXPECT_EQ(OpenDescriptorCount(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  DirectoryEnum unmatched;
+  EXPECT_FALSE(unmatched.FindFirst(root_ + "/*.none", faAnyFile, entry));
+  EXPECT_EQ(OpenDescriptorCount(), before);  // a failed search holds nothing
+}
+
+}  // namespace
