@@ -9,7 +9,8 @@
 
 namespace platform {
 
-TMemo::TMemo(QWidget* parent) : TControl(new MemoView(buffer_, parent)) {}
+// The view needs the buffer, which is built after the base class.
+TMemo::TMemo(QWidget* parent) : TControl(nullptr) { widget_ = new MemoView(buffer_, parent); }
 
 // The view observes the buffer, so it goes first.
 TMemo::~TMemo() { delete widget_; }

@@ -1,0 +1,87 @@
+// Times one whole replacement run through the real window, offscreen,
+// with confirmation off; or, with --floor, the I/O floor: every matching
+// file read and written back unchanged.
+//
+// usage: numoria_runbench DIR/ WILDCARD SEARCH REPLACE
+//        numoria_runbench --floor DIR/ WILDCARD
+
+#include "platform/DirectoryEnum.h"
+#include "platform/Wildcard.h"
+#include "run/RunState.h"
+#include "ui/SDIMain.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+long PeakRssKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void RewriteUnchanged(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) return;
+  std::string bytes(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+  if (pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
+    if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) std::perror(path.c_str());
+  close(fd);
+}
+
+int Floor(const std::string& dir, const std::string& wildcard) {
+  namespace fs = std::filesystem;
+  const auto start = std::chrono::steady_clock::now();
+  long files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file() || !platform::WildcardMatch(wildcard, e.path().filename().string())) continue;
+    RewriteUnchanged(e.path().string());
+    ++files;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("floor: %.3f s, %ld files, peak RSS %ld KiB\n", seconds, files, PeakRssKiB());
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  platform::Application().SetTitle("numoria");
+  TSDIAppForm form;
+  form.Show();
+  form.PathName->SetText(argv[1]);
+  form.FileName->SetText(argv[2]);
+  form.Search->SetText(argv[3]);
+  form.Replace->SetText(argv[4]);
+  form.Confirm->SetChecked(false);
+  form.SubDir->SetChecked(true);
+  QApplication::processEvents();
+  const auto start = std::chrono::steady_clock::now();
+  form.SaveBtnClick(&form);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("run: %.3f s, dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n", seconds,
+              DirCount, FileCount, RewriteCount, ReplaceCount, SkipCount, PeakRssKiB());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (argc == 4 && std::string(argv[1]) == "--floor") return Floor(argv[2], argv[3]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s DIR/ WILDCARD SEARCH REPLACE | --floor DIR/ WILDCARD\n", argv[0]);
+    return 2;
+  }
+  return Run(argc, argv);
+}
