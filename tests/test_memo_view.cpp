@@ -1,0 +1,339 @@
+#include "platform/MemoView.h"
+
+#include "platform/CodePage.h"
+#include "platform/TextBuffer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+struct ViewPageScope {
+  explicit ViewPageScope(CodePage cp) : saved(SystemCodePage()) { SetSystemCodePage(cp); }
+  ~ViewPageScope() { SetSystemCodePage(saved); }
+  CodePage saved;
+};
+
+const char* Name(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "UTF-8"; }
+
+// A real view of a buffer, shown offscreen. The buffer outlives the view.
+struct ShownView {
+  explicit ShownView(const std::string& text, QSize size = QSize(320, 200)) {
+    buffer.SetText(text);
+    view = std::make_unique<MemoView>(buffer);
+    view->resize(size);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+  }
+  // Typed text; QTest's key table knows ASCII only, so anything else
+  // arrives as one key event carrying the text, as from a keyboard layout.
+  void Type(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+      return QTest::keyClicks(view.get(), text);
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(view.get(), &press);
+    QCoreApplication::sendEvent(view.get(), &release);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(view.get(), key, modifiers);
+  }
+  std::string Bytes() { return std::string(buffer.Text()); }
+
+  TextBuffer buffer;
+  std::unique_ptr<MemoView> view;
+};
+
+int CountPixels(const QImage& image, QColor color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color;
+  }
+  return count;
+}
+
+// Undecodable sequences and every kind of line break, per code page.
+std::string MixedText(CodePage cp) {
+  return cp == CodePage::Cp932 ? std::string("ab\x80\x83\x39\r\n\x83\x5c\xfd\ncd\r\xe0\r\n\x83")
+                               : std::string("ab\x80\xe3\x81\r\n\xe3\x82\xbd\xfd\ncd\r\xc3\r\n\xf0");
+}
+
+TEST(MemoView, EditsLeaveEveryOtherByteAlone) {
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    ViewPageScope scope(cp);
+    const std::string original = MixedText(cp);
+    ShownView shown(original);
+    const std::size_t cd = original.find("cd");
+    shown.buffer.SetCaret(cd + 1);  // between c and d
+    shown.Type("X");
+    shown.buffer.SetCaret(2);  // behind "ab"
+    shown.Key(Qt::Key_Backspace);
+    std::string expected = original;
+    expected.insert(cd + 1, "X");
+    expected.erase(1, 1);
+    EXPECT_EQ(shown.Bytes(), expected) << Name(cp);
+    EXPECT_EQ(shown.buffer.Caret(), 1u) << Name(cp);
+  }
+}
+
+TEST(MemoView, KeysEditWholeCharacters) {
+  struct Case {
+    CodePage cp;
+    std::string text;
+    std::size_t caret;
+    Qt::Key key;
+    std::string expected;
+    std::size_t caretAfter;
+  } cases[] = {
+      {CodePage::Cp932, "a\x83\x5c" "b", 3, Qt::Key_Backspace, "ab", 1},
+      {CodePage::Cp932, "a\x83\x5c" "b", 1, Qt::Key_Delete, "ab", 1},
+      {CodePage::Cp932, "a\x83\x39" "b", 2, Qt::Key_Backspace, "a9b", 1},  // a placeholder is one byte
+      {CodePage::Cp932, "a\r\nb", 3, Qt::Key_Backspace, "ab", 1},
+      {CodePage::Cp932, "a\r\nb", 1, Qt::Key_Delete, "ab", 1},
+      {CodePage::Cp932, "a\x83\x5c", 1, Qt::Key_Return, "a\r\n\x83\x5c", 3},
+      {CodePage::Utf8, "a\xe3\x82\xbd" "b", 4, Qt::Key_Backspace, "ab", 1},
+      {CodePage::Utf8, "a\xf0\x9f\x98\x80" "b", 1, Qt::Key_Delete, "ab", 1},
+      {CodePage::Utf8, "a\xe3\x82" "b", 3, Qt::Key_Backspace, "a\xe3" "b", 2},
+      {CodePage::Utf8, "ab", 1, Qt::Key_Enter, "a\r\nb", 3},
+  };
+  for (const auto& c : cases) {
+    ViewPageScope scope(c.cp);
+    ShownView shown(c.text);
+    shown.buffer.SetCaret(c.caret);
+    shown.Key(c.key);
+    EXPECT_EQ(shown.Bytes(), c.expected) << Name(c.cp) << " key " << c.key << " at " << c.caret;
+    EXPECT_EQ(shown.buffer.Caret(), c.caretAfter) << Name(c.cp) << " key " << c.key << " at " << c.caret;
+  }
+}
+
+TEST(MemoView, ArrowsStepOverWholeCharacters) {
+  struct Case { CodePage cp; std::string text; std::vector<std::size_t> stops; } cases[] = {
+      {CodePage::Cp932, "a\x83\x5c\r\n\x80\x83", {0, 1, 3, 5, 6, 7}},
+      {CodePage::Utf8, "a\xe3\x82\xbd\r\n\x80\xf0\x9f\x98\x80", {0, 1, 4, 6, 7, 11}},
+  };
+  for (const auto& c : cases) {
+    ViewPageScope scope(c.cp);
+    ShownView shown(c.text);
+    std::vector<std::size_t> forward{shown.buffer.Caret()}, backward;
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      shown.Key(Qt::Key_Right);
+      forward.push_back(shown.buffer.Caret());
+    }
+    backward.push_back(shown.buffer.Caret());
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      shown.Key(Qt::Key_Left);
+      backward.insert(backward.begin(), shown.buffer.Caret());
+    }
+    EXPECT_EQ(forward, c.stops) << Name(c.cp);
+    EXPECT_EQ(backward, c.stops) << Name(c.cp);
+  }
+}
+
+TEST(MemoView, RefusesTextTheCodePageCannotHold) {
+  struct Case { CodePage cp; QString text; } cases[] = {
+      {CodePage::Cp932, QString::fromUtf8("é")},
+      {CodePage::Cp932, QString::fromUtf8("😀")},
+      {CodePage::Utf8, QString(QChar(0xD800))},
+  };
+  for (const auto& c : cases) {
+    ViewPageScope scope(c.cp);
+    ShownView shown("abc");
+    shown.buffer.SetCaret(1);
+    shown.Type(c.text);
+    QInputMethodEvent commit;
+    commit.setCommitString(c.text);
+    QCoreApplication::sendEvent(shown.view.get(), &commit);
+    EXPECT_EQ(shown.Bytes(), "abc") << Name(c.cp);
+    EXPECT_FALSE(shown.buffer.Modified()) << Name(c.cp);
+  }
+}
+
+TEST(MemoView, InputMethodCommitIsEncoded) {
+  ViewPageScope scope(CodePage::Cp932);
+  ShownView shown("ab");
+  shown.buffer.SetCaret(1);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("ソ"));
+  QCoreApplication::sendEvent(shown.view.get(), &commit);
+  EXPECT_EQ(shown.Bytes(), "a\x83\x5c" "b");
+  EXPECT_EQ(shown.buffer.Caret(), 3u);
+  const QRect cursor = shown.view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_TRUE(shown.view->rect().contains(cursor.center()));
+}
+
+TEST(MemoView, PastesOnlyWhatTheCodePageHolds) {
+  struct Case { CodePage cp; QString clip; std::string expected; } cases[] = {
+      {CodePage::Cp932, QString::fromUtf8("ソ\nX"), "a\x83\x5c\r\nXb"},
+      {CodePage::Cp932, QString::fromUtf8("café"), "ab"},
+      {CodePage::Utf8, QString::fromUtf8("café"), "acaféb"},
+      {CodePage::Utf8, QString("x") + QChar(0) + "y", "ab"},
+  };
+  for (const auto& c : cases) {
+    ViewPageScope scope(c.cp);
+    ShownView shown("ab");
+    shown.buffer.SetCaret(1);
+    QApplication::clipboard()->setText(c.clip);
+    shown.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown.Bytes(), c.expected) << Name(c.cp) << " " << c.clip.toStdString();
+  }
+}
+
+TEST(MemoView, CutAndCopyGoThroughTheClipboard) {
+  ViewPageScope scope(CodePage::Cp932);
+  ShownView shown("x\x83\x5cy");
+  shown.buffer.Select(1, 3);
+  shown.Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("ソ"));
+  EXPECT_EQ(shown.Bytes(), "x\x83\x5cy");
+  shown.Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(shown.Bytes(), "xy");
+  shown.Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(shown.buffer.SelStart(), 0u);
+  EXPECT_EQ(shown.buffer.SelLength(), 2u);
+}
+
+TEST(MemoView, SelectionInsideACharacterIsNeverCorrected) {
+  ViewPageScope scope(CodePage::Cp932);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line \x83\x5c\x83\x5c\x83\x5c end\r\n";
+  ShownView shown(text);
+  shown.buffer.SetCaret(6);  // inside the first ソ
+  shown.buffer.SetSelLength(3);  // ends inside the second
+  const std::uint64_t revision = shown.buffer.Revision();
+  shown.view->resize(200, 150);
+  shown.view->repaint();
+  QTest::mouseClick(shown.view->verticalScrollBar(), Qt::LeftButton, {}, QPoint(5, 140));
+  shown.view->verticalScrollBar()->setValue(static_cast<int>(text.size() / 2));
+  QWheelEvent wheel(QPointF(10, 10), shown.view->mapToGlobal(QPoint(10, 10)), {}, QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(shown.view->viewport(), &wheel);
+  shown.view->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_GT(shown.view->TopOffset(), 0u);
+  EXPECT_EQ(shown.buffer.SelStart(), 6u);
+  EXPECT_EQ(shown.buffer.SelLength(), 3u);
+  EXPECT_EQ(shown.buffer.Revision(), revision);
+}
+
+TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
+  ViewPageScope scope(CodePage::Cp932);
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(other);
+  TextBuffer buffer;
+  buffer.SetText("abc \x83\x5c\x83\x5c def\r\nline two\r\n");
+  auto* view = new MemoView(buffer, &window);
+  layout->addWidget(view);
+  window.resize(300, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  other->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(view->hasFocus());
+  const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+  EXPECT_EQ(CountPixels(view->viewport()->grab().toImage(), highlight), 0);
+  buffer.SetCaret(5);  // inside the first ソ, so the highlight covers it whole
+  buffer.SetSelLength(1);
+  QCoreApplication::processEvents();
+  const QImage image = view->viewport()->grab().toImage();
+  EXPECT_GT(CountPixels(image, highlight), 20);
+  EXPECT_EQ(buffer.SelStart(), 5u);
+  EXPECT_EQ(buffer.SelLength(), 1u);
+  delete view;  // before the buffer
+}
+
+TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    ViewPageScope scope(cp);
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "row " + std::to_string(i) + "\r\n";
+    ShownView shown(text);
+    ASSERT_EQ(shown.view->TopOffset(), 0u);
+    const std::size_t far = text.find("row 15000\r\n");
+    shown.buffer.SetCaret(far);
+    shown.buffer.SetSelLength(9);
+    QCoreApplication::processEvents();
+    EXPECT_GT(shown.view->TopOffset(), 0u) << Name(cp);
+    EXPECT_LE(shown.view->TopOffset(), far) << Name(cp);
+    const QRect caret = shown.view->CaretRect();
+    EXPECT_FALSE(caret.isEmpty()) << Name(cp);
+    EXPECT_TRUE(shown.view->viewport()->rect().contains(caret)) << Name(cp);
+    EXPECT_TRUE(shown.view->VisibleText().contains("row 15000")) << Name(cp);
+  }
+}
+
+TEST(MemoView, LongLinesWrapForDisplayOnly) {
+  ViewPageScope scope(CodePage::Cp932);
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += "\x82\xa0 word";  // 3000 x "あ word": wraps and spans segments
+  ShownView shown(line + "\r\ntail");
+  const QString visible = shown.view->VisibleText();
+  EXPECT_GT(visible.count('\n'), 3);
+  EXPECT_TRUE(visible.startsWith(QString::fromUtf8("あ word")));
+  // Walking down every display line reaches the end, always forward.
+  std::size_t previous = 0;
+  int presses = 0;
+  while (shown.buffer.Caret() < shown.buffer.Size() && presses < 20000) {
+    shown.Key(Qt::Key_Down);
+    ++presses;
+    ASSERT_GT(shown.buffer.Caret(), previous) << "after " << presses << " presses";
+    previous = shown.buffer.Caret();
+  }
+  EXPECT_EQ(shown.buffer.Caret(), shown.buffer.Size());
+  EXPECT_EQ(shown.Bytes(), line + "\r\ntail");
+  EXPECT_TRUE(shown.view->VisibleText().endsWith("tail"));
+  EXPECT_TRUE(shown.view->viewport()->rect().contains(shown.view->CaretRect()));
+}
+
+TEST(MemoView, MouseSetsAndExtendsTheCaret) {
+  ViewPageScope scope(CodePage::Utf8);
+  ShownView shown("first\r\nsecond\nthird\r\n");
+  QTest::mouseClick(shown.view->viewport(), Qt::LeftButton, {}, QPoint(1, shown.view->fontMetrics().lineSpacing() + 2));
+  EXPECT_EQ(shown.buffer.Caret(), 7u);  // start of "second"
+  const int thirdY = 2 * shown.view->fontMetrics().lineSpacing() + 2;
+  QTest::mouseClick(shown.view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(300, thirdY));
+  EXPECT_EQ(shown.buffer.Anchor(), 7u);
+  EXPECT_EQ(shown.buffer.Caret(), 19u);  // end of "third"
+  EXPECT_EQ(shown.view->ByteOffsetAt(QPoint(1, 1)), 0u);
+}
+
+TEST(MemoView, PagingAndWheelScrollTheView) {
+  ViewPageScope scope(CodePage::Utf8);
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + "\n";
+  ShownView shown(text);
+  shown.Key(Qt::Key_PageDown);
+  const std::size_t afterPage = shown.view->TopOffset();
+  EXPECT_GT(afterPage, 0u);
+  EXPECT_TRUE(shown.view->viewport()->rect().contains(shown.view->CaretRect()));
+  QWheelEvent wheel(QPointF(10, 10), shown.view->mapToGlobal(QPoint(10, 10)), {}, QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(shown.view->viewport(), &wheel);
+  EXPECT_GT(shown.view->TopOffset(), afterPage);
+  shown.Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(shown.buffer.Caret(), text.size());
+  EXPECT_TRUE(shown.view->VisibleText().contains("line 499"));
+  shown.Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(shown.view->TopOffset(), 0u);
+  EXPECT_EQ(shown.buffer.SelLength(), text.size());
+}
+
+}  // namespace
