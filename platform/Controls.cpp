@@ -2,6 +2,7 @@
 
 #include "platform/Codec.h"
 #include "platform/Fonts.h"
+#include "platform/FrameThrottle.h"
 #include "platform/HintFilter.h"
 
 #include <QCheckBox>
@@ -113,12 +114,19 @@ void TEdit::SetText(std::string bytes) {
 
 // Labels, panels, boxes ----------------------------------------------------------
 
-TLabel::TLabel(QWidget* parent) : TControl(new QLabel(parent)) {}
+TLabel::TLabel(QWidget* parent)
+    : TControl(new QLabel(parent)), throttle_(std::make_unique<FrameThrottle>([this] { ShowCaption(); })) {}
+
+TLabel::~TLabel() = default;
 
 void TLabel::SetCaption(const std::string& caption) {
   caption_ = caption;
+  throttle_->Changed();
+}
+
+void TLabel::ShowCaption() {
   auto* label = static_cast<QLabel*>(widget_);
-  label->setText(DecodeFileName(caption));
+  label->setText(DecodeFileName(caption_));
   label->adjustSize();  // sized to its text
 }
 

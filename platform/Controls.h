@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -16,6 +17,8 @@ class QLabel;
 class QStatusBar;
 
 namespace platform {
+
+class FrameThrottle;
 
 // A font as the layout names it: face, character height in pixels at 96 dpi.
 struct TFontSpec {
@@ -103,12 +106,17 @@ class TEdit : public TControl {
 class TLabel : public TControl {
  public:
   explicit TLabel(QWidget* parent);
-  // The caption is UTF-8 (a UI text or a file name).
+  ~TLabel() override;
+  // The caption is UTF-8 (a UI text or a file name). A burst of changes
+  // reaches the screen once a frame.
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
 
  private:
+  void ShowCaption();
+
   std::string caption_;
+  std::unique_ptr<FrameThrottle> throttle_;
 };
 
 class TPanel : public TControl {
