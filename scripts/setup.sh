@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps imagemagick
-  python3 perl sd
+  python3 perl sd bc
 )
 missing=()
 for p in "${packages[@]}"; do
