@@ -303,6 +303,20 @@ TEST(MemoView, LongLinesWrapForDisplayOnly) {
   EXPECT_TRUE(shown.view->viewport()->rect().contains(shown.view->CaretRect()));
 }
 
+TEST(MemoView, EmptyTextTakesTyping) {
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    ViewPageScope scope(cp);
+    ShownView shown("");
+    EXPECT_TRUE(shown.view->viewport()->rect().contains(shown.view->CaretRect())) << Name(cp);
+    shown.Type("ab");
+    shown.Key(Qt::Key_Return);
+    shown.Type(QString::fromUtf8("ソ"));
+    const std::string so = cp == CodePage::Cp932 ? "\x83\x5c" : "\xe3\x82\xbd";
+    EXPECT_EQ(shown.Bytes(), "ab\r\n" + so) << Name(cp);
+    EXPECT_EQ(shown.view->VisibleText(), QString::fromUtf8("ab\nソ")) << Name(cp);
+  }
+}
+
 TEST(MemoView, MouseSetsAndExtendsTheCaret) {
   ViewPageScope scope(CodePage::Utf8);
   ShownView shown("first\r\nsecond\nthird\r\n");
