@@ -70,8 +70,11 @@ void Report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
+// The scratch file is made before the first benchmark's clock starts.
+const Scratch& kFiles = Files();
+
 void BM_Load(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(platform::ReadWholeFile(Files().source(), kCapacity));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::ReadWholeFile(kFiles.source(), kCapacity));
   Report(state);
 }
 
@@ -79,7 +82,7 @@ void BM_Normalise(benchmark::State& state) {
   const auto cp = static_cast<platform::CodePage>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::string raw = Files().text();
+    std::string raw = kFiles.text();
     state.ResumeTiming();
     benchmark::DoNotOptimize(platform::NormaliseLineBreaks(std::move(raw), cp));
   }
@@ -88,7 +91,7 @@ void BM_Normalise(benchmark::State& state) {
 
 void BM_NormaliseUnchanged(benchmark::State& state) {
   const auto cp = static_cast<platform::CodePage>(state.range(0));
-  std::string text = platform::NormaliseLineBreaks(Files().text(), cp);
+  std::string text = platform::NormaliseLineBreaks(kFiles.text(), cp);
   for (auto _ : state) {
     text = platform::NormaliseLineBreaks(std::move(text), cp);
     benchmark::DoNotOptimize(text.data());
@@ -97,20 +100,20 @@ void BM_NormaliseUnchanged(benchmark::State& state) {
 }
 
 void BM_Save(benchmark::State& state) {
-  const std::string& text = Files().text();
+  const std::string& text = kFiles.text();
   const std::string_view front(text.data(), text.size() / 2), back(text.data() + text.size() / 2);
-  for (auto _ : state) platform::SaveFileSafely(Files().target(), front, back, nullptr);
+  for (auto _ : state) platform::SaveFileSafely(kFiles.target(), front, back, nullptr);
   Report(state);
 }
 
 void BM_LoadNormaliseSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Files().ResetTarget();
+    kFiles.ResetTarget();
     state.ResumeTiming();
-    platform::LoadedFile loaded = platform::ReadWholeFile(Files().target(), kCapacity);
+    platform::LoadedFile loaded = platform::ReadWholeFile(kFiles.target(), kCapacity);
     const std::string text = platform::NormaliseLineBreaks(std::move(loaded.bytes), platform::CodePage::Cp932);
-    platform::SaveFileSafely(Files().target(), text, {}, &loaded.identity);
+    platform::SaveFileSafely(kFiles.target(), text, {}, &loaded.identity);
   }
   Report(state);
 }
@@ -119,10 +122,10 @@ void BM_LoadNormaliseSave(benchmark::State& state) {
 void BM_PlainReadWrite(benchmark::State& state) {
   std::string buffer(kFileSize, '\0');
   for (auto _ : state) {
-    const int in = ::open(Files().source().c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(kFiles.source().c_str(), O_RDONLY | O_CLOEXEC);
     for (std::size_t done = 0; done < kFileSize;) done += static_cast<std::size_t>(::read(in, buffer.data() + done, kFileSize - done));
     ::close(in);
-    const int out = ::open(Files().target().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(kFiles.target().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     for (std::size_t done = 0; done < kFileSize;) done += static_cast<std::size_t>(::write(out, buffer.data() + done, kFileSize - done));
     ::close(out);
   }

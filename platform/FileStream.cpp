@@ -1,9 +1,11 @@
 #include "platform/FileStream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -26,6 +28,18 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
+}
+
+std::string MakeWholeFileBuffer(std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  std::string buffer;
+  buffer.reserve(size);
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice only
+  buffer.resize(size);
+  return buffer;
 }
 
 namespace {
@@ -116,7 +130,7 @@ LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
   if (expectedEntry && !SameFile(loaded.identity, *expectedEntry)) throw Failure(CannotOpenMessage(path));
   const auto size = static_cast<std::size_t>(st->st_size);
   if (size > capacity) throw Failure(MemoCapacityMessage());
-  loaded.bytes.resize(size);
+  loaded.bytes = MakeWholeFileBuffer(size);
   const std::size_t got = ReadInto(fd.get(), loaded.bytes.data(), size, path);
   if (got < size)
     loaded.bytes.resize(got);  // shrank since it was measured

@@ -27,6 +27,11 @@ FileIdentity IdentityOf(const struct stat& st);
 // Same device and inode: the same file, whatever its state.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 
+// A string of size zero bytes for a whole file's text. Large ones are offered
+// to the kernel for huge pages: on some machines faulting in a fresh
+// 100 MiB buffer page by page costs more than reading the file.
+std::string MakeWholeFileBuffer(std::size_t size);
+
 struct LoadedFile {
   std::string bytes;
   FileIdentity identity;  // of the opened file, as it was opened

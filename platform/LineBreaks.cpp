@@ -1,6 +1,9 @@
 #include "platform/LineBreaks.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "platform/FileStream.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,53 +14,99 @@ namespace {
 
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
+constexpr std::size_t kChunk = 64;
 
-// Bytes the scan must look at: CR, LF and, in a double-byte code page, every
-// byte with the high bit set (lead bytes among them). All others are copied.
-bool MayMatter(unsigned char b, CodePage cp) {
-  return b == kCr || b == kLf || (cp == CodePage::Cp932 && b >= 0x80);
+// Whether data[i] is the second byte of a double-byte character. A
+// character boundary follows every byte that cannot lead, so only the run
+// of lead bytes right in front counts: an odd run leaves data[i] taken.
+// CR and LF end such runs, so these backward looks stay linear overall.
+bool TakenByLeadByte(const char* data, std::size_t i, CodePage cp) {
+  if (cp != CodePage::Cp932) return false;
+  std::size_t run = 0;
+  while (run < i && IsLeadByte(static_cast<unsigned char>(data[i - run - 1]), cp)) ++run;
+  return run % 2 == 1;
 }
 
-// Index of the first byte in [from, size) that MayMatter, else size.
-// Sixteen bytes at a time, so ASCII runs go at memchr speed.
-std::size_t NextByteThatMayMatter(const char* data, std::size_t from, std::size_t size,
-                                  CodePage cp) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(kCr);
-  const __m128i lf = _mm_set1_epi8(kLf);
-  const bool highBits = cp == CodePage::Cp932;
-  for (; i + 16 <= size; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(breaks));
-    if (highBits) mask |= static_cast<unsigned>(_mm_movemask_epi8(block));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < size && !MayMatter(static_cast<unsigned char>(data[i]), cp)) ++i;
-  return i;
+// data[i] is a CR or LF: whether it is a break without its partner.
+bool IsLoneBreak(const char* data, std::size_t i, std::size_t size, CodePage cp) {
+  if (TakenByLeadByte(data, i, cp)) return false;
+  if (data[i] == kCr) return !(i + 1 < size && data[i + 1] == kLf);
+  return !(i > 0 && data[i - 1] == kCr && !TakenByLeadByte(data, i - 1, cp));
 }
 
-// Where the scan stands at a byte that MayMatter: how far to step, and
-// whether the byte is a lone break that needs a partner.
-struct Step {
-  std::size_t length;
-  bool loneBreak;
+// One bit per byte of a 64-byte chunk.
+struct ChunkMasks {
+  std::uint64_t cr = 0, lf = 0, lead = 0;
 };
 
-Step StepAt(const char* data, std::size_t i, std::size_t size, CodePage cp) {
-  const char b = data[i];
-  if (b == kCr) {
-    if (i + 1 < size && data[i + 1] == kLf) return {2, false};
-    return {1, true};
+ChunkMasks MasksAt(const char* p, CodePage cp) {
+  ChunkMasks m;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr), lf = _mm_set1_epi8(kLf);
+  // Lead bytes as signed values: 0x81-0x9F is -127..-97, 0xE0-0xFC is -32..-4.
+  const __m128i low1 = _mm_set1_epi8(-128), high1 = _mm_set1_epi8(-96);
+  const __m128i low2 = _mm_set1_epi8(-33), high2 = _mm_set1_epi8(-3);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const auto bits = [](__m128i v) { return static_cast<std::uint64_t>(_mm_movemask_epi8(v) & 0xFFFF); };
+    m.cr |= bits(_mm_cmpeq_epi8(b, cr)) << (16 * part);
+    m.lf |= bits(_mm_cmpeq_epi8(b, lf)) << (16 * part);
+    if (cp != CodePage::Cp932) continue;
+    const __m128i range1 = _mm_and_si128(_mm_cmpgt_epi8(b, low1), _mm_cmplt_epi8(b, high1));
+    const __m128i range2 = _mm_and_si128(_mm_cmpgt_epi8(b, low2), _mm_cmplt_epi8(b, high2));
+    m.lead |= bits(_mm_or_si128(range1, range2)) << (16 * part);
   }
-  if (b == kLf) return {1, true};  // a CR in front would have taken it along
-  if (IsLeadByte(static_cast<unsigned char>(b), cp) && i + 1 < size) return {2, false};
-  return {1, false};
+#else
+  for (std::size_t j = 0; j < kChunk; ++j) {
+    m.cr |= std::uint64_t{p[j] == kCr} << j;
+    m.lf |= std::uint64_t{p[j] == kLf} << j;
+    m.lead |= std::uint64_t{IsLeadByte(static_cast<unsigned char>(p[j]), cp)} << j;
+  }
+#endif
+  return m;
 }
 
-// The lone breaks of a text: how many, and where the first and last are.
+template <class OnLone>
+void ForEachBit(std::uint64_t bits, std::size_t base, OnLone& onLone) {
+  for (; bits != 0; bits &= bits - 1) onLone(base + static_cast<std::size_t>(__builtin_ctzll(bits)));
+}
+
+// The lone breaks of a chunk at i. Where no CR or LF follows a byte that
+// could lead, every CR and LF in it is a real break and masks settle it.
+template <class OnLone>
+void LoneBreaksInChunk(const char* data, std::size_t i, std::size_t size, CodePage cp, OnLone& onLone) {
+  const ChunkMasks m = MasksAt(data + i, cp);
+  const std::uint64_t breaks = m.cr | m.lf;
+  if (breaks == 0) return;
+  const bool leadBefore = i > 0 && IsLeadByte(static_cast<unsigned char>(data[i - 1]), cp);
+  const std::uint64_t behindLead = breaks & ((m.lead << 1) | std::uint64_t{leadBefore});
+  if (behindLead != 0) {
+    for (std::uint64_t bits = breaks; bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (IsLoneBreak(data, at, size, cp)) onLone(at);
+    }
+    return;
+  }
+  const bool crBefore = i > 0 && data[i - 1] == kCr && !TakenByLeadByte(data, i - 1, cp);
+  const bool lfAfter = i + kChunk < size && data[i + kChunk] == kLf;
+  const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | std::uint64_t{crBefore});
+  const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (std::uint64_t{lfAfter} << 63));
+  ForEachBit(loneLf | loneCr, i, onLone);
+}
+
+// Calls onLone(i) for each lone break at i in [from, to), in order.
+// from is a multiple of the chunk size or 0; whether a break is lone
+// depends only on the bytes around it, so the walk may start anywhere.
+template <class OnLone>
+void ForEachLoneBreak(const std::string& text, CodePage cp, std::size_t from, std::size_t to, OnLone onLone) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  for (; i + kChunk <= to; i += kChunk) LoneBreaksInChunk(data, i, size, cp, onLone);
+  for (; i < to; ++i)
+    if ((data[i] == kCr || data[i] == kLf) && IsLoneBreak(data, i, size, cp)) onLone(i);
+}
+
 struct LoneBreaks {
   std::size_t count = 0;
   std::size_t first = 0;
@@ -66,38 +115,27 @@ struct LoneBreaks {
 
 LoneBreaks CountLoneBreaks(const std::string& raw, CodePage cp) {
   LoneBreaks found;
-  const char* data = raw.data();
-  const std::size_t size = raw.size();
-  for (std::size_t i = NextByteThatMayMatter(data, 0, size, cp); i < size;) {
-    const Step step = StepAt(data, i, size, cp);
-    if (step.loneBreak) {
-      if (found.count == 0) found.first = i;
-      found.last = i;
-      ++found.count;
-    }
-    i = NextByteThatMayMatter(data, i + step.length, size, cp);
-  }
+  ForEachLoneBreak(raw, cp, 0, raw.size(), [&](std::size_t at) {
+    if (found.count++ == 0) found.first = at;
+    found.last = at;
+  });
   return found;
 }
 
-// Writes raw with CR LF for each lone break into out (exactly sized).
-// Bytes before the first and after the last lone break are copied in bulk.
+// Writes raw with CR LF for each lone break into out (exactly sized). Only
+// the stretch from the first to the last lone break is walked again.
 void WriteNormalised(const std::string& raw, CodePage cp, const LoneBreaks& breaks, char* out) {
   const char* data = raw.data();
-  const std::size_t size = raw.size();
   std::size_t copiedUpTo = 0;
-  for (std::size_t i = breaks.first; i <= breaks.last;) {
-    const Step step = StepAt(data, i, size, cp);
-    if (step.loneBreak) {
-      std::memcpy(out, data + copiedUpTo, i - copiedUpTo);
-      out += i - copiedUpTo;
-      *out++ = kCr;
-      *out++ = kLf;
-      copiedUpTo = i + 1;
-    }
-    i = NextByteThatMayMatter(data, i + step.length, size, cp);
-  }
-  std::memcpy(out, data + copiedUpTo, size - copiedUpTo);
+  const std::size_t from = breaks.first - breaks.first % kChunk;
+  ForEachLoneBreak(raw, cp, from, breaks.last + 1, [&](std::size_t at) {
+    std::memcpy(out, data + copiedUpTo, at - copiedUpTo);
+    out += at - copiedUpTo;
+    *out++ = kCr;
+    *out++ = kLf;
+    copiedUpTo = at + 1;
+  });
+  std::memcpy(out, data + copiedUpTo, raw.size() - copiedUpTo);
 }
 
 }  // namespace
@@ -105,17 +143,8 @@ void WriteNormalised(const std::string& raw, CodePage cp, const LoneBreaks& brea
 std::string NormaliseLineBreaks(std::string raw, CodePage cp) {
   const LoneBreaks breaks = CountLoneBreaks(raw, cp);
   if (breaks.count == 0) return raw;
-  const std::size_t newSize = raw.size() + breaks.count;
-  std::string out;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-  out.resize_and_overwrite(newSize, [&](char* p, std::size_t n) {
-    WriteNormalised(raw, cp, breaks, p);
-    return n;
-  });
-#else
-  out.resize(newSize);
+  std::string out = MakeWholeFileBuffer(raw.size() + breaks.count);
   WriteNormalised(raw, cp, breaks, out.data());
-#endif
   return out;
 }
 

@@ -204,6 +204,14 @@ TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
   }
 }
 
+TEST(FileStreamBuffer, WholeFileBufferHoldsSizeZeroBytes) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
+    const std::string buffer = platform::MakeWholeFileBuffer(size);
+    EXPECT_EQ(buffer.size(), size);
+    EXPECT_EQ(buffer.find_first_not_of('\0'), std::string::npos) << size;
+  }
+}
+
 // ---- Saving -----------------------------------------------------------------
 
 TEST_F(FileStream, SaveWritesExactlyFrontThenBack) {

@@ -66,9 +66,9 @@ std::string Reference(const std::string& in, CodePage cp) {
 }
 
 std::string RandomText(std::mt19937& rng) {
-  static const std::string kBytes = "a \r\n\0\x82\x9F\xA0\xE0\xFC\xFD\x80"s;
-  std::uniform_int_distribution<int> length(0, 120), pick(0, static_cast<int>(kBytes.size()) - 1),
-      asciiRun(0, 40);
+  static const std::string kBytes = "a \r\n\0\x80\x81\x82\x9F\xA0\xDF\xE0\xFC\xFD\xFF\x7F"s;
+  std::uniform_int_distribution<int> length(0, 300), pick(0, static_cast<int>(kBytes.size()) - 1),
+      asciiRun(0, 90);
   std::string text;
   for (int n = length(rng); n > 0; --n) {
     text += kBytes[static_cast<std::size_t>(pick(rng))];
