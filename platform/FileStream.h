@@ -53,6 +53,8 @@ LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
 // file, changed since loaded, temporary not creatable) or
 // StreamWriteErrorMessage (a write came up short).
 // Returns the identity of the file now at path.
+// The process must ignore SIGXFSZ, so that a file-size limit shows as a
+// short write instead of ending the program.
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
                             const FileIdentity* loaded);
 
