@@ -32,6 +32,9 @@ class TApplication : public TObject {
   // main loop once no handler is running.
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Forgets a quit request, so that the main loop can run again (several
+  // sessions of it in one process, as in tests).
+  void ClearQuitRequest() { terminated_ = false; }
 
   // Every event handler is entered through here: a failure raised inside it
   // ends the handler and is shown in the failure box; nothing crosses into

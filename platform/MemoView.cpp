@@ -136,11 +136,9 @@ void MemoView::BufferChanged(BufferChange change) {
   ScheduleRepaint();
 }
 
-void MemoView::ScheduleRepaint() {
-  if (repaintPending_) return;
-  repaintPending_ = true;
-  viewport()->update();
-}
+// A run may change the buffer hundreds of thousands of times a second;
+// the screen needs the latest state once a frame.
+void MemoView::ScheduleRepaint() { repaintThrottle_.Changed(); }
 
 // ---------------------------------------------------------------------------
 // Segmentation
@@ -417,7 +415,6 @@ std::size_t MemoView::TopOffset() {
 // Drawing
 
 void MemoView::paintEvent(QPaintEvent*) {
-  repaintPending_ = false;
   Prepare();
   QPainter painter(viewport());
   painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));

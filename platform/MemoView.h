@@ -14,6 +14,7 @@
 // Scrolling: the top of the view is a byte offset at a display line's
 // start; the vertical scroll bar counts bytes.
 
+#include "platform/FrameThrottle.h"
 #include "platform/TextBuffer.h"
 
 #include <QAbstractScrollArea>
@@ -137,7 +138,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   std::optional<qreal> goalX_;  // kept across Up/Down moves
   std::map<std::size_t, std::shared_ptr<LaidSegment>> layouts_;
   bool layoutsStale_ = true;
-  bool repaintPending_ = false;
+  FrameThrottle repaintThrottle_{[this] { viewport()->update(); }};
   bool caretIntoView_ = false;
   bool syncingScrollBar_ = false;
   int scrollShift_ = 0;  // scroll bar value = byte offset >> scrollShift_
