@@ -4,6 +4,8 @@
 //
 // usage: numoria_runbench DIR/ WILDCARD SEARCH REPLACE
 //        numoria_runbench --floor DIR/ WILDCARD
+//        numoria_runbench --wait SECONDS   (processor time of a confirmation
+//                                           wait left alone that long)
 
 #include "platform/DirectoryEnum.h"
 #include "platform/Wildcard.h"
@@ -11,6 +13,7 @@
 #include "ui/SDIMain.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -73,12 +76,44 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int Wait(int argc, char** argv, int seconds) {
+  QApplication qt(argc, argv);
+  char pattern[] = "/tmp/numoria-wait-XXXXXX";
+  const std::string dir = std::string(mkdtemp(pattern)) + "/";
+  std::FILE* f = std::fopen((dir + "a.txt").c_str(), "w");
+  std::fputs("x", f);
+  std::fclose(f);
+  TSDIAppForm form;
+  form.Show();
+  form.PathName->SetText(dir);
+  form.FileName->SetText("*.txt");
+  form.Search->SetText("x");
+  form.Replace->SetText("y");
+  form.Confirm->SetChecked(true);
+  double cpuAtWait = 0;
+  QTimer::singleShot(0, [&] { cpuAtWait = CpuSeconds(); });  // runs once the box waits
+  QTimer::singleShot(seconds * 1000, [&] { form.BtnStop->Click(); });
+  const auto start = std::chrono::steady_clock::now();
+  form.SaveBtnClick(&form);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("wait: %.2f s on the clock, %.3f s of processor time\n", wall, CpuSeconds() - cpuAtWait);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 4 && std::string(argv[1]) == "--floor") return Floor(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--wait") return Wait(argc, argv, std::atoi(argv[2]));
   if (argc != 5) {
     std::fprintf(stderr, "usage: %s DIR/ WILDCARD SEARCH REPLACE | --floor DIR/ WILDCARD\n", argv[0]);
     return 2;
