@@ -101,10 +101,9 @@ void TApplication::SetHint(const std::string& hint) {
   if (OnHint) OnHint();
 }
 
-void TApplication::Idle() {
-  QWidget* w = QApplication::widgetAt(QCursor::pos());
-  SetHint(GetLongHint(HintOfWidget(w)));
-}
+void TApplication::Idle() { IdleAt(QApplication::widgetAt(QCursor::pos())); }
+
+void TApplication::IdleAt(const QWidget* w) { SetHint(GetLongHint(HintOfWidget(w))); }
 
 std::string GetShortHint(const std::string& hint) { return HintPartOf(hint, HintPart::Short); }
 

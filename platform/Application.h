@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace platform {
 
 class TObject {
@@ -53,6 +55,8 @@ class TApplication : public TObject {
   // The idle step of the main loop: the hint of the control under the
   // pointer becomes the current hint.
   void Idle();
+  // The same for the control w (none: nullptr).
+  void IdleAt(const QWidget* w);
 
  private:
   void QuitIfDue();

@@ -16,7 +16,13 @@ std::string ExecutablePath() {
   return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
-void SetExecutablePath(std::string path) { g_executablePath = std::move(path); }
+void SetExecutablePath(std::string path) {
+  if (path.empty()) {
+    g_executablePath.reset();
+  } else {
+    g_executablePath = std::move(path);
+  }
+}
 
 void RaiseOpenFilesLimit() {
   rlimit limit{};

@@ -4,9 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The offscreen platform reports what it cannot do (raise, grab, size
+// hints); that says nothing about the program.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith("This plugin does not support") || message.startsWith("QStandardPaths:")) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+  if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietMessages);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit must show as a short write
   testing::InitGoogleTest(&argc, argv);

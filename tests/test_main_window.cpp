@@ -1,0 +1,260 @@
+// The window as its layout gives it, its hints, menu and keyboard.
+
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "platform/HintFilter.h"
+#include "platform/Process.h"
+#include "tests/FormFixture.h"
+#include "ui/Layout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+using namespace testing_support;
+using platform::CodePage;
+
+namespace {
+
+class MainWindow : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    // The documents as the build places them beside the program.
+    platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
+    form->FormCreate(form.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    platform::SetExecutablePath({});
+    platform::Application().ClearQuitRequest();
+    FormTest::TearDown();
+  }
+  QWidget* Named(std::string_view name);
+  std::string TextOf(QWidget* w);
+};
+
+QWidget* MainWindow::Named(std::string_view name) {
+  const std::map<std::string_view, platform::TControl*> controls = {
+      {"SpeedPanel", form->SpeedPanel.get()}, {"OpenBtn", form->OpenBtn.get()},
+      {"SaveBtn", form->SaveBtn.get()},       {"ExitBtn", form->ExitBtn.get()},
+      {"Label1", form->Label1.get()},         {"Label2", form->Label2.get()},
+      {"Copyright", form->Copyright.get()},   {"PathName", form->PathName.get()},
+      {"FileName", form->FileName.get()},     {"SubDir", form->SubDir.get()},
+      {"Search", form->Search.get()},         {"Replace", form->Replace.get()},
+      {"Confirm", form->Confirm.get()},       {"ConfirmBox", form->ConfirmBox.get()},
+      {"BtnDo", form->BtnDo.get()},           {"BtnNext", form->BtnNext.get()},
+      {"BtnAll", form->BtnAll.get()},         {"BtnStop", form->BtnStop.get()},
+      {"StatusBar", form->StatusBar.get()},   {"Memo", form->Memo.get()},
+      {"Panel1", form->Panel1.get()},         {"Target", form->Target.get()},
+  };
+  return controls.at(name)->Widget();
+}
+
+std::string MainWindow::TextOf(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title().toStdString();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+  return "";
+}
+
+TEST_F(MainWindow, EveryControlStandsAsTheLayoutGivesIt) {
+  EXPECT_EQ(form->Caption(), "【ヌモリア！】　Ver．１．1");
+  EXPECT_EQ(form->Client()->size(), QSize(layout::kClientWidth, layout::kClientHeight));
+  for (const auto& def : layout::kControls) {
+    SCOPED_TRACE(def.name);
+    QWidget* w = Named(def.name);
+    const bool sizedToText = qobject_cast<QLabel*>(w) != nullptr;
+    if (sizedToText) {
+      EXPECT_EQ(w->pos(), QPoint(def.left, def.top));
+    } else {
+      EXPECT_EQ(w->geometry(), QRect(def.left, def.top, def.width, def.height));
+    }
+    // Search and Replace hold code-page text; the start-up document has
+    // already renamed Target.
+    const std::string_view name = def.name;
+    if (*def.caption && name != "Search" && name != "Replace" && name != "Target") EXPECT_EQ(TextOf(w), def.caption);
+    EXPECT_EQ(platform::OwnHint(w), def.hint);
+    const auto& font = layout::Font(def.font);
+    EXPECT_EQ(w->font().family(), platform::SubstituteFace(font.face));
+    EXPECT_EQ(w->font().pixelSize(), font.heightPx);
+  }
+}
+
+TEST_F(MainWindow, InitialStates) {
+  EXPECT_TRUE(form->SubDir->Checked());
+  EXPECT_TRUE(form->Confirm->Checked());
+  EXPECT_FALSE(form->ConfirmBox->Visible());
+  EXPECT_EQ(form->PathName->Text(), "検索範囲のディレクトリ");
+  EXPECT_EQ(form->FileName->Text(), "ファイル名");
+  EXPECT_NE(form->Search->Text(), form->Replace->Text());
+  EXPECT_EQ(form->StatusBar->SimpleText(), "");
+  const QPalette box = form->ConfirmBox->Widget()->palette();
+  EXPECT_EQ(box.color(QPalette::Window), QColor(255, 255, 0));
+  EXPECT_TRUE(form->SpeedPanel->Widget()->hasFocus() || QApplication::focusWidget() == nullptr ||
+              QApplication::focusWidget() == form->SpeedPanel->Widget());
+}
+
+TEST_F(MainWindow, ResizingGivesTheMemoTheRest) {
+  form->Window()->resize(800, 700);
+  QApplication::processEvents();
+  const int client = form->Client()->height();
+  EXPECT_EQ(form->Panel1->Widget()->geometry(), QRect(0, 0, form->Client()->width(), 30));
+  EXPECT_EQ(form->StatusBar->Widget()->geometry(), QRect(0, client - 44, form->Client()->width(), 44));
+  EXPECT_EQ(form->SpeedPanel->Widget()->geometry(), QRect(0, client - 44 - 198, form->Client()->width(), 198));
+  EXPECT_EQ(form->Memo->Widget()->geometry(), QRect(0, 30, form->Client()->width(), client - 30 - 198 - 44));
+  EXPECT_EQ(form->PathName->Widget()->geometry(), QRect(58, 18, 321, 21));
+}
+
+TEST_F(MainWindow, TabOrder) {
+  form->Window()->activateWindow();
+  form->SpeedPanel->Widget()->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 8; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  const std::vector<QWidget*> expected = {
+      form->PathName->Widget(), form->FileName->Widget(), form->SubDir->Widget(), form->Search->Widget(),
+      form->Replace->Widget(),  form->Confirm->Widget(),  form->Memo->Widget(),   form->PathName->Widget()};
+  EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindow, TabOrderTakesTheBoxButtonsWhileTheBoxIsShown) {
+  form->ConfirmBox->SetVisible(true);
+  form->Confirm->Widget()->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, (std::vector<QWidget*>{form->BtnDo->Widget(), form->BtnNext->Widget(), form->BtnAll->Widget(),
+                                            form->BtnStop->Widget(), form->Memo->Widget()}));
+}
+
+TEST_F(MainWindow, SpeedButtonsNeverTakeTheFocus) {
+  for (auto* b : {form->OpenBtn.get(), form->SaveBtn.get(), form->ExitBtn.get()})
+    EXPECT_EQ(b->Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindow, HintParts) {
+  struct Case { const char* hint; const char* shortPart; const char* longPart; } cases[] = {
+      {"no separator", "no separator", "no separator"},
+      {"|long only", "", "long only"},
+      {"short|long", "short", "long"},
+      {"a|b|c", "a", "b|c"},
+  };
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    CodePageScope scope(cp);
+    for (const auto& c : cases) {
+      EXPECT_EQ(platform::GetShortHint(c.hint), c.shortPart) << c.hint;
+      EXPECT_EQ(platform::GetLongHint(c.hint), c.longPart) << c.hint;
+    }
+  }
+  // The status bar shows the long part of the long part: after the second "|".
+  EXPECT_EQ(platform::GetLongHint(platform::GetLongHint("a|b|c")), "c");
+}
+
+TEST_F(MainWindow, BarAsSecondByteIsNoSeparator) {
+  CodePageScope scope(CodePage::Cp932);  // ポ is 0x83 0x7C
+  EXPECT_EQ(platform::GetShortHint("ポ|x"), "ポ");
+  EXPECT_EQ(platform::GetLongHint("ポ|x"), "x");
+  EXPECT_EQ(platform::GetLongHint("ポポ"), "ポポ");
+}
+
+TEST_F(MainWindow, StatusBarFollowsThePointerWhileIdle) {
+  struct Case { const char* what; QWidget* widget; const char* expected; } cases[] = {
+      {"Search", form->Search->Widget(), "検索する文字列を記入してください。"},
+      {"OpenBtn", form->OpenBtn->Widget(), "検索範囲のディレクトリを指定します。"},
+      {"Label1", form->Label1->Widget(), ""},
+      {"bare panel", form->SpeedPanel->Widget(), ""},
+      {"status bar", form->StatusBar->Widget(), ""},
+  };
+  for (const auto& c : cases) {
+    form->StatusBar->SetSimpleText("stale");
+    platform::Application().SetHint("stale");
+    platform::Application().IdleAt(c.widget);
+    EXPECT_EQ(form->StatusBar->SimpleText(), c.expected) << c.what;
+  }
+  form->SaveBtn->SetEnabled(false);  // disabled controls count too
+  platform::Application().IdleAt(form->SaveBtn->Widget());
+  EXPECT_EQ(form->StatusBar->SimpleText(), "置き換えを実行してファイルを保存します。");
+}
+
+TEST_F(MainWindow, MenuHighlightShowsTheEntryHintAndClosingEmptiesIt) {
+  QMenu* menu = form->FileMenu->Menu();
+  menu->popup(QPoint(0, 0));
+  QApplication::processEvents();
+  menu->setActiveAction(form->ExitItem->Action());
+  QApplication::processEvents();
+  EXPECT_EQ(form->StatusBar->SimpleText(), "このプログラムを終了します。");
+  menu->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(form->StatusBar->SimpleText(), "");
+}
+
+TEST_F(MainWindow, MenuEntriesInOrder) {
+  auto captions = [](QMenu* menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+  };
+  EXPECT_EQ(captions(form->FileMenu->Menu()),
+            (std::vector<std::string>{"検索範囲(&P)...", "置き換え実行(&R)", "-", "終了(&X)"}));
+  EXPECT_EQ(captions(form->HelpMenu->Menu()),
+            (std::vector<std::string>{"使用方法(&H)", "宣伝文句(&C)", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
+  std::vector<std::string> bar;
+  for (QAction* a : form->MenuBar()->actions()) bar.push_back(a->text().toStdString());
+  EXPECT_EQ(bar, (std::vector<std::string>{"ﾌｧｲﾙ(&F)", "ﾍﾙﾌﾟ(&H)"}));
+  EXPECT_EQ(form->ExitItem->Action()->shortcut(), QKeySequence("Alt+X"));
+}
+
+TEST_F(MainWindow, AltXDuringARunDoesNothingAndAfterItExits) {
+  dir.Write("a.txt", "x x");
+  SetRun(dir.Path(), "*.txt", "x", "y", false);
+  bool terminatedDuringRun = true;
+  AtNextPump([&] {
+    QTest::keyClick(form->Window(), Qt::Key_X, Qt::AltModifier);
+    terminatedDuringRun = platform::Application().Terminated();
+  });
+  Execute();
+  EXPECT_FALSE(terminatedDuringRun);
+  EXPECT_EQ(dir.Read("a.txt"), "y y");
+  QTest::keyClick(form->Window(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(platform::Application().Terminated());
+}
+
+TEST_F(MainWindow, RunDisablesAndRestoresTheCommands) {
+  dir.Write("a.txt", "x");
+  SetRun(dir.Path(), "*.txt", "x", "y", false);
+  std::vector<bool> during;
+  AtNextPump([&] {
+    during = {form->OpenBtn->Enabled(), form->SaveBtn->Enabled(), form->FileMenu->Enabled(),
+              form->HelpMenu->Enabled(), form->ExitBtn->Enabled(), form->ExitItem->EffectivelyEnabled()};
+  });
+  Execute();
+  EXPECT_EQ(during, (std::vector<bool>{false, false, false, false, true, false}));
+  EXPECT_TRUE(form->ExitItem->EffectivelyEnabled());
+}
+
+TEST_F(MainWindow, StatusBarKeepsItsTextDuringARun) {
+  dir.Write("a.txt", "x");
+  SetRun(dir.Path(), "*.txt", "x", "y", false);
+  platform::Application().SetHint("実行中");
+  std::string seen;
+  AtNextPump([&] { seen = form->StatusBar->SimpleText(); });
+  Execute();
+  EXPECT_EQ(seen, "実行中");
+}
+
+}  // namespace
