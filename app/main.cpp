@@ -1,5 +1,6 @@
 // Program entry: the application object, the one window, the event loop.
 
+#include "app/VersionInfo.h"
 #include "platform/Application.h"
 #include "platform/Process.h"
 #include "ui/Layout.h"
@@ -15,8 +16,10 @@ int main(int argc, char** argv) {
 
   QApplication qt(argc, argv);
   QApplication::setApplicationName("numoria");
-  QApplication::setApplicationDisplayName(layout::kAppTitle);
-  QApplication::setApplicationVersion("1.1.0.1");
+  QApplication::setApplicationDisplayName(version_info::kProductName);
+  QApplication::setApplicationVersion(version_info::kFileVersion);
+  QApplication::setOrganizationName(version_info::kCompanyName);
+  QApplication::setDesktopFileName("numoria");
   QApplication::setQuitOnLastWindowClosed(false);
 
   auto& app = platform::Application();
