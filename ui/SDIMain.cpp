@@ -44,6 +44,7 @@ TSDIAppForm::TSDIAppForm() {
   SetIcon(":/numoria/numoria.png");
   BuildMenu();
   BuildControls();
+  BuildOpenDialog();
   WireHandlers();
   SetTabOrder();
   SetBounds(layout::kFormLeft, layout::kFormTop, layout::kFormWidth, layout::kFormHeight);

@@ -8,6 +8,7 @@
 #include "platform/Form.h"
 #include "platform/Memo.h"
 #include "platform/Menus.h"
+#include "platform/OpenDialog.h"
 #include "run/FilesSeen.h"
 
 #include <memory>
@@ -27,6 +28,7 @@ class TSDIAppForm : public platform::TForm {
   std::unique_ptr<platform::TMenuItem> ReplaceRunItem;
   std::unique_ptr<platform::TMenuItem> ExitItem;
   std::unique_ptr<platform::TMenuItem> N1;
+  std::unique_ptr<platform::TOpenDialog> OpenDialog;
   std::unique_ptr<platform::TMenuItem> HelpMenu;
   std::unique_ptr<platform::TMenuItem> AboutVersion;
   std::unique_ptr<platform::TPanel> SpeedPanel;
@@ -73,6 +75,7 @@ class TSDIAppForm : public platform::TForm {
  private:
   void BuildMenu();
   void BuildControls();
+  void BuildOpenDialog();
   void WireHandlers();
   void SetTabOrder();
   void SetRunCommandsEnabled(bool on);

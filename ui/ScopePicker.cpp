@@ -1,9 +1,41 @@
 // The search-scope picker: choose one sample file, and its folder and
 // extension become the directory and the wildcard.
 
+#include "platform/CodePage.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 
+#include <QMainWindow>
+
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+// With or without a trailing "/"; a file, or nothing, is not a directory.
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+void TSDIAppForm::BuildOpenDialog() {
+  OpenDialog = std::make_unique<TOpenDialog>(Window());
+  OpenDialog->Title = "検索するディレクトリでファイルを選ぶ";
+  OpenDialog->Filter =
+      "すべてのﾌｧｲﾙ (*.*)|*.*|テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm, *.html)|*.htm;*.html";
+  OpenDialog->FilterIndex = 1;
+  OpenDialog->Options = {TOpenOption::HideReadOnly, TOpenOption::PathMustExist, TOpenOption::FileMustExist,
+                         TOpenOption::NoReadOnlyReturn};
+}
+
 void TSDIAppForm::PathSetItemClick(TObject*) {
   if (Busy) return;
+  // A text that names no directory leaves the dialog where it was.
+  if (DirectoryExists(PathName->Text())) OpenDialog->InitialDir = PathName->Text();
+  if (!OpenDialog->Execute()) return;
+  PathName->SetText(ExtractFilePath(OpenDialog->FileName));
+  FileName->SetText("*" + ExtractFileExt(OpenDialog->FileName));
 }
