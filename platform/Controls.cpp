@@ -142,11 +142,17 @@ TGroupBox::TGroupBox(QWidget* parent) : TControl(new QGroupBox(parent)) {}
 
 void TGroupBox::SetCaption(const std::string& caption) { static_cast<QGroupBox*>(widget_)->setTitle(Q(caption)); }
 
+// The box's own colour; the buttons inside keep the ordinary button colour.
 void TGroupBox::SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  widget_->setObjectName(widget_->objectName().isEmpty() ? QStringLiteral("box") : widget_->objectName());
+  widget_->setStyleSheet(QStringLiteral("QGroupBox#%1 { background-color: rgb(%2, %3, %4); }")
+                             .arg(widget_->objectName())
+                             .arg(red)
+                             .arg(green)
+                             .arg(blue));
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::Window, QColor(red, green, blue));
   widget_->setPalette(palette);
-  widget_->setAutoFillBackground(true);
 }
 
 TStatusBar::TStatusBar(QWidget* parent) : TControl(new QStatusBar(parent)) {

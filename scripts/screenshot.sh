@@ -9,20 +9,13 @@
 # ended by this script when the shot has been taken; the script never builds
 # it (scripts/build.sh does).
 #
-# Second shot, during a confirmation wait (OUT_DIR/screenshot-confirm.png).
-# With SCREENSHOT_CONFIRM=1 the script makes a small sample tree in a
-# temporary folder (two HTML files that link to www.oldisp.com) and starts
-# the program a second time with
-#     NUMORIA_SCREENSHOT_RUN=<that folder>/
-# in its environment. A program that honours the variable fills the fields
-# as the scope picker would (directory <folder>/, wildcard *.html), leaves
-# Search/Replace at their initial texts and "置き換えの確認をする" ticked,
-# and starts a run once the window is shown, so the first occurrence is
-# selected and the yellow confirmation box waits for an answer. The script
-# waits a few seconds and takes the shot, then ends the program; the wait
-# costs no CPU, and nothing is written because no button is pressed. A
-# program that does not honour the variable simply shows its idle window
-# again, and the script says so.
+# Second shot, during a confirmation wait (OUT_DIR/screenshot-confirm.png),
+# taken as a user would get there: the script makes a small sample tree of
+# two HTML files that link to www.oldisp.com, types its folder and "*.html"
+# into the scope fields with xdotool, and starts the run from the File menu
+# (Alt+F, R). Confirmation is ticked at start, so the first occurrence is
+# selected and the yellow box waits; the shot is taken, and the program is
+# ended without an answer, so nothing is written.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,7 +28,7 @@ if [ ! -x "$exe" ]; then
   echo "screenshot: $exe is missing; build it first (scripts/build.sh)" >&2
   exit 1
 fi
-for tool in Xvfb xwininfo import; do
+for tool in Xvfb xwininfo import xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "screenshot: $tool is missing (scripts/setup.sh installs it)" >&2
     exit 1
@@ -111,9 +104,10 @@ main_window() {
 }
 
 # Starts the program, waits up to 20 s for its window to be mapped and
-# painted, and takes a shot of the whole screen into $1.
+# painted, runs $2 (a function, if given) with the window id, and takes a
+# shot of the whole screen into $1.
 shoot() {
-  local file=$1
+  local file=$1 action=${2:-}
   "$exe" >"$work/app.log" 2>&1 &
   app_pid=$!
   local id=
@@ -133,7 +127,11 @@ shoot() {
   if [ -z "$id" ]; then
     echo "screenshot: no main window after 20 s (a failure box may be waiting); shooting the screen as it is" >&2
   fi
-  sleep "${SCREENSHOT_SETTLE:-1.5}"  # let it paint, and any run reach its wait
+  sleep 1.5  # let it paint
+  if [ -n "$action" ] && [ -n "$id" ]; then
+    "$action" "$id"
+    sleep 1.5
+  fi
   import -display "$DISPLAY" -window root "$file"
   echo "screenshot: wrote $file"
   stop_app
@@ -141,15 +139,20 @@ shoot() {
 
 shoot "$out/screenshot-idle.png"
 
-if [ "${SCREENSHOT_CONFIRM:-0}" = 1 ]; then
-  sample="$work/sample"
-  mkdir -p "$sample/sub"
-  printf '<a href="http://www.oldisp.com/~nanashi/">HOME</a>\r\n<a href="http://www.oldisp.com/~nanashi/link.html">LINK</a>\r\n' >"$sample/index.html"
-  printf '<a href="http://www.oldisp.com/~nanashi/">BACK</a>\r\n' >"$sample/sub/link.html"
-  export NUMORIA_SCREENSHOT_RUN="$sample/"
-  SCREENSHOT_SETTLE=${SCREENSHOT_SETTLE:-3} shoot "$out/screenshot-confirm.png"
-  unset NUMORIA_SCREENSHOT_RUN
-  if cmp -s "$out/screenshot-idle.png" "$out/screenshot-confirm.png"; then
-    echo "screenshot: the program does not honour NUMORIA_SCREENSHOT_RUN yet; screenshot-confirm.png shows the idle window" >&2
-  fi
-fi
+# Types the sample folder into the directory field and "*.html" into the
+# wildcard field, then chooses 置き換え実行 from the File menu.
+start_run() {
+  local id=$1
+  xdotool windowfocus --sync "$id"
+  xdotool key --delay 80 Tab ctrl+a
+  xdotool type --delay 20 "$sample/"
+  xdotool key --delay 80 Tab ctrl+a
+  xdotool type --delay 20 '*.html'
+  xdotool key --delay 200 alt+f r
+}
+
+sample="$work/sample"
+mkdir -p "$sample/sub"
+printf '<a href="http://www.oldisp.com/~nanashi/">HOME</a>\r\n<a href="http://www.oldisp.com/~nanashi/link.html">LINK</a>\r\n' >"$sample/index.html"
+printf '<a href="http://www.oldisp.com/~nanashi/">BACK</a>\r\n' >"$sample/sub/link.html"
+shoot "$out/screenshot-confirm.png" start_run

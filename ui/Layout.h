@@ -53,7 +53,7 @@ inline constexpr ControlDef kControls[] = {
     {"ExitBtn", "SpeedPanel", 12, 112, 32, 30, "", "終了|プログラムを終了します。", FontKey::A, -1},
     {"Label1", "SpeedPanel", 58, 70, 65, 13, "検索文字列", "", FontKey::A, -1},
     {"Label2", "SpeedPanel", 58, 109, 65, 13, "置換文字列", "", FontKey::A, -1},
-    {"Copyright", "SpeedPanel", 280, 184, 312, 13, "Copyright (C) 1998-2026 Numoria Project. All rights reserved.", "",
+    {"Copyright", "SpeedPanel", 280, 184, 312, 13, "Copyright (C) 1998-2026 Numoria Project", "",
      FontKey::A, -1},
     {"PathName", "SpeedPanel", 58, 18, 321, 21, "検索範囲のディレクトリ", "検索範囲|検索範囲のディレクトリを指定します。",
      FontKey::A, 0},

@@ -36,7 +36,12 @@ const char* DesignText(std::string_view name) { return layout::Control(name).cap
 
 }  // namespace
 
+// The pictures are compiled into this library; a static library's
+// resources must be registered by hand.
+static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
+
 TSDIAppForm::TSDIAppForm() {
+  RegisterPictures();
   SDIAppForm = this;
   Window()->setObjectName("SDIAppForm");
   SetCaption(layout::kFormCaption);
