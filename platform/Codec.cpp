@@ -1,5 +1,7 @@
 #include "platform/Codec.h"
 
+#include "platform/Utf8.h"
+
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -123,34 +125,6 @@ std::size_t DecodeCp932(std::string_view bytes, char16_t* out, std::uint32_t* of
   return units;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at s[i] (no overlongs, no
-// surrogates, nothing above U+10FFFF), or 0.
-std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t i, std::size_t n) {
-  const unsigned char b = s[i];
-  if (b < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) length = 2;
-  else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > n || s[i + 1] < low || s[i + 1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuation(s[i + k])) return 0;
-  }
-  return length;
-}
-
 char32_t Utf8CodePoint(const unsigned char* s, std::size_t length) {
   static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   char32_t cp = s[0] & kLeadMask[length];
@@ -168,7 +142,7 @@ std::size_t DecodeUtf8(std::string_view bytes, char16_t* out, std::uint32_t* off
     out[units++] = c;
   };
   for (std::size_t i = 0; i < n;) {
-    const std::size_t length = Utf8SequenceLength(s, i, n);
+    const std::size_t length = Utf8SequenceLength(bytes, i);
     if (length == 0) {
       put(kPlaceholder, i);
       i += 1;

@@ -1,36 +1,17 @@
 #include "platform/Wildcard.h"
 
+#include "platform/Utf8.h"
+
 #include <cstddef>
 
 namespace platform {
 namespace {
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the UTF-8 sequence at s[i]; 1 for a byte that starts no valid
-// (shortest-form, non-surrogate) sequence, so every name splits into
-// characters somehow.
+// Length of the character at s[i]; a byte that starts no valid sequence
+// counts as one character, so every name splits into characters somehow.
 std::size_t CharLength(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = 1;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  }
-  if (len == 1 || i + len > s.size()) return 1;
-  const auto second = static_cast<unsigned char>(s[i + 1]);
-  if (second < lo || second > hi) return 1;
-  for (std::size_t k = 2; k < len; ++k)
-    if (!IsContinuation(static_cast<unsigned char>(s[i + k]))) return 1;
-  return len;
+  const std::size_t length = Utf8SequenceLength(s, i);
+  return length == 0 ? 1 : length;
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

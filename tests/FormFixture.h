@@ -3,6 +3,7 @@
 // form's fields, its buttons, and the failure boxes the run shows.
 
 #include "platform/CodePage.h"
+#include "tests/CodePageScope.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 
@@ -51,18 +52,6 @@ class FailureBoxes {
  private:
   QTimer timer_;
   std::vector<std::string> texts_;
-};
-
-// Switches the code page for one test.
-class CodePageScope {
- public:
-  explicit CodePageScope(platform::CodePage cp) : saved_(platform::SystemCodePage()) {
-    platform::SetSystemCodePage(cp);
-  }
-  ~CodePageScope() { platform::SetSystemCodePage(saved_); }
-
- private:
-  platform::CodePage saved_;
 };
 
 struct Counters {

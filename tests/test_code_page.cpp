@@ -1,17 +1,14 @@
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
+#include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
 
-namespace {
+using testing_support::CodePageScope;
 
-struct CodePageScope {
-  explicit CodePageScope(CodePage cp) : saved(SystemCodePage()) { SetSystemCodePage(cp); }
-  ~CodePageScope() { SetSystemCodePage(saved); }
-  CodePage saved;
-};
+namespace {
 
 TEST(CodePage, LocaleNamesSelectTheCodePage) {
   struct Case { const char* locale; CodePage expected; } cases[] = {
@@ -25,7 +22,8 @@ TEST(CodePage, LocaleNamesSelectTheCodePage) {
 
 TEST(CodePage, SecondByteFollowsTheRunOfLeadBytes) {
   CodePageScope cp932(CodePage::Cp932);
-  const std::string s = "a\x83\x5c\x83\x83\x5c";  // a ソ ソ? : lead run before index 6 is 0x83 0x83
+  // "a", ソ (0x83 0x5C), then the character 0x83 0x83 and a lone 0x5C.
+  const std::string s = "a\x83\x5c\x83\x83\x5c";
   EXPECT_FALSE(IsSecondByte(s, 0));
   EXPECT_FALSE(IsSecondByte(s, 1));
   EXPECT_TRUE(IsSecondByte(s, 2));

@@ -1,5 +1,6 @@
 #include "platform/Codec.h"
 #include "platform/CodePage.h"
+#include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,9 @@
 
 using namespace platform;
 
-namespace {
+using testing_support::CodePageScope;
 
-struct CodecPageScope {
-  explicit CodecPageScope(CodePage cp) : saved(SystemCodePage()) { SetSystemCodePage(cp); }
-  ~CodecPageScope() { SetSystemCodePage(saved); }
-  CodePage saved;
-};
+namespace {
 
 const char* Name(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "UTF-8"; }
 
@@ -48,7 +45,7 @@ std::vector<DecodeCase> DecodeCases() {
 
 TEST(Codec, DecodesWithOnePlaceholderPerBadByteAndExactOffsets) {
   for (const auto& c : DecodeCases()) {
-    CodecPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     QString text;
     std::vector<std::uint32_t> offsets;
     DecodeWithOffsets(c.bytes, text, offsets);
@@ -64,7 +61,7 @@ TEST(Codec, DecodeThenEncodeGivesBackTheBytes) {
       {CodePage::Utf8, "ソ表示 ASCII ~\\ ｱｲ\r\n～①ⅰé😀\xef\xbf\xbd"},
   };
   for (const auto& c : cases) {
-    CodecPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     const auto encoded = EncodeText(DecodeText(c.bytes));
     ASSERT_TRUE(encoded) << Name(c.cp);
     EXPECT_EQ(*encoded, c.bytes) << Name(c.cp);
@@ -73,9 +70,9 @@ TEST(Codec, DecodeThenEncodeGivesBackTheBytes) {
 
 TEST(Codec, EncodesTextIntoTheCodePage) {
   const QString text = QString::fromUtf8("ソ～a\\");
-  CodecPageScope cp932(CodePage::Cp932);
+  CodePageScope cp932(CodePage::Cp932);
   EXPECT_EQ(EncodeText(text), std::optional<std::string>("\x83\x5c\x81\x60" "a\\"));
-  CodecPageScope utf8(CodePage::Utf8);
+  CodePageScope utf8(CodePage::Utf8);
   EXPECT_EQ(EncodeText(text), std::optional<std::string>("ソ～a\\"));
 }
 
@@ -92,16 +89,16 @@ TEST(Codec, RefusesWhatTheCodePageCannotHoldAndNul) {
       {CodePage::Utf8, QString(QChar(0xD83D))},
   };
   for (const auto& c : cases) {
-    CodecPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     EXPECT_EQ(EncodeText(c.text), std::nullopt) << Name(c.cp) << " " << c.text.toStdString();
   }
-  CodecPageScope utf8(CodePage::Utf8);
+  CodePageScope utf8(CodePage::Utf8);
   EXPECT_EQ(EncodeText(QString::fromUtf8("café 😀")), std::optional<std::string>("café 😀"));
 }
 
 TEST(Codec, FileNamesAreUtf8InBothCodePages) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
-    CodecPageScope scope(cp);
+    CodePageScope scope(cp);
     const std::string name = "/tmp/データ/é.txt";
     EXPECT_EQ(DecodeFileName(name), QString::fromUtf8("/tmp/データ/é.txt")) << Name(cp);
     EXPECT_EQ(EncodeFileName(DecodeFileName(name)), name) << Name(cp);

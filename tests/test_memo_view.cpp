@@ -1,4 +1,5 @@
 #include "platform/MemoView.h"
+#include "tests/CodePageScope.h"
 
 #include "platform/CodePage.h"
 #include "platform/TextBuffer.h"
@@ -20,13 +21,9 @@
 
 using namespace platform;
 
-namespace {
+using testing_support::CodePageScope;
 
-struct ViewPageScope {
-  explicit ViewPageScope(CodePage cp) : saved(SystemCodePage()) { SetSystemCodePage(cp); }
-  ~ViewPageScope() { SetSystemCodePage(saved); }
-  CodePage saved;
-};
+namespace {
 
 const char* Name(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "UTF-8"; }
 
@@ -76,7 +73,7 @@ std::string MixedText(CodePage cp) {
 
 TEST(MemoView, EditsLeaveEveryOtherByteAlone) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
-    ViewPageScope scope(cp);
+    CodePageScope scope(cp);
     const std::string original = MixedText(cp);
     ShownView shown(original);
     const std::size_t cd = original.find("cd");
@@ -113,7 +110,7 @@ TEST(MemoView, KeysEditWholeCharacters) {
       {CodePage::Utf8, "ab", 1, Qt::Key_Enter, "a\r\nb", 3},
   };
   for (const auto& c : cases) {
-    ViewPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     ShownView shown(c.text);
     shown.buffer.SetCaret(c.caret);
     shown.Key(c.key);
@@ -128,7 +125,7 @@ TEST(MemoView, ArrowsStepOverWholeCharacters) {
       {CodePage::Utf8, "a\xe3\x82\xbd\r\n\x80\xf0\x9f\x98\x80", {0, 1, 4, 6, 7, 11}},
   };
   for (const auto& c : cases) {
-    ViewPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     ShownView shown(c.text);
     std::vector<std::size_t> forward{shown.buffer.Caret()}, backward;
     for (std::size_t i = 1; i < c.stops.size(); ++i) {
@@ -152,7 +149,7 @@ TEST(MemoView, RefusesTextTheCodePageCannotHold) {
       {CodePage::Utf8, QString(QChar(0xD800))},
   };
   for (const auto& c : cases) {
-    ViewPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     ShownView shown("abc");
     shown.buffer.SetCaret(1);
     shown.Type(c.text);
@@ -165,7 +162,7 @@ TEST(MemoView, RefusesTextTheCodePageCannotHold) {
 }
 
 TEST(MemoView, InputMethodCommitIsEncoded) {
-  ViewPageScope scope(CodePage::Cp932);
+  CodePageScope scope(CodePage::Cp932);
   ShownView shown("ab");
   shown.buffer.SetCaret(1);
   QInputMethodEvent commit;
@@ -185,7 +182,7 @@ TEST(MemoView, PastesOnlyWhatTheCodePageHolds) {
       {CodePage::Utf8, QString("x") + QChar(0) + "y", "ab"},
   };
   for (const auto& c : cases) {
-    ViewPageScope scope(c.cp);
+    CodePageScope scope(c.cp);
     ShownView shown("ab");
     shown.buffer.SetCaret(1);
     QApplication::clipboard()->setText(c.clip);
@@ -195,7 +192,7 @@ TEST(MemoView, PastesOnlyWhatTheCodePageHolds) {
 }
 
 TEST(MemoView, CutAndCopyGoThroughTheClipboard) {
-  ViewPageScope scope(CodePage::Cp932);
+  CodePageScope scope(CodePage::Cp932);
   ShownView shown("x\x83\x5cy");
   shown.buffer.Select(1, 3);
   shown.Key(Qt::Key_C, Qt::ControlModifier);
@@ -209,7 +206,7 @@ TEST(MemoView, CutAndCopyGoThroughTheClipboard) {
 }
 
 TEST(MemoView, SelectionInsideACharacterIsNeverCorrected) {
-  ViewPageScope scope(CodePage::Cp932);
+  CodePageScope scope(CodePage::Cp932);
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line \x83\x5c\x83\x5c\x83\x5c end\r\n";
   ShownView shown(text);
@@ -232,7 +229,7 @@ TEST(MemoView, SelectionInsideACharacterIsNeverCorrected) {
 }
 
 TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
-  ViewPageScope scope(CodePage::Cp932);
+  CodePageScope scope(CodePage::Cp932);
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* other = new QLineEdit(&window);
@@ -262,7 +259,7 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
 
 TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
-    ViewPageScope scope(cp);
+    CodePageScope scope(cp);
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "row " + std::to_string(i) + "\r\n";
     ShownView shown(text);
@@ -281,7 +278,7 @@ TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {
 }
 
 TEST(MemoView, LongLinesWrapForDisplayOnly) {
-  ViewPageScope scope(CodePage::Cp932);
+  CodePageScope scope(CodePage::Cp932);
   std::string line;
   for (int i = 0; i < 3000; ++i) line += "\x82\xa0 word";  // 3000 x "あ word": wraps and spans segments
   ShownView shown(line + "\r\ntail");
@@ -305,7 +302,7 @@ TEST(MemoView, LongLinesWrapForDisplayOnly) {
 
 TEST(MemoView, EmptyTextTakesTyping) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
-    ViewPageScope scope(cp);
+    CodePageScope scope(cp);
     ShownView shown("");
     EXPECT_TRUE(shown.view->viewport()->rect().contains(shown.view->CaretRect())) << Name(cp);
     shown.Type("ab");
@@ -318,7 +315,7 @@ TEST(MemoView, EmptyTextTakesTyping) {
 }
 
 TEST(MemoView, MouseSetsAndExtendsTheCaret) {
-  ViewPageScope scope(CodePage::Utf8);
+  CodePageScope scope(CodePage::Utf8);
   ShownView shown("first\r\nsecond\nthird\r\n");
   QTest::mouseClick(shown.view->viewport(), Qt::LeftButton, {}, QPoint(1, shown.view->fontMetrics().lineSpacing() + 2));
   EXPECT_EQ(shown.buffer.Caret(), 7u);  // start of "second"
@@ -330,7 +327,7 @@ TEST(MemoView, MouseSetsAndExtendsTheCaret) {
 }
 
 TEST(MemoView, PagingAndWheelScrollTheView) {
-  ViewPageScope scope(CodePage::Utf8);
+  CodePageScope scope(CodePage::Utf8);
   std::string text;
   for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + "\n";
   ShownView shown(text);
