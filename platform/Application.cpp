@@ -58,7 +58,18 @@ void TApplication::Run() {
   QObject::disconnect(idle);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A run pumps after every occurrence, hundreds of thousands of times a
+// second. Events posted inside the program are delivered at every pump;
+// asking the system for new input (and running due timers) costs a system
+// call, so a burst of pumps asks at most once per kSystemPollInterval, far
+// below what anyone could notice.
+void TApplication::ProcessMessages() {
+  QCoreApplication::sendPostedEvents();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastSystemPoll_ < kSystemPollInterval) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  lastSystemPoll_ = std::chrono::steady_clock::now();
+}
 
 void TApplication::HandleMessage() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 

@@ -2,6 +2,7 @@
 // The application object: title, main loop, message pump, quit request,
 // hints, and the one place where failures are shown.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -61,6 +62,8 @@ class TApplication : public TObject {
  private:
   void QuitIfDue();
 
+  static constexpr std::chrono::microseconds kSystemPollInterval{1000};
+  std::chrono::steady_clock::time_point lastSystemPoll_{};
   std::string title_;
   std::string hint_;
   bool showHint_ = false;

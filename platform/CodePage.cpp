@@ -52,20 +52,26 @@ bool IsLeadByte(unsigned char b, CodePage cp) {
 
 bool IsLeadByte(unsigned char b) { return IsLeadByte(b, SystemCodePage()); }
 
-bool IsSecondByte(std::string_view s, std::size_t i) {
+bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp) {
   std::size_t run = 0;
-  while (run < i && IsLeadByte(static_cast<unsigned char>(s[i - run - 1]))) ++run;
+  while (run < i && IsLeadByte(static_cast<unsigned char>(s[i - run - 1]), cp)) ++run;
   return run % 2 == 1;
 }
 
+bool IsSecondByte(std::string_view s, std::size_t i) { return IsSecondByte(s, i, SystemCodePage()); }
+
 std::size_t LastDelimiter(std::string_view delimiters, std::string_view s) {
+  return LastDelimiter(delimiters, s, SystemCodePage());
+}
+
+std::size_t LastDelimiter(std::string_view delimiters, std::string_view s, CodePage cp) {
   // Walk backwards; a delimiter that is a second byte is skipped together
   // with its lead byte.
   std::size_t i = s.size();
   while (i > 0) {
     --i;
     if (delimiters.find(s[i]) == std::string_view::npos) continue;
-    if (IsSecondByte(s, i)) {
+    if (IsSecondByte(s, i, cp)) {
       if (i == 0) break;
       --i;  // the lead byte goes with it
       continue;
@@ -76,18 +82,18 @@ std::size_t LastDelimiter(std::string_view delimiters, std::string_view s) {
 }
 
 std::string ExtractFilePath(std::string_view path) {
-  const auto i = LastDelimiter("/", path);
+  const auto i = LastDelimiter("/", path, CodePage::Utf8);
   return i == std::string_view::npos ? std::string() : std::string(path.substr(0, i + 1));
 }
 
 std::string ExtractFileExt(std::string_view path) {
-  const auto i = LastDelimiter("/.", path);
+  const auto i = LastDelimiter("/.", path, CodePage::Utf8);
   if (i == std::string_view::npos || path[i] != '.') return {};
   return std::string(path.substr(i));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
-  const auto i = LastDelimiter("/.", path);
+  const auto i = LastDelimiter("/.", path, CodePage::Utf8);
   const bool hasExt = i != std::string_view::npos && path[i] == '.';
   std::string out(hasExt ? path.substr(0, i) : path);
   out += ext;

@@ -31,11 +31,18 @@ bool IsLeadByte(unsigned char b, CodePage cp);
 // lead bytes directly in front of it has odd length.
 bool IsSecondByte(std::string_view s, std::size_t i);
 
+// True when s[i] is the second byte of a double-byte character of cp.
+bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp);
+
 // Scanning from the end, the position of the last byte of s that is one of
-// delimiters and not the second byte of a double-byte character; npos when
-// there is none.
+// delimiters and not the second byte of a double-byte character of cp;
+// npos when there is none.
+std::size_t LastDelimiter(std::string_view delimiters, std::string_view s, CodePage cp);
+// The same in the code page in force.
 std::size_t LastDelimiter(std::string_view delimiters, std::string_view s);
 
+// Paths are file names, UTF-8 whatever the code page, where no byte of a
+// character can be mistaken for "/" or ".".
 // The directory part of a path: up to and including its last "/".
 std::string ExtractFilePath(std::string_view path);
 // The extension: from the last "." behind the last "/", else empty.

@@ -38,7 +38,7 @@ DirectoryEnum::~DirectoryEnum() { FindClose(); }
 
 bool DirectoryEnum::FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry) {
   FindClose();
-  const auto slash = LastDelimiter("/", pattern);
+  const auto slash = LastDelimiter("/", pattern, CodePage::Utf8);  // a file name
   const bool hasDir = slash != std::string::npos;
   wildcard_ = hasDir ? pattern.substr(slash + 1) : pattern;
   if (wildcard_.empty()) return false;  // names nothing, so no need to open

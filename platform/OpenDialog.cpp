@@ -198,9 +198,7 @@ bool TOpenDialog::Execute() {
   running_ = nullptr;
   const QStringList files = dialog.selectedFiles();
   if (!confirmed || files.size() != 1) return false;
-  std::string chosen = EncodeFileName(files.front());
-  if (chosen.size() > kMaxPath) return false;
-  FileName = std::move(chosen);
+  FileName = EncodeFileName(files.front());
   if (const int entry = dialog.SelectedEntry(); entry >= 0) FilterIndex = entry + 1;
   return true;
 }

@@ -67,11 +67,6 @@ class TOpenDialog : public TObject {
   // nullptr.
   QFileDialog* Running() const { return running_; }
 
-  // The longest path the dialog hands back, in bytes: its name buffer holds
-  // 260 bytes with the terminating zero. A longer choice fails like a
-  // cancellation.
-  static constexpr std::size_t kMaxPath = 259;
-
  private:
   QWidget* owner_;
   QFileDialog* running_ = nullptr;

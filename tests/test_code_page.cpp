@@ -53,6 +53,11 @@ TEST(CodePage, PathParts) {
       {"/ver1.2/README", "/ver1.2/", "", "/ver1.2/README.HTU"},
       {"/a.txt", "/", ".txt", "/a.HTU"},
       {"name", "", "", "name.HTU"},
+      // UTF-8 names: テ ends in 0x86 and ス in 0xB9, lead bytes of 932 that
+      // must not swallow the "/" or "." behind them.
+      {"/data/テスト/a.txt", "/data/テスト/", ".txt", "/data/テスト/a.HTU"},
+      {"/data/ト.txt", "/data/", ".txt", "/data/ト.HTU"},
+      {"/ソフト/表.txt", "/ソフト/", ".txt", "/ソフト/表.HTU"},
   };
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
     CodePageScope scope(cp);

@@ -322,21 +322,17 @@ TEST_F(ScopePicker, NoDialogDuringARun) {
   }
 }
 
-TEST_F(ScopePicker, ChoiceLongerThanTheNameBufferCountsAsCancelled) {
-  const std::size_t limit = platform::TOpenDialog::kMaxPath;
-  ASSERT_LT(dir.Path().size() + 10, limit);
-  struct Case { std::size_t length; bool taken; } cases[] = {{limit, true}, {limit + 1, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
-    const std::string path = dir.Path() + std::string(c.length - dir.Path().size() - 4, 'n') + ".txt";
-    ASSERT_EQ(path.size(), c.length);
-    dir.Write(path.substr(dir.Path().size()), "x");
-    SetScope("before", "*.c");
-    Pick(path);
-    EXPECT_EQ(form->OpenDialog->FileName == path, c.taken);
-    EXPECT_EQ(form->PathName->Text(), c.taken ? dir.Path() : "before");
-    EXPECT_EQ(form->FileName->Text(), c.taken ? "*.txt" : "*.c");
-  }
+TEST_F(ScopePicker, LongPathsAreTakenWhole) {
+  // Paths here are not bound to a 260-byte name buffer.
+  const std::string folder = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+  const std::string path = dir.Path() + folder + std::string(60, 'n') + ".txt";
+  ASSERT_GT(path.size(), 300u);
+  dir.Write(path.substr(dir.Path().size()), "x");
+  SetScope("before", "*.c");
+  Pick(path);
+  EXPECT_EQ(form->OpenDialog->FileName, path);
+  EXPECT_EQ(form->PathName->Text(), dir.Path() + folder);
+  EXPECT_EQ(form->FileName->Text(), "*.txt");
 }
 
 TEST(ScopePickerFilter, EntriesAndTheirPatterns) {
