@@ -28,6 +28,18 @@ std::uint32_t AttributesOf(const char* name, const struct stat& st) {
   return attributes;
 }
 
+// The attributes that the entry's type tells, where it tells them.
+bool KindAttributesOf(const dirent& d, std::uint32_t& attributes) {
+  switch (d.d_type) {
+    case DT_UNKNOWN: return false;
+    case DT_DIR: attributes = faDirectory; break;
+    case DT_REG: attributes = faArchive; break;
+    default: attributes = faSysFile; break;
+  }
+  if (d.d_name[0] == '.' && !IsDotOrDotDot(d.d_name)) attributes |= faHidden;
+  return true;
+}
+
 bool PassesFilter(std::uint32_t attributes, std::uint32_t wanted) {
   return (attributes & kFilteredBits & ~wanted) == 0;
 }
@@ -36,8 +48,10 @@ bool PassesFilter(std::uint32_t attributes, std::uint32_t wanted) {
 
 DirectoryEnum::~DirectoryEnum() { FindClose(); }
 
-bool DirectoryEnum::FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry) {
+bool DirectoryEnum::FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry,
+                              EntryDetail detail) {
   FindClose();
+  detail_ = detail;
   const auto slash = LastDelimiter("/", pattern, CodePage::Utf8);  // a file name
   const bool hasDir = slash != std::string::npos;
   wildcard_ = hasDir ? pattern.substr(slash + 1) : pattern;
@@ -57,9 +71,18 @@ bool DirectoryEnum::FindNext(DirEntry& entry) {
   while (const dirent* d = readdir(dir_)) {
     // The wildcard is cheap; test it before asking the file system.
     if (!WildcardMatch(wildcard_, d->d_name)) continue;
+    std::uint32_t attributes = 0;
+    if (detail_ == EntryDetail::Kind && KindAttributesOf(*d, attributes)) {
+      if (!PassesFilter(attributes, wanted_)) continue;
+      entry.name = d->d_name;
+      entry.attributes = attributes;
+      entry.device = 0;
+      entry.inode = d->d_ino;
+      return true;
+    }
     struct stat st;
     if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const std::uint32_t attributes = AttributesOf(d->d_name, st);
+    attributes = AttributesOf(d->d_name, st);
     if (!PassesFilter(attributes, wanted_)) continue;
     entry.name = d->d_name;
     entry.attributes = attributes;

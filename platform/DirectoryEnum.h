@@ -29,6 +29,13 @@ struct DirEntry {
   ino_t inode = 0;
 };
 
+// How much an enumeration finds out about each entry.
+enum class EntryDetail {
+  Full,  // every attribute bit, device and inode (one lstat per entry)
+  Kind,  // only directory, system and hidden, from the entry's type where
+         // the file system reports it (no lstat); no read-only bit, no device
+};
+
 class DirectoryEnum {
  public:
   DirectoryEnum() = default;
@@ -40,7 +47,8 @@ class DirectoryEnum {
   // last "/" (none: the current directory). An entry is passed over when it
   // is hidden, system, volume or directory and wanted lacks that bit.
   // False when the directory cannot be opened or nothing matches.
-  bool FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry);
+  bool FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry,
+                 EntryDetail detail = EntryDetail::Full);
   // The next matching entry; false when none is left.
   bool FindNext(DirEntry& entry);
   // Releases the directory; safe to call again.
@@ -50,6 +58,7 @@ class DirectoryEnum {
   DIR* dir_ = nullptr;
   std::string wildcard_;
   std::uint32_t wanted_ = 0;
+  EntryDetail detail_ = EntryDetail::Full;
 };
 
 }  // namespace platform

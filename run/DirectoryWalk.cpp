@@ -41,7 +41,10 @@ void TSDIAppForm::ReplaceDir(std::string Dir, std::string Wildcard) {
 
   DirectoryEnum dirs;
   DirEntry entry;
-  for (bool found = dirs.FindFirst(Dir + "*.*", faDirectory, entry); found && SubDir->Checked();
+  // Only the kind of each entry matters here, which the file system tells
+  // without a look at the entry itself.
+  for (bool found = dirs.FindFirst(Dir + "*.*", faDirectory, entry, EntryDetail::Kind);
+       found && SubDir->Checked();
        found = dirs.FindNext(entry)) {
     if (!IsDotEntry(entry.name) && (entry.attributes & faDirectory)) {
       ReplaceDir(Dir + entry.name + "/", Wildcard);

@@ -76,11 +76,12 @@ class DirectoryEnumTest : public testing::Test {
   void MakeDir(const std::string& relative) const { ASSERT_EQ(mkdir(Path(relative).c_str(), 0755), 0); }
 
   // Every entry a whole enumeration delivers, by name.
-  static std::map<std::string, DirEntry> Enumerate(const std::string& pattern, std::uint32_t wanted) {
+  static std::map<std::string, DirEntry> Enumerate(const std::string& pattern, std::uint32_t wanted,
+                                                   EntryDetail detail = EntryDetail::Full) {
     std::map<std::string, DirEntry> found;
     DirectoryEnum dir;
     DirEntry entry;
-    for (bool ok = dir.FindFirst(pattern, wanted, entry); ok; ok = dir.FindNext(entry)) {
+    for (bool ok = dir.FindFirst(pattern, wanted, entry, detail); ok; ok = dir.FindNext(entry)) {
       EXPECT_TRUE(found.emplace(entry.name, entry).second) << "delivered twice: " << entry.name;
     }
     return found;
@@ -118,6 +119,11 @@ TEST_F(DirectoryEnumTest, AttributesAndFilter) {
   };
   const auto all = Enumerate(root_ + "/*", faAnyFile);
   const auto directoryPass = Enumerate(root_ + "/*", faDirectory);
+  // Kind detail: the same entries and bits, less read-only.
+  const auto kinds = Enumerate(root_ + "/*", faDirectory, EntryDetail::Kind);
+  EXPECT_EQ(Names(kinds), Names(directoryPass));
+  for (const auto& [name, entry] : kinds)
+    EXPECT_EQ(entry.attributes, directoryPass.at(name).attributes & ~faReadOnly) << name;
   EXPECT_EQ(all.size(), std::size(cases));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
