@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,9 +166,24 @@ struct Content {
   off_t Size() const { return static_cast<off_t>(front.size() + back.size()); }
 };
 
+// Both pieces in one system call where the file system takes them whole.
 WriteOutcome WriteContent(int fd, const Content& content) {
-  if (WriteAllAt(fd, content.front, 0) == WriteOutcome::Short) return WriteOutcome::Short;
-  return WriteAllAt(fd, content.back, static_cast<off_t>(content.front.size()));
+  iovec pieces[] = {{const_cast<char*>(content.front.data()), content.front.size()},
+                    {const_cast<char*>(content.back.data()), content.back.size()}};
+  ssize_t n;
+  do {
+    n = ::pwritev(fd, pieces, 2, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return WriteOutcome::Short;
+  // Whatever is left (a partial write) goes the long way.
+  const auto written = static_cast<std::size_t>(n);
+  if (written < content.front.size()) {
+    if (WriteAllAt(fd, content.front.substr(written), static_cast<off_t>(written)) == WriteOutcome::Short)
+      return WriteOutcome::Short;
+    return WriteAllAt(fd, content.back, static_cast<off_t>(content.front.size()));
+  }
+  const std::size_t backDone = written - content.front.size();
+  return WriteAllAt(fd, content.back.substr(backDone), static_cast<off_t>(written));
 }
 
 // Copies the first length bytes of from to the start of to, in the kernel
