@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using namespace testing_support;
 using platform::CodePage;
@@ -255,6 +257,34 @@ TEST_F(MainWindow, StatusBarKeepsItsTextDuringARun) {
   AtNextPump([&] { seen = form->StatusBar->SimpleText(); });
   Execute();
   EXPECT_EQ(seen, "実行中");
+}
+
+}  // namespace
+
+namespace {
+
+// What the tooltip shows when the toolkit asks a control for its tip.
+std::string TooltipFor(QWidget* w) {
+  QToolTip::hideText();
+  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  const QPoint at = w->rect().center();
+  QHelpEvent event(QEvent::ToolTip, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &event);
+  return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+}
+
+TEST_F(MainWindow, TooltipsShowTheShortPart) {
+  struct Case { const char* what; QWidget* widget; const char* tip; } cases[] = {
+      {"OpenBtn", form->OpenBtn->Widget(), "検索範囲"},
+      {"SaveBtn", form->SaveBtn->Widget(), "実行"},
+      {"Target (no bar)", form->Target->Widget(), "現在のファイル名"},
+      {"Search (empty short part)", form->Search->Widget(), ""},
+      {"Label1 (no hint)", form->Label1->Widget(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TooltipFor(c.widget), c.tip) << c.what;
+  form->SaveBtn->SetEnabled(false);  // disabled controls show theirs too
+  EXPECT_EQ(TooltipFor(form->SaveBtn->Widget()), "実行");
+  QToolTip::hideText();
 }
 
 }  // namespace
