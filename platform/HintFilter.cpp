@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QToolTip>
 #include <QWidget>
@@ -13,13 +14,19 @@ namespace {
 
 constexpr const char* kHintProperty = "numoria_hint";
 constexpr int kTooltipDelayMs = 500;
+constexpr int kTooltipDelayFromShownMs = 50;  // moving on from a shown tooltip
 constexpr int kTooltipShownMs = 2500;
 
 class TooltipTiming : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* ret) const override {
-    if (hint == SH_ToolTip_WakeUpDelay) return kTooltipDelayMs;
+    // The toolkit asks at every pointer move, so a tooltip on screen at that
+    // moment makes the next one come quickly.
+    if (hint == SH_ToolTip_WakeUpDelay) return QToolTip::isVisible() ? kTooltipDelayFromShownMs : kTooltipDelayMs;
+    // No grace period of the toolkit's own after a tooltip (it would use
+    // its own fixed delay during it).
+    if (hint == SH_ToolTip_FallAsleepDelay) return 0;
     return QProxyStyle::styleHint(hint, option, widget, ret);
   }
 };
@@ -27,18 +34,25 @@ class TooltipTiming : public QProxyStyle {
 class HintFilter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType()) return false;
+    if (event->type() == QEvent::Leave && watched == shownFor_) shownFor_ = nullptr;
+    if (event->type() != QEvent::ToolTip) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    auto* help = static_cast<QHelpEvent*>(event);
+    // A control shows its tooltip once per visit of the pointer.
+    if (widget == shownFor_) return true;
     const std::string text = GetShortHint(HintOfWidget(widget));
     if (text.empty()) {
       QToolTip::hideText();
     } else {
-      QToolTip::showText(help->globalPos() + QPoint(0, 20), QString::fromStdString(text), widget, {},
-                         kTooltipShownMs);
+      const QPoint below = static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, 20);
+      QToolTip::showText(below, QString::fromStdString(text), widget, {}, kTooltipShownMs);
+      shownFor_ = widget;
     }
     return true;
   }
+
+ private:
+  QPointer<QWidget> shownFor_;
 };
 
 HintFilter* g_filter = nullptr;

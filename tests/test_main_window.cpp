@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -265,6 +266,8 @@ namespace {
 
 // What the tooltip shows when the toolkit asks a control for its tip.
 std::string TooltipFor(QWidget* w) {
+  QEvent leave(QEvent::Leave);  // a new visit of the pointer
+  QApplication::sendEvent(w, &leave);
   QToolTip::hideText();
   QTest::qWaitFor([] { return !QToolTip::isVisible(); });
   const QPoint at = w->rect().center();
@@ -284,6 +287,28 @@ TEST_F(MainWindow, TooltipsShowTheShortPart) {
   for (const auto& c : cases) EXPECT_EQ(TooltipFor(c.widget), c.tip) << c.what;
   form->SaveBtn->SetEnabled(false);  // disabled controls show theirs too
   EXPECT_EQ(TooltipFor(form->SaveBtn->Widget()), "実行");
+  QToolTip::hideText();
+}
+
+TEST_F(MainWindow, TooltipShowsOncePerVisit) {
+  EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");
+  QToolTip::hideText();
+  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  const QPoint at = form->OpenBtn->Widget()->rect().center();
+  QHelpEvent again(QEvent::ToolTip, at, form->OpenBtn->Widget()->mapToGlobal(at));
+  QApplication::sendEvent(form->OpenBtn->Widget(), &again);
+  EXPECT_FALSE(QToolTip::isVisible());                      // the pointer has not left yet
+  EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");  // it left and came back
+  QToolTip::hideText();
+}
+
+TEST_F(MainWindow, TooltipDelays) {
+  auto delay = [] { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); };
+  QToolTip::hideText();
+  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  EXPECT_EQ(delay(), 500);
+  EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");
+  EXPECT_EQ(delay(), 50);  // moving on from a shown tooltip
   QToolTip::hideText();
 }
 
