@@ -4,6 +4,8 @@
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 
+#include <utility>
+
 using namespace platform;
 
 void TSDIAppForm::ReplaceFile(const std::string& Path) {
@@ -13,9 +15,8 @@ void TSDIAppForm::ReplaceFile(const std::string& Path) {
   BtnAll->Tag = 0;
 
   Memo->Clear();
-  const FileIdentity* expected = currentEntry_ ? &*currentEntry_ : nullptr;
-  const TLoadedText loaded = Memo->LoadFromFile(Path, expected);
-  currentEntry_.reset();
+  const auto entry = std::exchange(currentEntry_, std::nullopt);
+  const TLoadedText loaded = Memo->LoadFromFile(Path, entry ? &*entry : nullptr);
   filesSeen_.Add(loaded.identity);
   Memo->SetCaret(0);
   Memo->Show();
