@@ -34,6 +34,14 @@ std::unique_ptr<Control> Make(std::string_view name, Args&&... args) {
 
 const char* DesignText(std::string_view name) { return layout::Control(name).caption; }
 
+// A control with a caption, placed and captioned as the layout gives it.
+template <typename Control>
+std::unique_ptr<Control> MakeCaptioned(std::string_view name, QWidget* parent) {
+  auto control = Make<Control>(name, parent);
+  control->SetCaption(DesignText(name));
+  return control;
+}
+
 }  // namespace
 
 // The pictures are compiled into this library; a static library's
@@ -83,8 +91,7 @@ void TSDIAppForm::BuildMenu() {
 void TSDIAppForm::BuildControls() {
   QWidget* client = Client();
   Panel1 = Make<TPanel>("Panel1", client);
-  Target = Make<TLabel>("Target", Panel1->Widget());
-  Target->SetCaption(DesignText("Target"));
+  Target = MakeCaptioned<TLabel>("Target", Panel1->Widget());
   Memo = Make<TMemo>("Memo", client);
   SpeedPanel = Make<TPanel>("SpeedPanel", client);
   StatusBar = Make<TStatusBar>("StatusBar", client);
@@ -100,43 +107,30 @@ void TSDIAppForm::BuildControls() {
   SaveBtn->SetGlyph(":/numoria/run.png");
   ExitBtn = Make<TSpeedButton>("ExitBtn", speed);
   ExitBtn->SetGlyph(":/numoria/exit.png");
-  auto label = [speed](const char* name) {
-    auto made = Make<TLabel>(name, speed);
-    made->SetCaption(DesignText(name));
-    return made;
-  };
-  Label1 = label("Label1");
-  Label2 = label("Label2");
-  Copyright = label("Copyright");
+  Label1 = MakeCaptioned<TLabel>("Label1", speed);
+  Label2 = MakeCaptioned<TLabel>("Label2", speed);
+  Copyright = MakeCaptioned<TLabel>("Copyright", speed);
   PathName = Make<TEdit>("PathName", speed, TextKind::FileName);
   PathName->SetText(DesignText("PathName"));
   FileName = Make<TEdit>("FileName", speed, TextKind::FileName);
   FileName->SetText(DesignText("FileName"));
-  SubDir = Make<TCheckBox>("SubDir", speed);
-  SubDir->SetCaption(DesignText("SubDir"));
+  SubDir = MakeCaptioned<TCheckBox>("SubDir", speed);
   SubDir->SetChecked(true);
   Search = Make<TEdit>("Search", speed, TextKind::Ansi);
   Search->SetText(Ansi(DesignText("Search")));
   Replace = Make<TEdit>("Replace", speed, TextKind::Ansi);
   Replace->SetText(Ansi(DesignText("Replace")));
-  Confirm = Make<TCheckBox>("Confirm", speed);
-  Confirm->SetCaption(DesignText("Confirm"));
+  Confirm = MakeCaptioned<TCheckBox>("Confirm", speed);
   Confirm->SetChecked(true);
 
-  ConfirmBox = Make<TGroupBox>("ConfirmBox", speed);
-  ConfirmBox->SetCaption(DesignText("ConfirmBox"));
+  ConfirmBox = MakeCaptioned<TGroupBox>("ConfirmBox", speed);
   ConfirmBox->SetColor(255, 255, 0);
   ConfirmBox->SetVisible(false);
   QWidget* box = ConfirmBox->Widget();
-  auto button = [box](const char* name) {
-    auto made = Make<TButton>(name, box);
-    made->SetCaption(DesignText(name));
-    return made;
-  };
-  BtnDo = button("BtnDo");
-  BtnNext = button("BtnNext");
-  BtnAll = button("BtnAll");
-  BtnStop = button("BtnStop");
+  BtnDo = MakeCaptioned<TButton>("BtnDo", box);
+  BtnNext = MakeCaptioned<TButton>("BtnNext", box);
+  BtnAll = MakeCaptioned<TButton>("BtnAll", box);
+  BtnStop = MakeCaptioned<TButton>("BtnStop", box);
 }
 
 void TSDIAppForm::WireHandlers() {
