@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace platform {
 namespace {
 
@@ -88,6 +90,9 @@ void TApplication::Invoke(const std::function<void()>& handler) {
     handler();
   } catch (const std::exception& failure) {
     ShowException(failure);
+  } catch (...) {
+    // Nothing may cross into the toolkit's frames.
+    ShowException(std::runtime_error("unknown failure"));
   }
   --handlerDepth_;
   QuitIfDue();
