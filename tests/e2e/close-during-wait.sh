@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End to end, on a virtual X display: the real program, driven by keyboard
+# and mouse. A run waits for a confirmation; the window is closed meanwhile
+# (Exit button); the window stays, the run goes on when answered, writes
+# its files, and then the program ends with exit code 0.
+#
+# usage: close-during-wait.sh PATH/TO/numoria     (exit 77: no X tools here)
+set -u
+exe=$1
+for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || exit 77; done
+
+work=$(mktemp -d /tmp/numoria-e2e.XXXXXX)
+xvfb= app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$work/data/sub"
+printf 'x x' >"$work/data/a.txt"
+printf 'x' >"$work/data/sub/b.txt"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+"$exe" >"$work/app.log" 2>&1 &
+app=$!
+id=
+for _ in $(seq 1 100); do
+  id=$(xdotool search --onlyvisible --class numoria 2>/dev/null | tail -1)
+  [ -n "$id" ] && break
+  sleep 0.2
+done
+[ -n "$id" ] || fail "no window"
+sleep 1
+
+# Client coordinates of the layout: the menu bar sits above the client area
+# of 406 pixels.
+eval "$(xdotool getwindowgeometry --shell "$id")"
+menu=$((HEIGHT - 406))
+click() { xdotool mousemove --window "$id" "$1" "$((menu + $2))" click 1; sleep 0.5; }
+speed=164  # top of the lower panel
+
+xdotool windowfocus --sync "$id"
+xdotool key --delay 80 Tab ctrl+a
+xdotool type --delay 20 "$work/data/"
+xdotool key --delay 80 Tab ctrl+a
+xdotool type --delay 20 '*.txt'
+xdotool key --delay 80 Tab Tab ctrl+a
+xdotool type --delay 20 'x'
+xdotool key --delay 80 Tab ctrl+a
+xdotool type --delay 20 'y'
+xdotool key --delay 300 alt+f r
+sleep 1.5                                    # the first occurrence waits
+
+click 28 $((speed + 127))                    # ExitBtn: close during the wait
+kill -0 "$app" 2>/dev/null || fail "the program ended during the wait"
+[ "$(cat "$work/data/a.txt")" = "x x" ] || fail "a file was written before its answer"
+
+click $((197 + 179 + 22)) $((speed + 138 + 26))   # 全部 for a.txt
+click $((197 + 43 + 23)) $((speed + 138 + 26))    # 置換 for sub/b.txt
+
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after the run"
+wait "$app"
+code=$?
+app=
+[ "$code" = 0 ] || fail "exit code $code"
+[ "$(cat "$work/data/a.txt")" = "y y" ] || fail "a.txt: $(cat "$work/data/a.txt")"
+[ "$(cat "$work/data/sub/b.txt")" = "y" ] || fail "b.txt: $(cat "$work/data/sub/b.txt")"
+echo "ok: run finished after the close, files written, exit code 0"
