@@ -1,0 +1,56 @@
+// The single-line edits: search texts in the code page, scope fields as
+// file names.
+
+#include "tests/FormFixture.h"
+
+#include <QLineEdit>
+
+using namespace testing_support;
+using platform::CodePage;
+
+namespace {
+
+class Edits : public FormTest {
+ protected:
+  // Types text into an edit as the user would.
+  static void Type(platform::TEdit& edit, const QString& text) {
+    auto* line = static_cast<QLineEdit*>(edit.Widget());
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(line, &press);
+    }
+  }
+};
+
+TEST_F(Edits, SearchTextsHoldOnlyWhatTheCodePageCan) {
+  struct Case { CodePage cp; QString typed; std::string bytes; } cases[] = {
+      {CodePage::Cp932, QString::fromUtf8("ソé表"), "\x83\x5c\x95\x5c"},  // é refused
+      {CodePage::Utf8, QString::fromUtf8("ソé表"), "ソé表"},
+      {CodePage::Cp932, QString::fromUtf8("a") + QChar(0) + "b", "ab"},     // NUL refused
+      {CodePage::Utf8, QString::fromUtf8("a") + QChar(0) + "b", "ab"},
+  };
+  for (const auto& c : cases) {
+    CodePageScope scope(c.cp);
+    Type(*form->Search, c.typed);
+    EXPECT_EQ(form->Search->Text(), c.bytes) << c.typed.toStdString();
+  }
+}
+
+TEST_F(Edits, BytesSetByTheProgramStayExactUntilTheUserTypes) {
+  CodePageScope scope(CodePage::Cp932);
+  form->Replace->SetText("\x81");  // a lone lead byte: shown as a placeholder
+  EXPECT_EQ(form->Replace->Text(), "\x81");
+  Type(*form->Replace, "ok");
+  EXPECT_EQ(form->Replace->Text(), "ok");
+}
+
+TEST_F(Edits, ScopeFieldsAreUtf8WhateverTheCodePage) {
+  CodePageScope scope(CodePage::Cp932);
+  Type(*form->PathName, QString::fromUtf8("/データ/"));
+  EXPECT_EQ(form->PathName->Text(), "/データ/");
+}
+
+}  // namespace
