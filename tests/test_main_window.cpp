@@ -102,8 +102,9 @@ TEST_F(MainWindow, InitialStates) {
   EXPECT_EQ(form->StatusBar->SimpleText(), "");
   const QPalette box = form->ConfirmBox->Widget()->palette();
   EXPECT_EQ(box.color(QPalette::Window), QColor(255, 255, 0));
-  EXPECT_TRUE(form->SpeedPanel->Widget()->hasFocus() || QApplication::focusWidget() == nullptr ||
-              QApplication::focusWidget() == form->SpeedPanel->Widget());
+  form->Window()->activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), form->SpeedPanel->Widget());  // no field has the caret
 }
 
 TEST_F(MainWindow, ResizingGivesTheMemoTheRest) {
