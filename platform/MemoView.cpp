@@ -424,6 +424,7 @@ void MemoView::paintEvent(QPaintEvent*) {
     if (row == 0 || lines[row].laid != lines[row - 1].laid) DrawSegment(painter, lines[row], static_cast<int>(row));
   }
   if (hasFocus()) DrawCaret(painter);
+  DrawPreedit(painter);
 }
 
 // Draws the segment whose line `first` stands on display row `row`.
@@ -545,7 +546,27 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void MemoView::inputMethodEvent(QInputMethodEvent* event) {
   if (!event->commitString().isEmpty()) InsertText(event->commitString());
+  // Text still being composed belongs to the input method, not to the
+  // buffer: it is only drawn over the caret.
+  preedit_ = event->preeditString();
+  viewport()->update();
   event->accept();
+}
+
+void MemoView::DrawPreedit(QPainter& painter) {
+  if (preedit_.isEmpty()) return;
+  const QRect caret = CaretRect();
+  if (caret.isEmpty()) return;
+  const QFontMetrics metrics(font());
+  const QRect box(caret.left(), caret.top(), metrics.horizontalAdvance(preedit_) + 2, caret.height());
+  painter.fillRect(box, palette().color(QPalette::Base));
+  QFont underlined = font();
+  underlined.setUnderline(true);
+  painter.save();
+  painter.setFont(underlined);
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+  painter.restore();
 }
 
 void MemoView::mousePressEvent(QMouseEvent* event) {

@@ -114,6 +114,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   // Drawing.
   void DrawSegment(QPainter& painter, const LineRef& first, int row);
   void DrawCaret(QPainter& painter);
+  void DrawPreedit(QPainter& painter);
   QList<QTextLayout::FormatRange> SelectionFormats(const LaidSegment& laid) const;
 
   // The user's actions.
@@ -143,6 +144,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   bool syncingScrollBar_ = false;
   int scrollShift_ = 0;  // scroll bar value = byte offset >> scrollShift_
   int wheelRemainder_ = 0;
+  QString preedit_;  // what the input method is composing, drawn at the caret
 };
 
 }  // namespace platform

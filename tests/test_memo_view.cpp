@@ -174,6 +174,21 @@ TEST(MemoView, InputMethodCommitIsEncoded) {
   EXPECT_TRUE(shown.view->rect().contains(cursor.center()));
 }
 
+TEST(MemoView, ComposedTextIsDrawnButNotInTheBuffer) {
+  CodePageScope scope(CodePage::Cp932);
+  ShownView shown("ab");
+  shown.buffer.SetCaret(1);
+  const QImage before = shown.view->viewport()->grab().toImage();
+  QInputMethodEvent compose(QString::fromUtf8("にほん"), {});
+  QCoreApplication::sendEvent(shown.view.get(), &compose);
+  EXPECT_EQ(shown.Bytes(), "ab");
+  EXPECT_NE(shown.view->viewport()->grab().toImage(), before);
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("日本"));
+  QCoreApplication::sendEvent(shown.view.get(), &commit);
+  EXPECT_EQ(shown.Bytes(), "a\x93\xfa\x96\x7b" "b");
+}
+
 TEST(MemoView, PastesOnlyWhatTheCodePageHolds) {
   struct Case { CodePage cp; QString clip; std::string expected; } cases[] = {
       {CodePage::Cp932, QString::fromUtf8("ソ\nX"), "a\x83\x5c\r\nXb"},
