@@ -145,7 +145,11 @@ void TGroupBox::SetCaption(const std::string& caption) { static_cast<QGroupBox*>
 // The box's own colour; the buttons inside keep the ordinary button colour.
 void TGroupBox::SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   widget_->setObjectName(widget_->objectName().isEmpty() ? QStringLiteral("box") : widget_->objectName());
-  widget_->setStyleSheet(QStringLiteral("QGroupBox#%1 { background-color: rgb(%2, %3, %4); }")
+  // A frame with the caption in its top edge, all in the box's colour.
+  widget_->setStyleSheet(QStringLiteral("QGroupBox#%1 { background-color: rgb(%2, %3, %4);"
+                                        " border: 1px solid palette(mid); margin-top: 0px; padding-top: 6px; }"
+                                        " QGroupBox#%1::title { subcontrol-origin: border; left: 6px; top: -1px;"
+                                        " padding: 0px 2px; }")
                              .arg(widget_->objectName())
                              .arg(red)
                              .arg(green)
