@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QScrollBar>
 #include <QTextLine>
 
@@ -579,6 +580,26 @@ void MemoView::mousePressEvent(QMouseEvent* event) {
 }
 
 void MemoView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+// Selects the word under the pointer, as the toolkit's word boundaries
+// find it in the decoded line.
+void MemoView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  const std::size_t pos = ByteOffsetAt(event->position().toPoint());
+  const LineRef ref = LineAt(pos);
+  const LaidSegment& laid = *ref.laid;
+  const int index = laid.IndexOfByte(pos);
+  if (index >= laid.TextSize()) return;
+  QTextBoundaryFinder words(QTextBoundaryFinder::Word, laid.text);
+  words.setPosition(index);
+  const int start = words.isAtBoundary() ? index : std::max(0, static_cast<int>(words.toPreviousBoundary()));
+  words.setPosition(index);
+  const qsizetype next = words.toNextBoundary();
+  const int end = next < 0 ? laid.TextSize() : static_cast<int>(next);
+  buffer_.Select(laid.ByteOfIndex(start), laid.ByteOfIndex(end));
+  goalX_.reset();
+  viewport()->update();
+}
 
 void MemoView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;

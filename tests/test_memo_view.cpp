@@ -189,6 +189,16 @@ TEST(MemoView, ComposedTextIsDrawnButNotInTheBuffer) {
   EXPECT_EQ(shown.Bytes(), "a\x93\xfa\x96\x7b" "b");
 }
 
+TEST(MemoView, DoubleClickSelectsAWord) {
+  ShownView shown("abc defg hij");
+  shown.buffer.SetCaret(6);  // inside "defg"
+  const QPoint at = shown.view->CaretRect().center();
+  QTest::mouseDClick(shown.view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(shown.buffer.SelStart(), 4u);
+  EXPECT_EQ(shown.buffer.SelLength(), 4u);
+  EXPECT_EQ(shown.Bytes(), "abc defg hij");
+}
+
 TEST(MemoView, PastesOnlyWhatTheCodePageHolds) {
   struct Case { CodePage cp; QString clip; std::string expected; } cases[] = {
       {CodePage::Cp932, QString::fromUtf8("ソ\nX"), "a\x83\x5c\r\nXb"},
