@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/CodePage.h"
+#include "platform/Codec.h"
 #include "platform/Failure.h"
 #include "platform/HintFilter.h"
 
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
-#include <QStringDecoder>
 #include <QWidget>
 
 #include <stdexcept>
@@ -24,20 +24,15 @@ std::size_t HintSeparator(std::string_view bytes) {
   return std::string::npos;
 }
 
-std::string Utf8FromAnsi(std::string_view bytes) {
-  if (SystemCodePage() == CodePage::Utf8) return std::string(bytes);
-  QStringDecoder dec("windows-31j");
-  return QString(dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))).toStdString();
-}
-
 enum class HintPart { Short, Long };
 
 std::string HintPartOf(const std::string& hint, HintPart part) {
   const std::string bytes = Ansi(hint);
   const auto i = HintSeparator(bytes);
   if (i == std::string::npos) return hint;
-  return Utf8FromAnsi(part == HintPart::Short ? std::string_view(bytes).substr(0, i)
-                                              : std::string_view(bytes).substr(i + 1));
+  const std::string_view piece = part == HintPart::Short ? std::string_view(bytes).substr(0, i)
+                                                         : std::string_view(bytes).substr(i + 1);
+  return DecodeText(piece).toStdString();
 }
 
 }  // namespace

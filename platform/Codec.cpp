@@ -217,9 +217,11 @@ std::optional<std::string> EncodeText(const QString& text) {
   return text.toStdString();  // UTF-8; every code point is held
 }
 
-QString DecodeFileName(std::string_view utf8) {
+QString FromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+QString DecodeFileName(std::string_view utf8) { return FromUtf8(utf8); }
 
 std::string EncodeFileName(const QString& name) { return name.toStdString(); }
 

@@ -31,6 +31,8 @@ void DecodeWithOffsets(std::string_view bytes, QString& text, std::vector<std::u
 std::optional<std::string> EncodeText(const QString& text);
 
 // File names are UTF-8 whatever the code page.
+// The program's own UTF-8 text (UI texts, file names) for display.
+QString FromUtf8(std::string_view utf8);
 QString DecodeFileName(std::string_view utf8);
 std::string EncodeFileName(const QString& name);
 

@@ -21,8 +21,6 @@
 namespace platform {
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 // Refuses, as typed or pasted, what the code page cannot hold.
 class CodePageValidator : public QValidator {
  public:
@@ -63,7 +61,7 @@ void TButtonControl::Click() { static_cast<QAbstractButton*>(widget_)->click(); 
 TButton::TButton(QWidget* parent) : TButtonControl(new QPushButton(parent)) {
   static_cast<QPushButton*>(widget_)->setAutoDefault(false);
 }
-void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(widget_)->setText(Q(caption)); }
+void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(widget_)->setText(FromUtf8(caption)); }
 std::string TButton::Caption() const { return static_cast<QPushButton*>(widget_)->text().toStdString(); }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : TButtonControl(new QToolButton(parent)) {
@@ -72,7 +70,7 @@ TSpeedButton::TSpeedButton(QWidget* parent) : TButtonControl(new QToolButton(par
 }
 
 void TSpeedButton::SetGlyph(const std::string& resourcePath) {
-  const QPixmap glyph(Q(resourcePath));
+  const QPixmap glyph(FromUtf8(resourcePath));
   if (glyph.isNull()) return;
   const int half = glyph.width() / 2;
   QIcon icon;
@@ -85,7 +83,7 @@ void TSpeedButton::SetGlyph(const std::string& resourcePath) {
 }
 
 TCheckBox::TCheckBox(QWidget* parent) : TButtonControl(new QCheckBox(parent)) {}
-void TCheckBox::SetCaption(const std::string& caption) { static_cast<QCheckBox*>(widget_)->setText(Q(caption)); }
+void TCheckBox::SetCaption(const std::string& caption) { static_cast<QCheckBox*>(widget_)->setText(FromUtf8(caption)); }
 std::string TCheckBox::Caption() const { return static_cast<QCheckBox*>(widget_)->text().toStdString(); }
 bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
 void TCheckBox::SetChecked(bool on) { static_cast<QCheckBox*>(widget_)->setChecked(on); }
@@ -140,7 +138,7 @@ TPanel::TPanel(QWidget* parent) : TControl(new QFrame(parent)) {
 
 TGroupBox::TGroupBox(QWidget* parent) : TControl(new QGroupBox(parent)) {}
 
-void TGroupBox::SetCaption(const std::string& caption) { static_cast<QGroupBox*>(widget_)->setTitle(Q(caption)); }
+void TGroupBox::SetCaption(const std::string& caption) { static_cast<QGroupBox*>(widget_)->setTitle(FromUtf8(caption)); }
 
 // The box's own colour; the buttons inside keep the ordinary button colour.
 void TGroupBox::SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -169,7 +167,7 @@ TStatusBar::TStatusBar(QWidget* parent) : TControl(new QStatusBar(parent)) {
 void TStatusBar::SetSimpleText(const std::string& text) {
   if (text == text_) return;  // redrawn only when it differs
   text_ = text;
-  label_->setText(Q(text));
+  label_->setText(FromUtf8(text));
 }
 
 }  // namespace platform

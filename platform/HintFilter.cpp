@@ -59,10 +59,10 @@ HintFilter* g_filter = nullptr;
 
 }  // namespace
 
-std::string OwnHint(const QWidget* w) { return w ? w->property(kHintProperty).toByteArray().toStdString() : ""; }
+std::string OwnHint(const QObject* o) { return o ? o->property(kHintProperty).toByteArray().toStdString() : ""; }
 
-void SetOwnHint(QWidget* w, const std::string& hint) {
-  w->setProperty(kHintProperty, QByteArray::fromStdString(hint));
+void SetOwnHint(QObject* o, const std::string& hint) {
+  o->setProperty(kHintProperty, QByteArray::fromStdString(hint));
 }
 
 std::string HintOfWidget(const QWidget* w) {

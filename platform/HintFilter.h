@@ -4,13 +4,14 @@
 
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace platform {
 
-// The hint stored on a widget (UTF-8), or empty.
-std::string OwnHint(const QWidget* w);
-void SetOwnHint(QWidget* w, const std::string& hint);
+// The hint stored on a widget or a menu action (UTF-8), or empty.
+std::string OwnHint(const QObject* o);
+void SetOwnHint(QObject* o, const std::string& hint);
 // The first non-empty hint from w up through its parents.
 std::string HintOfWidget(const QWidget* w);
 

@@ -1,5 +1,8 @@
 #include "platform/Menus.h"
 
+#include "platform/Codec.h"
+#include "platform/HintFilter.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -7,15 +10,11 @@
 namespace platform {
 namespace {
 
-constexpr const char* kHintProperty = "numoria_hint";
-
-QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 // Menu highlighting puts the entry's long hint on the status bar; closing
 // the menu empties it.
 void RouteMenuHints(QObject* menuOrBar) {
   auto hovered = [](QAction* action) {
-    Application().SetHint(GetLongHint(action->property(kHintProperty).toByteArray().toStdString()));
+    Application().SetHint(GetLongHint(OwnHint(action)));
   };
   if (auto* bar = qobject_cast<QMenuBar*>(menuOrBar)) QObject::connect(bar, &QMenuBar::hovered, hovered);
   if (auto* menu = qobject_cast<QMenu*>(menuOrBar)) {
@@ -31,13 +30,13 @@ TMenuItem::TMenuItem(QMenuBar* bar, const std::string& caption) {
     RouteMenuHints(bar);
     bar->setProperty("numoria_routed", true);
   }
-  menu_ = bar->addMenu(Q(caption));
+  menu_ = bar->addMenu(FromUtf8(caption));
   RouteMenuHints(menu_);
   action_ = menu_->menuAction();
 }
 
 TMenuItem::TMenuItem(TMenuItem* parentMenu, const std::string& caption) : parent_(parentMenu) {
-  action_ = caption == "-" ? parentMenu->menu_->addSeparator() : parentMenu->menu_->addAction(Q(caption));
+  action_ = caption == "-" ? parentMenu->menu_->addSeparator() : parentMenu->menu_->addAction(FromUtf8(caption));
   Connect();
 }
 
@@ -60,11 +59,11 @@ bool TMenuItem::EffectivelyEnabled() const {
 
 void TMenuItem::SetHint(std::string hint) {
   hint_ = std::move(hint);
-  action_->setProperty(kHintProperty, QByteArray::fromStdString(hint_));
+  SetOwnHint(action_, hint_);
 }
 
 void TMenuItem::SetShortCut(const std::string& keys) {
-  action_->setShortcut(QKeySequence(Q(keys)));
+  action_->setShortcut(QKeySequence(FromUtf8(keys)));
   action_->setShortcutContext(Qt::WindowShortcut);
 }
 

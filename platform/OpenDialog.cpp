@@ -20,8 +20,6 @@
 namespace platform {
 namespace {
 
-QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -56,7 +54,7 @@ QString ModelWildcard(std::string_view pattern) {
       out += c;
     }
   }
-  return Q(out);
+  return FromUtf8(out);
 }
 
 // An error that says the process lacks the right, rather than that the
@@ -86,7 +84,7 @@ class OpenFileDialog : public QFileDialog {
     setFileMode(options_.contains(TOpenOption::FileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     setFilter(filter() | QDir::CaseSensitive);
     QStringList texts;
-    for (const auto& entry : entries_) texts << Q(entry.text);
+    for (const auto& entry : entries_) texts << FromUtf8(entry.text);
     setNameFilters(texts);
     // Qt reads patterns out of the entry's text (and splits "(*.htm, *.html)"
     // on the space); ours replace them once it has done so.
@@ -102,7 +100,7 @@ class OpenFileDialog : public QFileDialog {
   void SelectEntry(int index) {
     if (entries_.empty()) return;
     if (index < 0 || index >= static_cast<int>(entries_.size())) index = 0;
-    selectNameFilter(Q(entries_[static_cast<std::size_t>(index)].text));
+    selectNameFilter(FromUtf8(entries_[static_cast<std::size_t>(index)].text));
     ApplyPatterns();
   }
 
@@ -181,7 +179,7 @@ TOpenDialog::~TOpenDialog() = default;
 
 bool TOpenDialog::Execute() {
   OpenFileDialog dialog(owner_, ParseFilter(Filter), Options);
-  dialog.setWindowTitle(Title.empty() ? QStringLiteral("開く") : Q(Title));
+  dialog.setWindowTitle(Title.empty() ? QStringLiteral("開く") : FromUtf8(Title));
   dialog.SelectEntry(FilterIndex - 1);
   // The preset path's folder comes first, then the initial folder, then the
   // current one.
