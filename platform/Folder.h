@@ -1,0 +1,50 @@
+#pragma once
+// A folder held open. The walk keeps one per level and opens, checks and
+// saves files relative to it, so nothing below the chosen folder is ever
+// found again by its path text: a folder swapped for a symbolic link
+// meanwhile leads nowhere, and no limit on a path's length applies.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Folder {
+ public:
+  // The folder that a path text names, resolved once as text (as a typed
+  // path is meant: links on the way are followed). "" names the current
+  // folder. nullopt when it names no folder that can be listed.
+  static std::optional<Folder> Open(const std::string& path);
+
+  // The subfolder `name` of this folder, opened without following a
+  // symbolic link, and only when it is still the folder (device, inode)
+  // that the listing reported; nullopt otherwise.
+  std::optional<Folder> OpenChild(const std::string& name, dev_t device, ino_t inode) const;
+
+  // A folder below this one by a relative path of several names, none of
+  // them a symbolic link or "..". nullopt when there is none such.
+  std::optional<Folder> OpenBeneath(const std::string& relative) const;
+
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // The open descriptor, for the *at() calls; owned by this object.
+  int Fd() const { return fd_; }
+  dev_t Device() const { return device_; }
+  ino_t Inode() const { return inode_; }
+
+ private:
+  Folder(int fd, dev_t device, ino_t inode) : fd_(fd), device_(device), inode_(inode) {}
+  static std::optional<Folder> Adopt(int fd);
+
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+}  // namespace platform
