@@ -1,52 +1,64 @@
 // The file step: load one file, select, decide and replace each
 // occurrence in turn, and write the file back when its text changed.
 
-#include "run/RunState.h"
-#include "ui/SDIMain.h"
-
-#include <utility>
+#include "platform/Memo.h"
+#include "run/Replacement.h"
 
 using namespace platform;
 
-void TSDIAppForm::ReplaceFile(const std::string& Path) {
-  if (BtnStop->Tag) return;
-  Target->SetCaption(Path);
-  ++FileCount;
-  BtnAll->Tag = 0;
+namespace run {
 
-  Memo->Clear();
-  const auto entry = std::exchange(currentEntry_, std::nullopt);
-  const TLoadedText loaded = Memo->LoadFromFile(Path, entry ? &*entry : nullptr);
+void Replacement::ReplaceFile(const std::string& Path, const DirEntry& entry) {
+  if (Stopped()) return;
+  host_.SetTarget(Path);
+  ++counters_.FileCount;
+  host_.Flag(ConfirmButton::All) = 0;
+
+  TMemo& memo = host_.WorkingBuffer();
+  memo.Clear();
+  const FileIdentity listed{entry.device, entry.inode, 0, {}};
+  const TLoadedText loaded = memo.LoadFromFile(Path, &listed);
   filesSeen_.Add(loaded.identity);
-  Memo->SetCaret(0);
-  Memo->Show();
+  memo.SetCaret(0);
+  memo.Show();
   // A file with a NUL byte is only partly in the buffer: never search or
   // write it, so nothing behind the NUL is lost.
   if (loaded.heldNul) return;
 
-  std::size_t found = Memo->Find(Search->Text(), 0);
-  while (found != TextBuffer::npos) {
-    BtnDo->Tag = 0;
-    BtnNext->Tag = 0;
-    Memo->SetCaret(found);
-    Memo->SetSelLength(Search->Text().size());
-    if (Confirm->Checked() && BtnAll->Tag == 0) WaitForDecision();
-    if (BtnStop->Tag) break;
-    if (BtnNext->Tag) {
-      ++SkipCount;
-    } else {
-      Memo->ReplaceSelection(Replace->Text());
-      ++ReplaceCount;
-    }
-    Application().ProcessMessages();
-    // Resume behind the selection as the view reports it now: the user may
-    // have edited or selected meanwhile.
-    found = Memo->Find(Search->Text(), Memo->SelStart() + Memo->SelLength());
-  }
+  ReplaceOccurrences(memo.Find(host_.SearchText(), 0));
 
-  if (Memo->Modified() && !BtnStop->Tag) {
-    filesSeen_.Add(Memo->SaveToFile(Path, &loaded.identity));
-    Memo->SetModified(false);
-    ++RewriteCount;
+  if (memo.Modified() && !Stopped()) {
+    const FileIdentity saved = memo.SaveToFile(Path, &loaded.identity);
+    // A save by rename frees the old inode for some new file.
+    if (!SameFile(saved, loaded.identity)) filesSeen_.Forget(loaded.identity);
+    filesSeen_.Add(saved);
+    memo.SetModified(false);
+    ++counters_.RewriteCount;
   }
 }
+
+// Selects, decides and replaces from the occurrence at `found` on, each
+// input read anew at its use.
+void Replacement::ReplaceOccurrences(std::size_t found) {
+  TMemo& memo = host_.WorkingBuffer();
+  while (found != TextBuffer::npos) {
+    host_.Flag(ConfirmButton::Do) = 0;
+    host_.Flag(ConfirmButton::Next) = 0;
+    memo.SetCaret(found);
+    memo.SetSelLength(host_.SearchText().size());
+    if (host_.ConfirmChecked() && host_.Flag(ConfirmButton::All) == 0) host_.WaitForDecision();
+    if (Stopped()) break;
+    if (host_.Flag(ConfirmButton::Next)) {
+      ++counters_.SkipCount;
+    } else {
+      memo.ReplaceSelection(host_.ReplaceText());
+      ++counters_.ReplaceCount;
+    }
+    host_.ProcessMessages();
+    // Resume behind the selection as the view reports it now: the user may
+    // have edited or selected meanwhile.
+    found = memo.Find(host_.SearchText(), memo.SelStart() + memo.SelLength());
+  }
+}
+
+}  // namespace run

@@ -1,55 +1,61 @@
 // The Execute command: guard, counters, the walk, and the summary.
 
 #include "platform/CodePage.h"
+#include "platform/Memo.h"
+#include "run/Replacement.h"
 #include "run/RunState.h"
-#include "ui/SDIMain.h"
 
 #include <string>
+#include <utility>
 
-using namespace platform;
+namespace run {
 
 namespace {
 
 // Restores the idle state when the run ends, normally or by a failure.
 class RunEnd {
  public:
-  explicit RunEnd(std::function<void()> end) : end_(std::move(end)) {}
-  ~RunEnd() { end_(); }
+  explicit RunEnd(RunHost& host) : host_(host) {
+    Busy = true;
+    host_.SetRunCommandsEnabled(false);
+  }
+  ~RunEnd() {
+    host_.SetRunCommandsEnabled(true);
+    Busy = false;
+  }
   RunEnd(const RunEnd&) = delete;
   RunEnd& operator=(const RunEnd&) = delete;
 
  private:
-  std::function<void()> end_;
+  RunHost& host_;
 };
 
 }  // namespace
 
-void TSDIAppForm::SaveBtnClick(TObject*) {
+void Replacement::Execute() {
   if (Busy) return;
-  Busy = true;
-  SetRunCommandsEnabled(false);
-  const RunEnd end([this] {
-    SetRunCommandsEnabled(true);
-    Busy = false;
-  });
-  DirCount = FileCount = RewriteCount = ReplaceCount = SkipCount = 0;
-  BtnStop->Tag = 0;
+  const RunEnd end(host_);
+  counters_ = {};
+  host_.Flag(ConfirmButton::Stop) = 0;
   filesSeen_.Clear();
-  const std::string wildcard = FileName->Text();
-  const std::string directory = PathName->Text();
+  const std::string wildcard = host_.WildcardText();
+  const std::string directory = host_.DirectoryText();
   ReplaceDir(directory, wildcard);
-  Target->SetCaption("置換えが終了しました。");
+  host_.SetTarget("置換えが終了しました。");
   WriteSummary();
-  Memo->Show();
+  host_.WorkingBuffer().Show();
 }
 
-void TSDIAppForm::WriteSummary() {
-  Memo->Clear();
-  Memo->AppendLine("");
+void Replacement::WriteSummary() {
+  platform::TMemo& memo = host_.WorkingBuffer();
+  memo.Clear();
+  memo.AppendLine("");
   const std::pair<const char*, std::int32_t> lines[] = {
-      {"検索ディレクトリ数＝ ", DirCount},   {"検索ファイル数　　＝ ", FileCount},
-      {"書換えファイル数　＝ ", RewriteCount}, {"置換えた回数　　　＝ ", ReplaceCount},
-      {"置換えない回数　　＝ ", SkipCount},
+      {"検索ディレクトリ数＝ ", counters_.DirCount},   {"検索ファイル数　　＝ ", counters_.FileCount},
+      {"書換えファイル数　＝ ", counters_.RewriteCount}, {"置換えた回数　　　＝ ", counters_.ReplaceCount},
+      {"置換えない回数　　＝ ", counters_.SkipCount},
   };
-  for (const auto& [label, count] : lines) Memo->AppendLine(Ansi(label) + std::to_string(count));
+  for (const auto& [label, count] : lines) memo.AppendLine(platform::Ansi(label) + std::to_string(count));
 }
+
+}  // namespace run

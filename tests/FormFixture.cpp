@@ -57,7 +57,10 @@ FailureBoxes::FailureBoxes() {
 
 FailureBoxes::~FailureBoxes() = default;
 
-Counters CurrentCounters() { return {DirCount, FileCount, RewriteCount, ReplaceCount, SkipCount}; }
+Counters CountersOf(const TSDIAppForm& form) {
+  const run::RunCounters& c = form.Run().Counters();
+  return {c.DirCount, c.FileCount, c.RewriteCount, c.ReplaceCount, c.SkipCount};
+}
 
 std::ostream& operator<<(std::ostream& out, const Counters& c) {
   return out << "{dirs " << c.dirs << ", files " << c.files << ", rewrites " << c.rewrites << ", replaces "

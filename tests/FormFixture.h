@@ -58,7 +58,7 @@ struct Counters {
   int dirs, files, rewrites, replaces, skips;
   bool operator==(const Counters&) const = default;
 };
-Counters CurrentCounters();
+Counters CountersOf(const TSDIAppForm& form);
 std::ostream& operator<<(std::ostream& out, const Counters& c);
 
 // The summary the run writes, in the code page in force.
@@ -76,6 +76,7 @@ class FormTest : public ::testing::Test {
   // Clicks Execute as the user would.
   void Execute() { form->SaveBtn->Click(); }
   std::string MemoText() { return std::string(form->Memo->Text()); }
+  Counters CurrentCounters() const { return CountersOf(*form); }
   // Runs fn at the next pump of the event queue.
   static void AtNextPump(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
 

@@ -115,8 +115,8 @@ TEST_F(Confirmation, StopAtTheSecondFileEndsTheWalk) {
   int written = 0;
   for (const auto& [name, content] : files) written += content == "y";
   EXPECT_EQ(written, 1);
-  EXPECT_EQ(FileCount, 2);  // no third file is loaded
-  EXPECT_EQ(DirCount, 3);   // and no further folder entered
+  EXPECT_EQ(CurrentCounters().files, 2);  // no third file is loaded
+  EXPECT_EQ(CurrentCounters().dirs, 3);  // and no further folder entered
   EXPECT_EQ(MemoText(), SummaryText({3, 2, 1, 1, 0}));
 }
 

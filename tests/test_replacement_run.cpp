@@ -48,7 +48,7 @@ TEST_F(ReplacementRun, BackslashMatchesInsideDoubleByteCharacter) {
   SetRun(dir.Path(), "*.txt", "\\", "/");
   Execute();
   EXPECT_EQ(dir.Read("so.txt"), "\x83/\x83\x74\x83\x67");
-  EXPECT_EQ(ReplaceCount, 1);
+  EXPECT_EQ(CurrentCounters().replaces, 1);
 }
 
 TEST_F(ReplacementRun, EndsWithCaptionAndSummary) {
@@ -153,7 +153,7 @@ TEST_F(ReplacementRun, HardLinkedFileIsChangedOnce) {
   Execute();
   EXPECT_EQ(dir.Read("a.txt"), "xx");
   EXPECT_EQ(dir.Read("b.txt"), "xx");
-  EXPECT_EQ(FileCount, 1);
+  EXPECT_EQ(CurrentCounters().files, 1);
 }
 
 TEST_F(ReplacementRun, NoFileIsChangedTwiceInABigFolder) {

@@ -174,6 +174,8 @@ void TSDIAppForm::ShowHint(TObject*) { StatusBar->SetSimpleText(GetLongHint(Appl
 
 void TSDIAppForm::ExitItemClick(TObject*) { Close(); }
 
+void TSDIAppForm::SaveBtnClick(TObject*) { run_.Execute(); }
+
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {
   OpenBtn->SetEnabled(on);
   SaveBtn->SetEnabled(on);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: its controls, built from the design-time layout, and
-// the handlers behind every command. The replacement run (run/) and the
-// auxiliary commands are methods of this class.
+// the handlers behind every command. The replacement run (run/) is an
+// object of its own that reaches the window through the RunHost interface,
+// which the window implements.
 
 #include "platform/Controls.h"
 #include "platform/DirectoryEnum.h"
@@ -9,7 +10,8 @@
 #include "platform/Memo.h"
 #include "platform/Menus.h"
 #include "platform/OpenDialog.h"
-#include "run/FilesSeen.h"
+#include "run/Replacement.h"
+#include "run/RunHost.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +19,7 @@
 
 using platform::TObject;
 
-class TSDIAppForm : public platform::TForm {
+class TSDIAppForm : public platform::TForm, private run::RunHost {
  public:
   TSDIAppForm();
   ~TSDIAppForm() override;
@@ -60,8 +62,6 @@ class TSDIAppForm : public platform::TForm {
   void FormCreate(TObject* Sender);
   void ShowHint(TObject* Sender);
   void SaveBtnClick(TObject* Sender);
-  void ReplaceDir(std::string Dir, std::string Wildcard);
-  void ReplaceFile(const std::string& Path);
   void PathSetItemClick(TObject* Sender);
   void ExitItemClick(TObject* Sender);
   void AboutVersionClick(TObject* Sender);
@@ -72,22 +72,32 @@ class TSDIAppForm : public platform::TForm {
   void BtnAllClick(TObject* Sender);
   void BtnStopClick(TObject* Sender);
 
+  // The replacement run behind SaveBtnClick, with the counts of the last run.
+  const run::Replacement& Run() const { return run_; }
+
  private:
   void BuildMenu();
   void BuildControls();
   void BuildOpenDialog();
   void WireHandlers();
   void SetTabOrder();
-  void SetRunCommandsEnabled(bool on);
-  void WriteSummary();
-  bool AcceptedForFileStep(const platform::DirEntry& entry) const;
-  void WaitForDecision();
   void ShowSideDocument(const char* caption, const char* extension);
 
-  // The entry the walk hands to the file step, so that the file step opens
-  // nothing but what the enumeration listed.
-  std::optional<platform::FileIdentity> currentEntry_;
-  FilesSeen filesSeen_;
+  // RunHost: what the run reads and changes of the window.
+  std::string DirectoryText() const override { return PathName->Text(); }
+  std::string WildcardText() const override { return FileName->Text(); }
+  std::string SearchText() const override { return Search->Text(); }
+  std::string ReplaceText() const override { return Replace->Text(); }
+  bool SubDirChecked() const override { return SubDir->Checked(); }
+  bool ConfirmChecked() const override { return Confirm->Checked(); }
+  std::int32_t& Flag(run::ConfirmButton button) override;
+  void WaitForDecision() override;
+  void ProcessMessages() override;
+  void SetTarget(const std::string& caption) override { Target->SetCaption(caption); }
+  void SetRunCommandsEnabled(bool on) override;
+  platform::TMemo& WorkingBuffer() override { return *Memo; }
+
+  run::Replacement run_{*this};
 };
 
 // The one instance, set when the window is created.

@@ -9,7 +9,6 @@
 
 #include "platform/DirectoryEnum.h"
 #include "platform/Wildcard.h"
-#include "run/RunState.h"
 #include "ui/SDIMain.h"
 
 #include <QApplication>
@@ -72,7 +71,8 @@ int Run(int argc, char** argv) {
   form.SaveBtnClick(&form);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("run: %.3f s, dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n", seconds,
-              DirCount, FileCount, RewriteCount, ReplaceCount, SkipCount, PeakRssKiB());
+              form.Run().Counters().DirCount, form.Run().Counters().FileCount, form.Run().Counters().RewriteCount,
+              form.Run().Counters().ReplaceCount, form.Run().Counters().SkipCount, PeakRssKiB());
   return 0;
 }
 
