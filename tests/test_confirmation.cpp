@@ -13,18 +13,22 @@ namespace {
 
 enum class Answer { Do, Next, All, Stop };
 
+// How the user presses a button of the box.
+enum class Press { Click, Mouse, SpaceKey };
+
 struct Step {
   Answer answer;
-  std::function<void(TSDIAppForm&)> before;  // what the user does first
+  std::function<void(TSDIAppForm&)> before = nullptr;  // what the user does first
 };
 
 // Plays the user: each time the box waits, does the next step's action and
 // presses its button; records what each wait showed.
 class ScriptedUser {
  public:
-  ScriptedUser(TSDIAppForm& form, std::vector<Step> steps) : form_(form), steps_(std::move(steps)) {
+  ScriptedUser(TSDIAppForm& form, std::vector<Step> steps, Press press = Press::Click)
+      : form_(form), steps_(std::move(steps)), press_(press) {
     timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Poll(); });
     timer_.start();
   }
   int Waits() const { return static_cast<int>(selections_.size()); }
@@ -43,16 +47,40 @@ class ScriptedUser {
     }
     const Step& step = steps_[next_++];
     if (step.before) step.before(form_);
-    switch (step.answer) {
-      case Answer::Do: form_.BtnDo->Click(); break;
-      case Answer::Next: form_.BtnNext->Click(); break;
-      case Answer::All: form_.BtnAll->Click(); break;
-      case Answer::Stop: form_.BtnStop->Click(); break;
+    PressButton(ButtonFor(step.answer));
+  }
+
+  platform::TButton& ButtonFor(Answer answer) {
+    switch (answer) {
+      case Answer::Do: return *form_.BtnDo;
+      case Answer::Next: return *form_.BtnNext;
+      case Answer::All: return *form_.BtnAll;
+      case Answer::Stop: break;
+    }
+    return *form_.BtnStop;
+  }
+
+  void PressButton(platform::TButton& button) {
+    switch (press_) {
+      case Press::Click: button.Click(); break;
+      case Press::Mouse: {
+        // Through the window, as the system delivers a click: the button
+        // takes the focus on the way.
+        QWidget* window = button.Widget()->window();
+        const QPoint at = button.Widget()->mapTo(window, button.Widget()->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        break;
+      }
+      case Press::SpaceKey:
+        button.Widget()->setFocus();
+        QTest::keyClick(button.Widget(), Qt::Key_Space);
+        break;
     }
   }
 
   TSDIAppForm& form_;
   std::vector<Step> steps_;
+  Press press_;
   std::size_t next_ = 0;
   std::vector<std::string> selections_;
   QTimer timer_;
@@ -60,76 +88,58 @@ class ScriptedUser {
 
 class Confirmation : public FormTest {};
 
-TEST_F(Confirmation, ReplaceAtEveryOccurrence) {
-  dir.Write("a.txt", "x1 x2 x3");
+// The whole protocol through the window's own buttons and flags.
+TEST_F(Confirmation, AllLastsForOneFileAndStopEndsTheRun) {
+  dir.Write("1.txt", "x x x x x");
+  dir.Write("sub/2.txt", "x x");
+  dir.Write("sub/deeper/3.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Do}, {Answer::Do}, {Answer::Do}});
+  ScriptedUser user(*form, {{Answer::Next}, {Answer::All}, {Answer::Do}, {Answer::Stop}});
   Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "y1 y2 y3");
-  EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 1, 3, 0}));
-  EXPECT_EQ(user.Seen(), (std::vector<std::string>{"a.txt: x", "a.txt: x", "a.txt: x"}));
+  EXPECT_EQ(dir.Read("1.txt"), "x y y y y");
+  EXPECT_EQ(dir.Read("sub/2.txt"), "x x");
+  EXPECT_EQ(dir.Read("sub/deeper/3.txt"), "x");
+  EXPECT_EQ(user.Seen(), (std::vector<std::string>{"1.txt: x", "1.txt: x", "2.txt: x", "2.txt: x"}));
+  EXPECT_EQ(CurrentCounters(), (Counters{2, 2, 1, 5, 1}));
+  EXPECT_EQ(form->Target->Caption(), "置換えが終了しました。");
+  EXPECT_EQ(MemoText(), SummaryText({2, 2, 1, 5, 1}));
+  EXPECT_EQ(form->BtnStop->Tag, 1);  // until the next run
   EXPECT_FALSE(form->ConfirmBox->Visible());
 }
 
-TEST_F(Confirmation, NextAtEveryOccurrenceLeavesTheFile) {
-  dir.Write("a.txt", "x\nx");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Next}, {Answer::Next}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "x\nx");
-  EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 0, 0, 2}));
+// After an answer the box hides; the focus it held must not fall into the
+// memo, where the next key would overwrite the occurrence now selected.
+TEST_F(Confirmation, TheFocusNeverFallsIntoTheMemoAfterAnAnswer) {
+  for (Press press : {Press::Mouse, Press::SpaceKey}) {
+    for (Answer answer : {Answer::Do, Answer::Next, Answer::All, Answer::Stop}) {
+      SCOPED_TRACE(testing::Message() << "press " << static_cast<int>(press) << ", answer " << static_cast<int>(answer));
+      dir.Write("a.txt", "x1 x2 x3");
+      SetRun(dir.Path(), "*.txt", "x", "y", true);
+      QWidget* focusAfter = nullptr;
+      // Every wait after the first one sees where the last answer left the
+      // focus, and types there as the user would.
+      auto typeAtFocus = [&](TSDIAppForm&) {
+        focusAfter = QApplication::focusWidget();
+        if (focusAfter) QTest::keyClicks(focusAfter, "Q");
+      };
+      std::vector<Step> steps{{answer}};
+      if (answer == Answer::Do || answer == Answer::Next) steps.push_back({Answer::Stop, typeAtFocus});
+      ScriptedUser user(*form, steps, press);
+      Execute();
+      if (!focusAfter) focusAfter = QApplication::focusWidget();
+      EXPECT_EQ(focusAfter, form->SpeedPanel->Widget());
+      EXPECT_NE(MemoText().find(platform::Ansi("検索ファイル数")), std::string::npos);  // the summary, untouched
+      EXPECT_EQ(dir.Read("a.txt").find('Q'), std::string::npos);
+    }
+  }
 }
 
-TEST_F(Confirmation, AllLastsForOneFile) {
-  dir.Write("1.txt", "x x x x x");
-  dir.Write("sub/2.txt", "x x");
+TEST_F(Confirmation, AFocusTheUserPutElsewhereStaysThere) {
+  dir.Write("a.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Next}, {Answer::All}, {Answer::Next}, {Answer::Do}});
+  ScriptedUser user(*form, {{Answer::Do, [](TSDIAppForm& f) { f.Search->Widget()->setFocus(); }}});
   Execute();
-  EXPECT_EQ(dir.Read("1.txt"), "x y y y y");
-  EXPECT_EQ(dir.Read("sub/2.txt"), "x y");
-  EXPECT_EQ(user.Seen(), (std::vector<std::string>{"1.txt: x", "1.txt: x", "2.txt: x", "2.txt: x"}));
-  EXPECT_EQ(CurrentCounters(), (Counters{2, 2, 2, 5, 2}));
-}
-
-TEST_F(Confirmation, StopAfterTwoReplacementsWritesNothing) {
-  dir.Write("a.txt", "x x x");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Do}, {Answer::Do}, {Answer::Stop}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "x x x");
-  EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 0, 2, 0}));
-  EXPECT_EQ(form->Target->Caption(), "置換えが終了しました。");
-  EXPECT_EQ(MemoText(), SummaryText({1, 1, 0, 2, 0}));
-  EXPECT_EQ(form->BtnStop->Tag, 1);  // until the next run
-}
-
-TEST_F(Confirmation, StopAtTheSecondFileEndsTheWalk) {
-  dir.Write("a/1.txt", "x");
-  dir.Write("b/2.txt", "x");
-  dir.Write("c/3.txt", "x");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Do}, {Answer::Stop}});
-  Execute();
-  const auto files = dir.Files();
-  int written = 0;
-  for (const auto& [name, content] : files) written += content == "y";
-  EXPECT_EQ(written, 1);
-  EXPECT_EQ(CurrentCounters().files, 2);  // no third file is loaded
-  EXPECT_EQ(CurrentCounters().dirs, 3);  // and no further folder entered
-  EXPECT_EQ(MemoText(), SummaryText({3, 2, 1, 1, 0}));
-}
-
-TEST_F(Confirmation, EditsDuringTheWaitAreSavedEvenWhenEverythingIsSkipped) {
-  dir.Write("a.txt", "x tail");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Next, [](TSDIAppForm& f) {
-                               f.Memo->SetCaret(f.Memo->Text().size());
-                               f.Memo->ReplaceSelection("!");  // as the view does for typing
-                             }}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "x tail!");
-  EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 1, 0, 1}));
+  EXPECT_EQ(QApplication::focusWidget(), form->Search->Widget());
 }
 
 TEST_F(Confirmation, TypingIntoTheViewDuringTheWaitIsSaved) {
@@ -143,47 +153,6 @@ TEST_F(Confirmation, TypingIntoTheViewDuringTheWaitIsSaved) {
   Execute();
   // The typing moved the caret: 置換 then inserts at the caret.
   EXPECT_EQ(dir.Read("a.txt"), "x endZy");
-}
-
-TEST_F(Confirmation, ReplacesTheSelectionTheUserMadeAndResumesBehindIt) {
-  dir.Write("a.txt", "x abc x x");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Do, [](TSDIAppForm& f) {
-                               f.Memo->SetCaret(2);
-                               f.Memo->SetSelLength(3);  // "abc"
-                             }},
-                            {Answer::Do}, {Answer::Do}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "x y y y");
-  EXPECT_EQ(user.Seen(), (std::vector<std::string>{"a.txt: x", "a.txt: x", "a.txt: x"}));
-}
-
-TEST_F(Confirmation, TickingConfirmMidRunMakesTheNextOccurrenceWait) {
-  dir.Write("a.txt", "x x x");
-  SetRun(dir.Path(), "*.txt", "x", "y", false);
-  AtNextPump([this] { form->Confirm->SetChecked(true); });
-  ScriptedUser user(*form, {{Answer::Next}, {Answer::Do}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "y x y");
-  EXPECT_EQ(user.Waits(), 2);
-}
-
-TEST_F(Confirmation, ClearingConfirmDuringAWaitKeepsThatWait) {
-  dir.Write("a.txt", "x x x");
-  SetRun(dir.Path(), "*.txt", "x", "y", true);
-  ScriptedUser user(*form, {{Answer::Next, [](TSDIAppForm& f) { f.Confirm->SetChecked(false); }}});
-  Execute();
-  EXPECT_EQ(dir.Read("a.txt"), "x y y");
-  EXPECT_EQ(user.Waits(), 1);
-}
-
-TEST_F(Confirmation, BoxIsNeverShownWithConfirmationOff) {
-  dir.Write("a.txt", "x x");
-  SetRun(dir.Path(), "*.txt", "x", "y", false);
-  ScriptedUser user(*form, {});
-  Execute();
-  EXPECT_EQ(user.Waits(), 0);
-  EXPECT_EQ(dir.Read("a.txt"), "y y");
 }
 
 TEST_F(Confirmation, SelectionStaysWhileAButtonHasTheFocus) {

@@ -1,0 +1,78 @@
+#pragma once
+// A small host for the replacement run, without the window: fields, flags,
+// a scripted user who answers each confirmation wait, and the working
+// buffer. A story (files + answers) is run and everything that happened is
+// rendered as one text, so a failing story shows itself whole.
+
+#include "platform/Memo.h"
+#include "run/Replacement.h"
+#include "run/RunHost.h"
+#include "tests/FormFixture.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class StoryHost;
+
+// What the scripted user does at one wait: an optional action on the
+// host (typing, selecting, ticking), then a button.
+struct Answer {
+  run::ConfirmButton button;
+  std::function<void(StoryHost&)> before = nullptr;
+};
+
+class StoryHost : public run::RunHost {
+ public:
+  StoryHost();
+
+  std::string directory, wildcard = "*.txt", search = "x", replace = "y";
+  bool subDir = true, confirm = false;
+  std::vector<Answer> answers;
+  // Runs at every pump of the file step and the walk (the user between
+  // occurrences).
+  std::function<void(StoryHost&)> atPump = nullptr;
+
+  run::Replacement run{*this};
+
+  // Executes the run; a failure is recorded as the box would show it.
+  void Execute();
+  // "file: selection" for each wait, in order.
+  const std::vector<std::string>& Waits() const { return waits_; }
+  const std::string& FailureText() const { return failure_; }
+  const std::string& Target() const { return target_; }
+  platform::TMemo& Memo() { return memo_; }
+
+  std::string DirectoryText() const override { return directory; }
+  std::string WildcardText() const override { return wildcard; }
+  std::string SearchText() const override { return search; }
+  std::string ReplaceText() const override { return replace; }
+  bool SubDirChecked() const override { return subDir; }
+  bool ConfirmChecked() const override { return confirm; }
+  std::int32_t& Flag(run::ConfirmButton button) override { return flags_[static_cast<int>(button)]; }
+  void WaitForDecision() override;
+  void ProcessMessages() override;
+  void SetTarget(const std::string& caption) override { target_ = caption; }
+  void SetRunCommandsEnabled(bool on) override { commandsEnabled_ = on; }
+  platform::TMemo& WorkingBuffer() override { return memo_; }
+  bool CommandsEnabled() const { return commandsEnabled_; }
+
+ private:
+  void Press(run::ConfirmButton button);
+
+  platform::TMemo memo_{nullptr};
+  std::int32_t flags_[4] = {};
+  std::size_t nextAnswer_ = 0;
+  std::vector<std::string> waits_;
+  std::string target_, failure_;
+  bool commandsEnabled_ = true;
+};
+
+// The whole outcome of a story as one text: the files (relative path and
+// content), the counts, the waits and the failure shown, if any.
+std::string RenderOutcome(const ScratchDir& dir, StoryHost& host);
+
+}  // namespace testing_support
