@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with debug info).
+# Configures and builds into build/ (Release with debug info), or with
+# --sanitize into build-sanitize/ (AddressSanitizer and UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build
+dir=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMORIA_SANITIZE=OFF)
+if [ "${1:-}" = --sanitize ]; then
+  dir=build-sanitize
+  options=(-DCMAKE_BUILD_TYPE=Debug -DNUMORIA_SANITIZE=ON)
+fi
+command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$dir"
