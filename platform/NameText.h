@@ -1,0 +1,17 @@
+#pragma once
+// A file name (UTF-8 bytes) as text of the code page in force, for lines
+// the program writes into the working buffer: every character shows,
+// whatever the code page can hold, and nothing in a name can break a line.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Control characters are escaped ("\n", "\r", "\t", "\\xHH" for the rest,
+// and the backslash itself as "\\\\"), so one name stays on one line. A
+// character the code page cannot hold, and a byte that is no UTF-8, shows
+// as a placeholder: "〓" in code page 932, U+FFFD in UTF-8.
+std::string FileNameAsText(std::string_view utf8Name);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// File names as lines of the working buffer, in both code pages.
+
+#include "platform/CodePage.h"
+#include "platform/NameText.h"
+#include "tests/CodePageScope.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::CodePage;
+using testing_support::CodePageScope;
+
+struct NameCase {
+  CodePage codePage;
+  std::string name, text;
+};
+
+TEST(FileNameAsText, EveryCharacterShowsOnOneLine) {
+  const NameCase cases[] = {
+      {CodePage::Utf8, "sub/a.txt", "sub/a.txt"},
+      {CodePage::Utf8, "line\nbreak\r.txt", "line\\nbreak\\r.txt"},
+      {CodePage::Utf8, "tab\t\x01\x7F.txt", "tab\\t\\x01\\x7F.txt"},
+      {CodePage::Utf8, "back\\slash", "back\\\\slash"},
+      {CodePage::Utf8, "\xE6\xA4\x9C\xE7\xB4\xA2.txt", "\xE6\xA4\x9C\xE7\xB4\xA2.txt"},  // 検索
+      {CodePage::Utf8, "bad\xFF.txt", "bad\xEF\xBF\xBD.txt"},
+      {CodePage::Cp932, "\xE6\xA4\x9C\xE7\xB4\xA2.txt", "\x8C\x9F\x8D\xF5.txt"},  // 検索
+      {CodePage::Cp932, "\xF0\x9F\x98\x80.txt", "\x81\xAC.txt"},                 // an emoji: 〓
+      {CodePage::Cp932, "bad\xFF.txt", "bad\x81\xAC.txt"},
+      {CodePage::Cp932, "a\nb", "a\\nb"},
+  };
+  for (const auto& c : cases) {
+    CodePageScope scope(c.codePage);
+    EXPECT_EQ(platform::FileNameAsText(c.name), c.text) << c.name;
+  }
+}
+
+}  // namespace
