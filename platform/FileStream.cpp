@@ -350,6 +350,14 @@ FileIdentity SaveInPlace(const std::string& path, const Content& content, const 
 
 }  // namespace
 
+bool MayBeWritten(const std::string& path) {
+  try {
+    return CheckWritable(path, nullptr).has_value();
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
                             const FileIdentity* loaded) {
   const Content content{front, back};

@@ -46,6 +46,10 @@ struct LoadedFile {
 LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
                          const FileIdentity* expectedEntry = nullptr);
 
+// Whether a save would be allowed to write the regular file at path: it
+// has a write bit and the process may write it.
+bool MayBeWritten(const std::string& path);
+
 // Makes front + back the whole content of the file at path, or leaves the
 // file exactly as it was. loaded: the identity the file had when loaded; the
 // save is refused when the file on disk has changed since.

@@ -21,6 +21,13 @@ bool Replacement::AcceptedForFileStep(const DirEntry& entry) const {
   return !filesSeen_.Contains(FileIdentity{entry.device, entry.inode, 0, {}});
 }
 
+void Replacement::FileStep(const std::string& Path, const DirEntry& entry) {
+  if (mode_ == Mode::List)
+    ListFile(Path, entry);
+  else
+    ReplaceFile(Path, entry);
+}
+
 void Replacement::ReplaceDir(std::string Dir, std::string Wildcard) {
   if (Stopped()) return;
   ++counters_.DirCount;
@@ -30,7 +37,7 @@ void Replacement::ReplaceDir(std::string Dir, std::string Wildcard) {
     DirEntry entry;
     for (bool found = files.FindFirst(Dir + Wildcard, faAnyFile, entry); found; found = files.FindNext(entry)) {
       if (AcceptedForFileStep(entry)) {
-        ReplaceFile(Dir + entry.name, entry);
+        FileStep(Dir + entry.name, entry);
         if (Stopped()) break;
       }
       host_.ProcessMessages();

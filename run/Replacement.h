@@ -6,6 +6,7 @@
 #include "platform/DirectoryEnum.h"
 #include "run/FilesSeen.h"
 #include "run/RunHost.h"
+#include "run/RunListing.h"
 
 #include <cstdint>
 #include <string>
@@ -32,23 +33,37 @@ class Replacement {
   // the tree from the directory text and ends with the summary. A failure
   // ends the run (commands enabled again, not busy) and leaves through here.
   void Execute();
+  // The listing command: walks exactly as Execute would, but never asks,
+  // replaces or writes; ends with the list of what a run would do and the
+  // summary such a run without confirmation would write.
+  void List();
 
   // The walk: the entries of Dir matching Wildcard, then the subfolders.
   void ReplaceDir(std::string Dir, std::string Wildcard);
   // The file step for the entry the walk listed at Path.
   void ReplaceFile(const std::string& Path, const platform::DirEntry& entry);
+  // The listing's file step: counts what ReplaceFile would replace.
+  void ListFile(const std::string& Path, const platform::DirEntry& entry);
 
   // The counts of the current run, or of the last one.
   const RunCounters& Counters() const { return counters_; }
 
  private:
+  enum class Mode { Replace, List };
+
   bool Stopped() { return host_.Flag(ConfirmButton::Stop) != 0; }
+  void Walk(Mode mode);
+  void FileStep(const std::string& Path, const platform::DirEntry& entry);
   bool AcceptedForFileStep(const platform::DirEntry& entry) const;
   void ReplaceOccurrences(std::size_t found);
   void WriteSummary();
+  void AppendSummary();
 
   RunHost& host_;
+  Mode mode_ = Mode::Replace;
+  std::string directory_;  // the directory text of the walk under way
   RunCounters counters_;
+  RunListing listing_;
   FilesSeen filesSeen_;
 };
 

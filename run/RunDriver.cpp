@@ -35,20 +35,42 @@ class RunEnd {
 void Replacement::Execute() {
   if (Busy) return;
   const RunEnd end(host_);
-  counters_ = {};
-  host_.Flag(ConfirmButton::Stop) = 0;
-  filesSeen_.Clear();
-  const std::string wildcard = host_.WildcardText();
-  const std::string directory = host_.DirectoryText();
-  ReplaceDir(directory, wildcard);
+  Walk(Mode::Replace);
   host_.SetTarget("置換えが終了しました。");
   WriteSummary();
   host_.WorkingBuffer().Show();
 }
 
-void Replacement::WriteSummary() {
+void Replacement::List() {
+  if (Busy) return;
+  const RunEnd end(host_);
+  Walk(Mode::List);
+  host_.SetTarget("置換え箇所の一覧が終了しました。");
   platform::TMemo& memo = host_.WorkingBuffer();
   memo.Clear();
+  listing_.AppendTo(memo);
+  AppendSummary();
+  memo.Show();
+}
+
+void Replacement::Walk(Mode mode) {
+  mode_ = mode;
+  counters_ = {};
+  listing_.Clear();
+  host_.Flag(ConfirmButton::Stop) = 0;
+  filesSeen_.Clear();
+  const std::string wildcard = host_.WildcardText();
+  directory_ = host_.DirectoryText();
+  ReplaceDir(directory_, wildcard);
+}
+
+void Replacement::WriteSummary() {
+  host_.WorkingBuffer().Clear();
+  AppendSummary();
+}
+
+void Replacement::AppendSummary() {
+  platform::TMemo& memo = host_.WorkingBuffer();
   memo.AppendLine("");
   const std::pair<const char*, std::int32_t> lines[] = {
       {"検索ディレクトリ数＝ ", counters_.DirCount},   {"検索ファイル数　　＝ ", counters_.FileCount},

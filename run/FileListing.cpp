@@ -1,0 +1,67 @@
+// The listing's file step: load one file as the file step would, count
+// the occurrences it would replace, and note why a run would stop at it.
+// Nothing is asked, replaced or written.
+
+#include "platform/CodePage.h"
+#include "platform/Failure.h"
+#include "platform/FileStream.h"
+#include "platform/LineBreaks.h"
+#include "platform/Memo.h"
+#include "platform/TextBuffer.h"
+#include "run/Replacement.h"
+
+#include <cstring>
+
+using namespace platform;
+
+namespace run {
+
+namespace {
+
+// Occurrences as the file step finds them with confirmation off: each
+// search resumes right behind the last occurrence.
+int CountOccurrences(std::string text, const std::string& search) {
+  TextBuffer scratch;
+  scratch.SetText(std::move(text));
+  int count = 0;
+  for (std::size_t at = scratch.Find(search, 0); at != TextBuffer::npos; at = scratch.Find(search, at + search.size()))
+    ++count;
+  return count;
+}
+
+// The size of the text after every occurrence has been replaced.
+std::size_t SizeAfter(std::size_t size, int count, std::size_t searchSize, std::size_t replaceSize) {
+  return size - static_cast<std::size_t>(count) * searchSize + static_cast<std::size_t>(count) * replaceSize;
+}
+
+}  // namespace
+
+void Replacement::ListFile(const std::string& Path, const DirEntry& entry) {
+  if (Stopped()) return;
+  host_.SetTarget(Path);
+  ++counters_.FileCount;
+  std::string relative = Path.substr(directory_.size());
+  try {
+    const FileIdentity listed{entry.device, entry.inode, 0, {}};
+    LoadedFile file = ReadWholeFile(Path, TMemo::kCapacity, &listed);
+    filesSeen_.Add(file.identity);
+    std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
+    if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage());
+    if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
+    const std::size_t size = text.size();
+    const std::string search = host_.SearchText();
+    const int count = CountOccurrences(std::move(text), search);
+    if (count == 0) return;
+    if (!MayBeWritten(Path)) return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
+    if (SizeAfter(size, count, search.size(), host_.ReplaceText().size()) > TMemo::kCapacity)
+      return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
+    listing_.AddOccurrences(std::move(relative), count);
+    ++counters_.RewriteCount;
+    counters_.ReplaceCount += count;
+  } catch (const Failure& failure) {
+    const bool tooLarge = failure.what() == MemoCapacityMessage();
+    listing_.AddStop(std::move(relative), tooLarge ? StopReason::OverCapacity : StopReason::CannotOpen);
+  }
+}
+
+}  // namespace run

@@ -1,0 +1,52 @@
+#include "run/RunListing.h"
+
+#include "platform/CodePage.h"
+#include "platform/Memo.h"
+#include "platform/NameText.h"
+
+#include <cstdio>
+
+namespace run {
+
+namespace {
+
+const char* ReasonText(StopReason why) {
+  switch (why) {
+    case StopReason::MayNotBeWritten: return "中断　書き込めません　";
+    case StopReason::OverCapacity: return "中断　ﾒﾓ の制限を越えます　";
+    case StopReason::CannotOpen: return "中断　開けません　";
+    case StopReason::LeftoverBackup: return "中断　保存の途中で残ったﾊﾞｯｸｱｯﾌﾟがあります　";
+  }
+  return "";
+}
+
+// The count right-aligned, so that the paths line up.
+std::string CountText(int count) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%6d", count);
+  return digits;
+}
+
+}  // namespace
+
+void RunListing::Clear() {
+  found_.clear();
+  stops_.clear();
+  passedOver_.clear();
+}
+
+void RunListing::AddOccurrences(std::string path, int count) { found_.push_back({std::move(path), count}); }
+
+void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({std::move(path), why}); }
+
+void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::move(path)); }
+
+void RunListing::AppendTo(platform::TMemo& memo) const {
+  using platform::Ansi;
+  using platform::FileNameAsText;
+  for (const auto& f : found_) memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path));
+  for (const auto& s : stops_) memo.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
+  for (const auto& p : passedOver_) memo.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
+}
+
+}  // namespace run

@@ -1,0 +1,44 @@
+#pragma once
+// What a listing run found, file by file, and its lines in the working
+// buffer: the files a run would rewrite with their numbers of occurrences,
+// the files a run would stop at and why, the files it would pass over.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class TMemo;
+}
+
+namespace run {
+
+// Why a run would stop at a file.
+enum class StopReason { MayNotBeWritten, OverCapacity, CannotOpen, LeftoverBackup };
+
+class RunListing {
+ public:
+  void Clear();
+  // Paths are file names (UTF-8) relative to the chosen folder.
+  void AddOccurrences(std::string path, int count);
+  void AddStop(std::string path, StopReason why);
+  void AddPassedOver(std::string path);  // holds a NUL: never searched
+
+  // Appends one line per file, in the order above, each kind in the order
+  // the walk met the files.
+  void AppendTo(platform::TMemo& memo) const;
+
+ private:
+  struct Found {
+    std::string path;
+    int count;
+  };
+  struct Stop {
+    std::string path;
+    StopReason why;
+  };
+  std::vector<Found> found_;
+  std::vector<Stop> stops_;
+  std::vector<std::string> passedOver_;
+};
+
+}  // namespace run
