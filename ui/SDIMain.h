@@ -11,6 +11,8 @@
 #include "platform/OpenDialog.h"
 #include "run/FilesSeen.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,11 +85,16 @@ class TSDIAppForm : public platform::TForm {
   bool AcceptedForFileStep(const platform::DirEntry& entry) const;
   void WaitForDecision();
   void ShowSideDocument(const char* caption, const char* extension);
+  void LoadSideDocument(const std::string& path);
 
   // The entry the walk hands to the file step, so that the file step opens
   // nothing but what the enumeration listed.
   std::optional<platform::FileIdentity> currentEntry_;
   FilesSeen filesSeen_;
+  // The controls of the layout table by name, as built.
+  std::map<std::string, platform::TControl*, std::less<>> layoutControls_;
+  // Last member: the hint route ends before any control goes.
+  platform::TSubscription hintRoute_;
 };
 
 // The one instance, set when the window is created.
