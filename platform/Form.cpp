@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -109,8 +110,13 @@ void TForm::SetActiveControl(TControl& control) { control.Widget()->setFocus(Qt:
 
 void TForm::Show() {
   if (const QScreen* screen = window_->screen()) {
+    QRect available = screen->availableGeometry();
+    // At a fractional scale the last logical pixel may be partly off the
+    // device's edge.
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio)) available.adjust(0, 0, -1, -1);
     const QRect frame = window_->frameGeometry();
-    const QRect placed = PlaceOnScreen(frame, screen->availableGeometry());
+    const QRect placed = PlaceOnScreen(frame, available);
     if (placed != frame) window_->move(placed.topLeft());
   }
   window_->show();
