@@ -93,6 +93,9 @@ class OpenFileDialog : public QFileDialog {
     // Qt reads patterns out of the entry's text (and splits "(*.htm, *.html)"
     // on the space); ours replace them once it has done so.
     connect(this, &QFileDialog::filterSelected, this, [this] { ApplyPatterns(); });
+    // Values arrive as the folder is read.
+    if (auto* model = findChild<QFileSystemModel*>())
+      connect(model, &QFileSystemModel::directoryLoaded, this, [this] { WidenColumns(); });
     WidenColumns();
   }
 
@@ -128,14 +131,19 @@ class OpenFileDialog : public QFileDialog {
   }
 
  private:
-  // Qt sizes the detail columns for sample values in English; a translated
-  // heading can be wider. No column is narrower than its heading.
+  // Qt sizes the detail columns for sample values in English; translated
+  // headings and values (sizes, kinds, dates) can be wider. No column is
+  // narrower than its heading or the values it shows.
   void WidenColumns() {
-    const auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view) return;
     QHeaderView* header = view->header();
-    for (int i = 0; i < header->count(); ++i)
-      header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    for (int i = 0; i < header->count(); ++i) {
+      const int before = header->sectionSize(i);
+      view->resizeColumnToContents(i);
+      const int wanted = std::max({before, header->sectionSize(i), header->sectionSizeHint(i)});
+      if (header->sectionSize(i) != wanted) header->resizeSection(i, wanted);
+    }
   }
 
   void ApplyPatterns() {

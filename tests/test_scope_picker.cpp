@@ -369,21 +369,34 @@ class ScopePickerInJapanese : public ScopePicker {
 };
 
 TEST_F(ScopePickerInJapanese, TheDialogSpeaksJapaneseAndShowsItsTextsWhole) {
+  dir.Write("sample/index.html", std::string(3000, 'x'));
+  dir.Write("sample/notes.txt", "x");
+  dir.MakeDir("sample/subfolder");
+  form->PathName->SetText(dir / "sample/");
   std::vector<std::string> buttons;
   std::vector<std::string> tooNarrow;
   ASSERT_TRUE(Open([&](QFileDialog& d) {
+    auto* view = d.findChild<QTreeView*>("treeView");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }));
+    QTest::qWait(50);  // the sizes and kinds of the rows
     for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
       if (!b->isVisible() || b->text().isEmpty()) continue;
       const QString text = WithoutMnemonic(b->text());
       buttons.push_back(text.toStdString());
       if (b->width() < b->fontMetrics().horizontalAdvance(text)) tooNarrow.push_back("button " + text.toStdString());
     }
-    const QHeaderView* header = d.findChild<QTreeView*>("treeView")->header();
+    const QHeaderView* header = view->header();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int i = 0; i < header->count(); ++i) {
-      const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
-      if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + 2 * margin)
-        tooNarrow.push_back("column " + text.toStdString());
+      const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+      if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(heading) + 2 * margin)
+        tooNarrow.push_back("heading " + heading.toStdString());
+      for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex cell = view->model()->index(r, i, view->rootIndex());
+        const int indent = i == 0 ? view->iconSize().width() + view->indentation() : 0;
+        if (header->sectionSize(i) < view->fontMetrics().horizontalAdvance(cell.data().toString()) + indent)
+          tooNarrow.push_back("value " + cell.data().toString().toStdString());
+      }
     }
     Cancel(d);
   }));
