@@ -1,38 +1,27 @@
 #include "platform/Application.h"
 
-#include "platform/CodePage.h"
-#include "platform/Codec.h"
 #include "platform/Failure.h"
 #include "platform/HintFilter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace platform {
+
 namespace {
 
-// The "|" that separates a hint's parts, in the hint's code-page bytes: a
-// "|" that is the second byte of a double-byte character is no separator.
-std::size_t HintSeparator(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] == '|' && !IsSecondByte(bytes, i)) return i;
-  return std::string::npos;
-}
-
-enum class HintPart { Short, Long };
-
-std::string HintPartOf(const std::string& hint, HintPart part) {
-  const std::string bytes = Ansi(hint);
-  const auto i = HintSeparator(bytes);
-  if (i == std::string::npos) return hint;
-  const std::string_view piece = part == HintPart::Short ? std::string_view(bytes).substr(0, i)
-                                                         : std::string_view(bytes).substr(i + 1);
-  return DecodeText(piece).toStdString();
+[[noreturn]] void DieOfProgrammingError(const char* what) {
+  std::fprintf(stderr, "numoria: internal error: %s\n", what);
+  std::fflush(stderr);
+  std::abort();
 }
 
 }  // namespace
@@ -46,8 +35,10 @@ TApplication::TApplication() = default;
 
 void TApplication::Run() {
   auto* dispatcher = QAbstractEventDispatcher::instance();
-  auto idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
-    if (handlerDepth_ == 0 && inMainLoop_) Idle();
+  auto idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
+    // An open menu owns the status bar: its entry's hint stays there.
+    const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+    if (handlerDepth_ == 0 && inMainLoop_ && !menuOpen) Idle();
   });
   inMainLoop_ = true;
   if (!terminated_) QApplication::exec();
@@ -83,17 +74,19 @@ void TApplication::Invoke(const std::function<void()>& handler) {
   ++handlerDepth_;
   try {
     handler();
-  } catch (const std::exception& failure) {
-    ShowException(failure);
+  } catch (const Failure& failure) {
+    ShowFailure(failure);
+  } catch (const std::exception& error) {
+    // A broken invariant must not look like a file the user can fix.
+    DieOfProgrammingError(error.what());
   } catch (...) {
-    // Nothing may cross into the toolkit's frames.
-    ShowException(std::runtime_error("unknown failure"));
+    DieOfProgrammingError("an exception of unknown type");
   }
   --handlerDepth_;
   QuitIfDue();
 }
 
-void TApplication::ShowException(const std::exception& failure) {
+void TApplication::ShowFailure(const Failure& failure) {
   const std::string text = FailureBoxText(failure.what());
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), QString::fromUtf8(text.c_str()),
                   QMessageBox::Ok, QApplication::activeWindow());
@@ -109,15 +102,19 @@ void TApplication::SetShowHint(bool on) {
 void TApplication::SetHint(const std::string& hint) {
   if (hint == hint_) return;
   hint_ = hint;
-  if (OnHint) OnHint();
+  if (onHint_) onHint_();
+}
+
+TSubscription TApplication::OnHintChanged(std::function<void()> handler) {
+  onHint_ = std::move(handler);
+  const unsigned route = ++hintRoute_;
+  return TSubscription([this, route] {
+    if (route == hintRoute_) onHint_ = nullptr;
+  });
 }
 
 void TApplication::Idle() { IdleAt(QApplication::widgetAt(QCursor::pos())); }
 
 void TApplication::IdleAt(const QWidget* w) { SetHint(GetLongHint(HintOfWidget(w))); }
-
-std::string GetShortHint(const std::string& hint) { return HintPartOf(hint, HintPart::Short); }
-
-std::string GetLongHint(const std::string& hint) { return HintPartOf(hint, HintPart::Long); }
 
 }  // namespace platform

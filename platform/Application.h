@@ -2,17 +2,47 @@
 // The application object: title, main loop, message pump, quit request,
 // hints, and the one place where failures are shown.
 
+#include "platform/HintText.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
 namespace platform {
 
+// Wrappers stand for one object of the toolkit each: never copied.
 class TObject {
  public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
+};
+
+class Failure;
+
+// A subscription that ends when this object goes, so that nobody calls into
+// an object that is gone.
+class TSubscription {
+ public:
+  TSubscription() = default;
+  explicit TSubscription(std::function<void()> end) : end_(std::move(end)) {}
+  TSubscription(TSubscription&& other) noexcept : end_(std::exchange(other.end_, {})) {}
+  TSubscription& operator=(TSubscription&& other) noexcept {
+    Reset();
+    end_ = std::exchange(other.end_, {});
+    return *this;
+  }
+  ~TSubscription() { Reset(); }
+  void Reset() {
+    if (end_) std::exchange(end_, {})();
+  }
+
+ private:
+  std::function<void()> end_;
 };
 
 class TApplication : public TObject {
@@ -39,11 +69,12 @@ class TApplication : public TObject {
   // sessions of it in one process, as in tests).
   void ClearQuitRequest() { terminated_ = false; }
 
-  // Every event handler is entered through here: a failure raised inside it
+  // Every event handler is entered through here: a Failure raised inside it
   // ends the handler and is shown in the failure box; nothing crosses into
-  // the toolkit's frames.
+  // the toolkit's frames. Any other exception is a programming error, not
+  // the user's: it is written to standard error and the program aborts.
   void Invoke(const std::function<void()>& handler);
-  void ShowException(const std::exception& failure);
+  void ShowFailure(const Failure& failure);
   int HandlerDepth() const { return handlerDepth_; }
 
   // Hints: the current hint (UTF-8) and its change event.
@@ -51,7 +82,10 @@ class TApplication : public TObject {
   bool ShowHint() const { return showHint_; }
   void SetHint(const std::string& hint);
   const std::string& Hint() const { return hint_; }
-  std::function<void()> OnHint;
+  // The hint-changed event: handler runs at every change until the
+  // subscription ends (one subscriber at a time).
+  [[nodiscard]] TSubscription OnHintChanged(std::function<void()> handler);
+  bool HintRouted() const { return static_cast<bool>(onHint_); }
 
   // The idle step of the main loop: the hint of the control under the
   // pointer becomes the current hint.
@@ -70,14 +104,11 @@ class TApplication : public TObject {
   bool terminated_ = false;
   bool inMainLoop_ = false;
   int handlerDepth_ = 0;
+  std::function<void()> onHint_;
+  unsigned hintRoute_ = 0;  // which subscription onHint_ belongs to
 };
 
 // The one application object of the process.
 TApplication& Application();
-
-// A hint's parts: before and after the first "|" that is not the second
-// byte of a double-byte character.
-std::string GetShortHint(const std::string& hint);
-std::string GetLongHint(const std::string& hint);
 
 }  // namespace platform

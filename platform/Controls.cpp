@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -30,9 +31,28 @@ class CodePageValidator : public QValidator {
   }
 };
 
+class PushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
 }  // namespace
 
 // TControl -------------------------------------------------------------------
+
+TControl::TControl(QWidget* widget) : widget_(widget), context_(std::make_unique<QObject>()) {}
+
+TControl::~TControl() = default;
 
 bool TControl::Enabled() const { return widget_->isEnabled(); }
 void TControl::SetEnabled(bool on) { widget_->setEnabled(on); }
@@ -51,14 +71,14 @@ void TControl::SetFont(const TFontSpec& font) { widget_->setFont(MakeFont(font.f
 // Buttons --------------------------------------------------------------------
 
 TButtonControl::TButtonControl(QAbstractButton* button) : TControl(button) {
-  QObject::connect(button, &QAbstractButton::clicked, [this] {
+  QObject::connect(button, &QAbstractButton::clicked, Context(), [this] {
     if (OnClick) Application().Invoke([this] { OnClick(this); });
   });
 }
 
 void TButtonControl::Click() { static_cast<QAbstractButton*>(widget_)->click(); }
 
-TButton::TButton(QWidget* parent) : TButtonControl(new QPushButton(parent)) {
+TButton::TButton(QWidget* parent) : TButtonControl(new PushButton(parent)) {
   static_cast<QPushButton*>(widget_)->setAutoDefault(false);
 }
 void TButton::SetCaption(const std::string& caption) { static_cast<QPushButton*>(widget_)->setText(FromUtf8(caption)); }
@@ -94,7 +114,7 @@ TEdit::TEdit(QWidget* parent, TextKind kind) : TControl(new QLineEdit(parent)), 
   if (kind_ == TextKind::Ansi) edit()->setValidator(new CodePageValidator(edit()));
   // What the user types replaces the bytes; bytes set by the program stay
   // exactly as set until then, even where they do not decode.
-  QObject::connect(edit(), &QLineEdit::textEdited, [this](const QString& text) {
+  QObject::connect(edit(), &QLineEdit::textEdited, Context(), [this](const QString& text) {
     if (kind_ == TextKind::FileName) {
       bytes_ = EncodeFileName(text);
     } else if (auto bytes = EncodeText(text)) {

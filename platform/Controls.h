@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QObject;
 class QWidget;
 class QAbstractButton;
 class QLineEdit;
@@ -28,7 +29,8 @@ struct TFontSpec {
 
 class TControl : public TObject {
  public:
-  explicit TControl(QWidget* widget) : widget_(widget) {}
+  explicit TControl(QWidget* widget);
+  ~TControl() override;
 
   bool Enabled() const;
   void SetEnabled(bool on);
@@ -45,8 +47,15 @@ class TControl : public TObject {
   QWidget* Widget() const { return widget_; }
 
  protected:
+  // The receiver of this wrapper's signal connections: they end with the
+  // wrapper, even where the widget outlives it.
+  QObject* Context() const { return context_.get(); }
+
   QWidget* widget_;
   std::string hint_;
+
+ private:
+  std::unique_ptr<QObject> context_;
 };
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
@@ -59,7 +68,8 @@ class TButtonControl : public TControl {
   void Click();
 };
 
-// A push button with a caption.
+// A push button with a caption. Enter, like Space, presses the button that
+// has the focus, though it is no default button.
 class TButton : public TButtonControl {
  public:
   explicit TButton(QWidget* parent);

@@ -1,10 +1,15 @@
 #include "platform/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -52,10 +57,29 @@ class FormWindow : public QMainWindow {
   }
 };
 
+// Opened menus are windows of their own and take the application's menu
+// font; set on the bar in full, so the window's font does not reach it.
+QFont MenuFont() {
+  QFont font = QApplication::font("QMenu");
+  font.setResolveMask(QFont::AllPropertiesResolved);
+  return font;
+}
+
+int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
 }  // namespace
+
+QRect PlaceOnScreen(const QRect& frame, const QRect& available) {
+  if (available.contains(frame)) return frame;
+  QRect placed = frame;
+  placed.moveLeft(Clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+  placed.moveTop(Clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+  return placed;
+}
 
 TForm::TForm() : window_(std::make_unique<FormWindow>()) {
   window_->setCentralWidget(new DockArea(window_.get()));
+  window_->menuBar()->setFont(MenuFont());
 }
 
 TForm::~TForm() = default;
@@ -84,7 +108,19 @@ void TForm::DockControl(TControl& control, Dock dock) {
 
 void TForm::SetActiveControl(TControl& control) { control.Widget()->setFocus(Qt::OtherFocusReason); }
 
-void TForm::Show() { window_->show(); }
+void TForm::Show() {
+  if (const QScreen* screen = window_->screen()) {
+    QRect available = screen->availableGeometry();
+    // At a fractional scale the last logical pixel may be partly off the
+    // device's edge.
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio)) available.adjust(0, 0, -1, -1);
+    const QRect frame = window_->frameGeometry();
+    const QRect placed = PlaceOnScreen(frame, available);
+    if (placed != frame) window_->move(placed.topLeft());
+  }
+  window_->show();
+}
 
 void TForm::Close() { window_->close(); }
 

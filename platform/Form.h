@@ -2,7 +2,8 @@
 // The form: a main window with a menu bar and a client area whose controls
 // are docked (top, bottom, the rest) or placed at fixed positions.
 // Closing it asks nothing: it makes the application's quit request and
-// leaves the window on screen.
+// leaves the window on screen. The menu bar uses the system menu font, as
+// the opened menus do, whatever the window's own font.
 
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -12,11 +13,17 @@
 
 class QMainWindow;
 class QMenuBar;
+class QRect;
 class QWidget;
 
 namespace platform {
 
 enum class Dock { Top, Bottom, Fill };
+
+// The window's frame where it is to show: where it stands when it fits the
+// available area, else moved just far enough to lie on it (to its top left
+// corner when it is larger).
+QRect PlaceOnScreen(const QRect& frame, const QRect& available);
 
 class TForm : public TObject {
  public:
@@ -38,6 +45,8 @@ class TForm : public TObject {
   void DockControl(TControl& control, Dock dock);
   void SetActiveControl(TControl& control);
 
+  // Shows the window, moved onto the screen's available area when its
+  // design position would put part of it off screen (a scaled screen).
   void Show();
   void Close();
 

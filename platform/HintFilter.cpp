@@ -1,6 +1,6 @@
 #include "platform/HintFilter.h"
 
-#include "platform/Application.h"
+#include "platform/HintText.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -16,6 +16,19 @@ constexpr const char* kHintProperty = "numoria_hint";
 constexpr int kTooltipDelayMs = 500;
 constexpr int kTooltipDelayFromShownMs = 50;  // moving on from a shown tooltip
 constexpr int kTooltipShownMs = 2500;
+// The toolkit puts a tooltip a cursor's height below the pointer; with a
+// large cursor that is far below. It stays within this.
+constexpr int kTooltipMaxBelowPointer = 20;
+
+// Moves the tooltip on screen up to just below the pointer, when the
+// toolkit placed it further down.
+void KeepJustBelow(const QPoint& pointer) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->inherits("QTipLabel") || !w->isVisible()) continue;
+    const int lowest = pointer.y() + kTooltipMaxBelowPointer;
+    if (w->y() > lowest) w->move(w->x(), lowest);
+  }
+}
 
 class TooltipTiming : public QProxyStyle {
  public:
@@ -44,8 +57,9 @@ class HintFilter : public QObject {
     if (text.empty()) {
       QToolTip::hideText();
     } else {
-      const QPoint below = static_cast<QHelpEvent*>(event)->globalPos() + QPoint(0, 20);
-      QToolTip::showText(below, QString::fromStdString(text), widget, {}, kTooltipShownMs);
+      const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
+      QToolTip::showText(pointer, QString::fromStdString(text), widget, {}, kTooltipShownMs);
+      KeepJustBelow(pointer);
       shownFor_ = widget;
     }
     return true;

@@ -16,16 +16,16 @@ void RouteMenuHints(QObject* menuOrBar) {
   auto hovered = [](QAction* action) {
     Application().SetHint(GetLongHint(OwnHint(action)));
   };
-  if (auto* bar = qobject_cast<QMenuBar*>(menuOrBar)) QObject::connect(bar, &QMenuBar::hovered, hovered);
+  if (auto* bar = qobject_cast<QMenuBar*>(menuOrBar)) QObject::connect(bar, &QMenuBar::hovered, bar, hovered);
   if (auto* menu = qobject_cast<QMenu*>(menuOrBar)) {
-    QObject::connect(menu, &QMenu::hovered, hovered);
-    QObject::connect(menu, &QMenu::aboutToHide, [] { Application().SetHint(""); });
+    QObject::connect(menu, &QMenu::hovered, menu, hovered);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [] { Application().SetHint(""); });
   }
 }
 
 }  // namespace
 
-TMenuItem::TMenuItem(QMenuBar* bar, const std::string& caption) {
+TMenuItem::TMenuItem(QMenuBar* bar, const std::string& caption) : context_(std::make_unique<QObject>()) {
   if (!bar->property("numoria_routed").toBool()) {
     RouteMenuHints(bar);
     bar->setProperty("numoria_routed", true);
@@ -35,13 +35,16 @@ TMenuItem::TMenuItem(QMenuBar* bar, const std::string& caption) {
   action_ = menu_->menuAction();
 }
 
-TMenuItem::TMenuItem(TMenuItem* parentMenu, const std::string& caption) : parent_(parentMenu) {
+TMenuItem::TMenuItem(TMenuItem* parentMenu, const std::string& caption)
+    : context_(std::make_unique<QObject>()), parent_(parentMenu) {
   action_ = caption == "-" ? parentMenu->menu_->addSeparator() : parentMenu->menu_->addAction(FromUtf8(caption));
   Connect();
 }
 
+TMenuItem::~TMenuItem() = default;
+
 void TMenuItem::Connect() {
-  QObject::connect(action_, &QAction::triggered, [this] {
+  QObject::connect(action_, &QAction::triggered, context_.get(), [this] {
     // A shortcut of an entry under a disabled menu does nothing.
     if (!EffectivelyEnabled() || !OnClick) return;
     Application().Invoke([this] { OnClick(this); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QObject;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -22,6 +23,7 @@ class TMenuItem : public TObject {
   // A top-level menu on the bar, or an entry of a menu ("-" makes a separator).
   TMenuItem(QMenuBar* bar, const std::string& caption);
   TMenuItem(TMenuItem* parentMenu, const std::string& caption);
+  ~TMenuItem() override;
 
   bool Enabled() const;
   void SetEnabled(bool on);
@@ -41,6 +43,8 @@ class TMenuItem : public TObject {
  private:
   void Connect();
 
+  // Receiver of the entry's connections: they end with the wrapper.
+  std::unique_ptr<QObject> context_;
   TMenuItem* parent_ = nullptr;
   QMenu* menu_ = nullptr;
   QAction* action_ = nullptr;

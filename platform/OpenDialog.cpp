@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -14,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -89,6 +93,10 @@ class OpenFileDialog : public QFileDialog {
     // Qt reads patterns out of the entry's text (and splits "(*.htm, *.html)"
     // on the space); ours replace them once it has done so.
     connect(this, &QFileDialog::filterSelected, this, [this] { ApplyPatterns(); });
+    // Values arrive as the folder is read.
+    if (auto* model = findChild<QFileSystemModel*>())
+      connect(model, &QFileSystemModel::directoryLoaded, this, [this] { WidenColumns(); });
+    WidenColumns();
   }
 
   // 0-based, -1 when there are no entries.
@@ -111,6 +119,11 @@ class OpenFileDialog : public QFileDialog {
   }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    WidenColumns();
+  }
+
   void accept() override {
     const QStringList files = selectedFiles();
     if (files.size() == 1 && Refused(files.front())) return;
@@ -118,6 +131,21 @@ class OpenFileDialog : public QFileDialog {
   }
 
  private:
+  // Qt sizes the detail columns for sample values in English; translated
+  // headings and values (sizes, kinds, dates) can be wider. No column is
+  // narrower than its heading or the values it shows.
+  void WidenColumns() {
+    auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    QHeaderView* header = view->header();
+    for (int i = 0; i < header->count(); ++i) {
+      const int before = header->sectionSize(i);
+      view->resizeColumnToContents(i);
+      const int wanted = std::max({before, header->sectionSize(i), header->sectionSizeHint(i)});
+      if (header->sectionSize(i) != wanted) header->resizeSection(i, wanted);
+    }
+  }
+
   void ApplyPatterns() {
     auto* model = findChild<QFileSystemModel*>();
     const int index = SelectedEntry();

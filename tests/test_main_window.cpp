@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/Form.h"
 #include "platform/HintFilter.h"
 #include "platform/Process.h"
 #include "tests/FormFixture.h"
@@ -20,6 +21,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QScreen>
 
 using namespace testing_support;
 using platform::CodePage;
@@ -84,7 +86,9 @@ TEST_F(MainWindow, EveryControlStandsAsTheLayoutGivesIt) {
     // Search and Replace hold code-page text; the start-up document has
     // already renamed Target.
     const std::string_view name = def.name;
-    if (*def.caption && name != "Search" && name != "Replace" && name != "Target") EXPECT_EQ(TextOf(w), def.caption);
+    if (*def.caption && name != "Search" && name != "Replace" && name != "Target") {
+      EXPECT_EQ(TextOf(w), def.caption);
+    }
     EXPECT_EQ(platform::OwnHint(w), def.hint);
     const auto& font = layout::Font(def.font);
     EXPECT_EQ(w->font().family(), platform::SubstituteFace(font.face));
@@ -134,6 +138,20 @@ TEST_F(MainWindow, TabOrder) {
   EXPECT_EQ(visited, expected);
 }
 
+TEST_F(MainWindow, ShiftTabGoesTheOtherWay) {
+  form->ConfirmBox->SetVisible(true);
+  form->PathName->Widget()->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 11; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, (std::vector<QWidget*>{form->Memo->Widget(), form->BtnStop->Widget(), form->BtnAll->Widget(),
+                                            form->BtnNext->Widget(), form->BtnDo->Widget(), form->Confirm->Widget(),
+                                            form->Replace->Widget(), form->Search->Widget(), form->SubDir->Widget(),
+                                            form->FileName->Widget(), form->PathName->Widget()}));
+}
+
 TEST_F(MainWindow, TabOrderTakesTheBoxButtonsWhileTheBoxIsShown) {
   form->ConfirmBox->SetVisible(true);
   form->Confirm->Widget()->setFocus();
@@ -146,9 +164,84 @@ TEST_F(MainWindow, TabOrderTakesTheBoxButtonsWhileTheBoxIsShown) {
                                             form->BtnStop->Widget(), form->Memo->Widget()}));
 }
 
-TEST_F(MainWindow, SpeedButtonsNeverTakeTheFocus) {
-  for (auto* b : {form->OpenBtn.get(), form->SaveBtn.get(), form->ExitBtn.get()})
-    EXPECT_EQ(b->Widget()->focusPolicy(), Qt::NoFocus);
+// Every caption, hint and initial text as the design gives it, typed here
+// from the design rather than read from the window's own table.
+TEST_F(MainWindow, EveryTextIsTheDesignText) {
+  struct Case { const char* name; const char* text; const char* hint; } cases[] = {
+      {"OpenBtn", "", "検索範囲|検索範囲のディレクトリを指定します。"},
+      {"SaveBtn", "", "実行|置き換えを実行してファイルを保存します。"},
+      {"ExitBtn", "", "終了|プログラムを終了します。"},
+      {"Label1", "検索文字列", ""},
+      {"Label2", "置換文字列", ""},
+      {"PathName", "検索範囲のディレクトリ", "検索範囲|検索範囲のディレクトリを指定します。"},
+      {"FileName", "ファイル名", "ファイル名|検索するファイル名をワイルドカードで指定します。"},
+      {"SubDir", "検索範囲にサブディレクトリも含める", "|検索範囲にｻﾌﾞﾃﾞｨﾚｸﾄﾘを含めるときにチェックします。"},
+      {"Search", nullptr, "|検索する文字列を記入してください。"},
+      {"Replace", nullptr, "|置き換える文字列を記入してください。"},
+      {"Confirm", "置き換えの確認をする", "|置き換えの度に、確認をするときにチェックしてください。"},
+      {"ConfirmBox", "確認", "置換えて良ければ置換ボタン"},
+      {"BtnDo", "置換", "置換えてから、次を探します。"},
+      {"BtnNext", "次へ", "|これは置き換えずに、次を探します。"},
+      {"BtnAll", "全部", "|このファイルのこれ以降をすべて置換えます。"},
+      {"BtnStop", "中断", "|置換え操作を中断します。"},
+      {"Memo", nullptr, "|ここで編集した結果はファイルに保存されます。"},
+      {"Target", nullptr, "現在のファイル名"},
+      {"SpeedPanel", "", ""},
+      {"Panel1", "", ""},
+      {"StatusBar", "", ""},
+      {"Copyright", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = Named(c.name);
+    if (c.text) {
+      EXPECT_EQ(TextOf(w), c.text);
+    }
+    EXPECT_EQ(platform::OwnHint(w), c.hint);
+  }
+  EXPECT_EQ(form->Caption(), "【ヌモリア！】　Ver．１．1");
+
+  struct Entry { platform::TMenuItem* item; const char* caption; const char* hint; } entries[] = {
+      {form->FileMenu.get(), "ﾌｧｲﾙ(&F)", ""},
+      {form->PathSetItem.get(), "検索範囲(&P)...", "検索範囲のディレクトリ指定します。"},
+      {form->ReplaceRunItem.get(), "置き換え実行(&R)", "置き換えを実行して、ファイルを保存します。"},
+      {form->ExitItem.get(), "終了(&X)", "このプログラムを終了します。"},
+      {form->HelpMenu.get(), "ﾍﾙﾌﾟ(&H)", ""},
+      {form->AboutHowToUse.get(), "使用方法(&H)", "このプログラムの使用方法を解説する。"},
+      {form->AboutCM.get(), "宣伝文句(&C)", "雑誌などの紹介記事の原稿に使ってね。"},
+      {form->AboutVersion.get(), "ﾊﾞｰｼﾞｮﾝ情報(&A)", "このプログラムについて表示します。"},
+  };
+  for (const auto& e : entries) {
+    EXPECT_EQ(e.item->Caption(), e.caption);
+    EXPECT_EQ(platform::OwnHint(e.item->Action()), e.hint) << e.caption;
+  }
+}
+
+// The window as built, before its creation handler has shown a document.
+using FreshWindow = FormTest;
+
+TEST_F(FreshWindow, TargetStartsWithItsDesignCaption) {
+  EXPECT_EQ(form->Target->Caption(), "現在のファイル名");
+}
+
+// Two internet domain names of three labels that differ only in the second.
+TEST_F(MainWindow, SearchAndReplaceStartAsTwoSimilarDomainNames) {
+  auto labels = [](const std::string& name) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+      const auto dot = name.find('.', start);
+      parts.push_back(name.substr(start, dot - start));
+      if (dot == std::string::npos) return parts;
+      start = dot + 1;
+    }
+  };
+  const auto search = labels(form->Search->Text());
+  const auto replace = labels(form->Replace->Text());
+  ASSERT_EQ(search.size(), 3u);
+  ASSERT_EQ(replace.size(), 3u);
+  EXPECT_EQ(search[0], replace[0]);
+  EXPECT_NE(search[1], replace[1]);
+  EXPECT_EQ(search[2], replace[2]);
 }
 
 TEST_F(MainWindow, HintParts) {
@@ -205,6 +298,78 @@ TEST_F(MainWindow, MenuHighlightShowsTheEntryHintAndClosingEmptiesIt) {
   menu->hide();
   QApplication::processEvents();
   EXPECT_EQ(form->StatusBar->SimpleText(), "");
+}
+
+// Through the main loop: its idle step runs whenever the loop waits.
+TEST_F(MainWindow, AnOpenMenuKeepsItsEntryHintWhileTheMainLoopWaits) {
+  QMenu* menu = form->FileMenu->Menu();
+  QCursor::setPos(form->Search->Widget()->mapToGlobal(QPoint(5, 5)));
+  std::string whileOpen;
+  std::string afterClosing;
+  QTimer::singleShot(0, [&] { menu->popup(form->Window()->mapToGlobal(QPoint(0, 0))); });
+  QTimer::singleShot(50, [&] { menu->setActiveAction(form->ExitItem->Action()); });
+  QTimer::singleShot(300, [&] {
+    whileOpen = form->StatusBar->SimpleText();
+    menu->hide();
+  });
+  QTimer::singleShot(400, [&] {
+    afterClosing = form->StatusBar->SimpleText();
+    form->Close();
+  });
+  platform::Application().Run();
+  EXPECT_EQ(whileOpen, "このプログラムを終了します。");
+  EXPECT_EQ(afterClosing, "検索する文字列を記入してください。");  // the pointer rules again
+}
+
+TEST_F(MainWindow, TheMenuBarUsesTheMenuFontNotTheWindowFont) {
+  const QFont bar = form->MenuBar()->font();
+  const QFont opened = form->FileMenu->Menu()->font();
+  EXPECT_EQ(bar.family(), opened.family());
+  EXPECT_EQ(bar.pointSizeF(), opened.pointSizeF());
+  EXPECT_EQ(bar.pixelSize(), opened.pixelSize());
+  EXPECT_NE(bar.family(), form->Window()->font().family());
+}
+
+TEST_F(MainWindow, EnterPressesTheFocusedButtonOfTheBox) {
+  struct Case { platform::TButton* button; const char* name; } cases[] = {
+      {form->BtnDo.get(), "BtnDo"}, {form->BtnNext.get(), "BtnNext"},
+      {form->BtnAll.get(), "BtnAll"}, {form->BtnStop.get(), "BtnStop"},
+  };
+  form->ConfirmBox->SetVisible(true);
+  for (const auto& c : cases) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      int clicks = 0;
+      c.button->OnClick = [&clicks](platform::TObject*) { ++clicks; };
+      c.button->Widget()->setFocus();
+      QTest::keyClick(c.button->Widget(), key);
+      EXPECT_EQ(clicks, 1) << c.name << (key == Qt::Key_Enter ? " Enter" : " Return");
+    }
+  }
+  // Still no default button: Enter elsewhere presses none of them.
+  int clicks = 0;
+  for (const auto& c : cases) c.button->OnClick = [&clicks](platform::TObject*) { ++clicks; };
+  form->Confirm->Widget()->setFocus();
+  QTest::keyClick(form->Confirm->Widget(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(MainWindow, TheWindowLiesOnTheAvailableScreen) {
+  const QRect available = form->Window()->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(form->Window()->frameGeometry()))
+      << "frame at " << form->Window()->frameGeometry().x() << "," << form->Window()->frameGeometry().y();
+}
+
+TEST(WindowPlacement, DesignPositionWhenItFitsElseOnTheScreen) {
+  const QRect design(195, 139, 608, 460);
+  struct Case { const char* what; QRect available; QRect placed; } cases[] = {
+      {"fits", QRect(0, 0, 1024, 768), design},
+      {"fits below a top panel", QRect(0, 30, 1024, 738), design},
+      {"1024x768 at 1.5", QRect(0, 0, 683, 512), QRect(75, 52, 608, 460)},
+      {"too narrow only", QRect(0, 0, 800, 768), QRect(192, 139, 608, 460)},
+      {"smaller than the window", QRect(0, 0, 400, 300), QRect(0, 0, 608, 460)},
+      {"second screen to the right", QRect(1024, 0, 700, 600), QRect(1024, 139, 608, 460)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::PlaceOnScreen(design, c.available), c.placed) << c.what;
 }
 
 TEST_F(MainWindow, MenuEntriesInOrder) {
@@ -270,7 +435,7 @@ std::string TooltipFor(QWidget* w) {
   QEvent leave(QEvent::Leave);  // a new visit of the pointer
   QApplication::sendEvent(w, &leave);
   QToolTip::hideText();
-  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
   const QPoint at = w->rect().center();
   QHelpEvent event(QEvent::ToolTip, at, w->mapToGlobal(at));
   QApplication::sendEvent(w, &event);
@@ -294,7 +459,7 @@ TEST_F(MainWindow, TooltipsShowTheShortPart) {
 TEST_F(MainWindow, TooltipShowsOncePerVisit) {
   EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");
   QToolTip::hideText();
-  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
   const QPoint at = form->OpenBtn->Widget()->rect().center();
   QHelpEvent again(QEvent::ToolTip, at, form->OpenBtn->Widget()->mapToGlobal(at));
   QApplication::sendEvent(form->OpenBtn->Widget(), &again);
@@ -303,10 +468,23 @@ TEST_F(MainWindow, TooltipShowsOncePerVisit) {
   QToolTip::hideText();
 }
 
+TEST_F(MainWindow, TooltipAppearsJustBelowThePointer) {
+  QWidget* w = form->OpenBtn->Widget();
+  EXPECT_EQ(TooltipFor(w), "検索範囲");
+  const QPoint pointer = w->mapToGlobal(w->rect().center());
+  QWidget* tip = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->inherits("QTipLabel") && t->isVisible()) tip = t;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_GE(tip->y(), pointer.y());
+  EXPECT_LE(tip->y(), pointer.y() + 20);
+  QToolTip::hideText();
+}
+
 TEST_F(MainWindow, TooltipDelays) {
   auto delay = [] { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); };
   QToolTip::hideText();
-  QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
   EXPECT_EQ(delay(), 500);
   EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");
   EXPECT_EQ(delay(), 50);  // moving on from a shown tooltip

@@ -2,12 +2,18 @@
 // dialog, answered while it runs modally.
 
 #include "platform/OpenDialog.h"
+#include "platform/Translation.h"
 #include "tests/FormFixture.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QTreeView>
+#include <gmock/gmock.h>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -345,6 +351,68 @@ TEST(ScopePickerFilter, EntriesAndTheirPatterns) {
       {"Spaced| *.a ; *.b |Dangling", {{"Spaced", {"*.a", "*.b"}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::ParseFilter(c.filter), c.entries) << c.filter;
+}
+
+}  // namespace
+
+namespace {
+
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }
+
+// Qt's own texts in Japanese, and none of them cut short.
+class ScopePickerInJapanese : public ScopePicker {
+ protected:
+  void SetUp() override {
+    ScopePicker::SetUp();
+    ASSERT_TRUE(platform::InstallToolkitTranslation()) << "Qt's Japanese translation is not installed";
+  }
+};
+
+TEST_F(ScopePickerInJapanese, TheDialogSpeaksJapaneseAndShowsItsTextsWhole) {
+  dir.Write("sample/index.html", std::string(3000, 'x'));
+  dir.Write("sample/notes.txt", "x");
+  dir.MakeDir("sample/subfolder");
+  form->PathName->SetText(dir / "sample/");
+  std::vector<std::string> buttons;
+  std::vector<std::string> tooNarrow;
+  ASSERT_TRUE(Open([&](QFileDialog& d) {
+    auto* view = d.findChild<QTreeView*>("treeView");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }));
+    QTest::qWait(50);  // the sizes and kinds of the rows
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || b->text().isEmpty()) continue;
+      const QString text = WithoutMnemonic(b->text());
+      buttons.push_back(text.toStdString());
+      if (b->width() < b->fontMetrics().horizontalAdvance(text)) tooNarrow.push_back("button " + text.toStdString());
+    }
+    const QHeaderView* header = view->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+      const QString heading = header->model()->headerData(i, Qt::Horizontal).toString();
+      if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(heading) + 2 * margin)
+        tooNarrow.push_back("heading " + heading.toStdString());
+      for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex cell = view->model()->index(r, i, view->rootIndex());
+        const int indent = i == 0 ? view->iconSize().width() + view->indentation() : 0;
+        if (header->sectionSize(i) < view->fontMetrics().horizontalAdvance(cell.data().toString()) + indent)
+          tooNarrow.push_back("value " + cell.data().toString().toStdString());
+      }
+    }
+    Cancel(d);
+  }));
+  EXPECT_THAT(buttons, testing::Contains("キャンセル"));
+  EXPECT_THAT(buttons, testing::Contains(testing::StartsWith("開く")));
+  EXPECT_TRUE(tooNarrow.empty()) << testing::PrintToString(tooNarrow);
+}
+
+TEST_F(ScopePickerInJapanese, EditFieldsOfferTheirContextMenuInJapanese) {
+  auto* edit = static_cast<QLineEdit*>(form->Search->Widget());
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  std::vector<std::string> entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries.push_back(WithoutMnemonic(a->text()).section(QLatin1Char('\t'), 0, 0).toStdString());
+  EXPECT_THAT(entries, testing::Contains(testing::StartsWith("元に戻す")));
+  EXPECT_THAT(entries, testing::Contains(testing::StartsWith("貼り付け")));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include "platform/Process.h"
 #include "tests/FormFixture.h"
 
+#include <fstream>
+#include <sstream>
+
 using namespace testing_support;
+using platform::CodePage;
 
 namespace {
 
@@ -93,6 +97,53 @@ TEST_F(SideDocuments, NoDocumentDuringARun) {
   Execute();
   EXPECT_EQ(targetSeen, dir / "data/a.txt");
   EXPECT_EQ(MemoText(), SummaryText({1, 1, 1, 1, 0}));
+}
+
+// One installation, any locale: the documents supplied (as UTF-8) read as
+// the same text in each code page.
+TEST_F(SideDocuments, TheSuppliedDocumentsReadTheSameInEveryCodePage) {
+  platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
+  struct Document { const char* ext; void (TSDIAppForm::*show)(platform::TObject*); } documents[] = {
+      {"HTU", &TSDIAppForm::AboutHowToUseClick},
+      {"DOC", &TSDIAppForm::AboutVersionClick},
+      {"CM", &TSDIAppForm::AboutCMClick},
+  };
+  for (const auto& d : documents) {
+    std::ifstream in(std::string(NUMORIA_SOURCE_DIR "/docs/numoria.") + d.ext, std::ios::binary);
+    std::ostringstream file;
+    file << in.rdbuf();
+    QString text = QString::fromUtf8(file.str().c_str());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    ASSERT_FALSE(text.isEmpty()) << d.ext;
+    for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
+      CodePageScope scope(cp);
+      (form.get()->*d.show)(nullptr);
+      EXPECT_EQ(MemoText(), platform::Ansi(text.toStdString()))
+          << d.ext << (cp == CodePage::Cp932 ? " in 932" : " in UTF-8");
+      EXPECT_FALSE(form->Memo->Modified());
+      EXPECT_EQ(form->Memo->SelStart(), 0u);
+    }
+  }
+  EXPECT_TRUE(boxes->Texts().empty());
+}
+
+// Line breaks are found in the document's own encoding: in UTF-8 "す" ends
+// in 0x99, a lead byte of code page 932.
+TEST_F(SideDocuments, LineBreaksBehindAnyCharacterReadTheSameInCodePage932) {
+  CodePageScope scope(CodePage::Cp932);
+  for (const char* breakText : {"\n", "\r\n", "\r"}) {
+    dir.Write("bin/numoria.DOC", std::string("す") + breakText + "あ" + breakText);
+    form->AboutVersion->Click();
+    EXPECT_EQ(MemoText(), platform::Ansi("す\r\nあ\r\n")) << testing::PrintToString(breakText);
+  }
+}
+
+TEST_F(SideDocuments, ADocumentAlreadyInTheCodePageIsShownAsItIs) {
+  CodePageScope scope(CodePage::Cp932);
+  const std::string shiftJis = platform::Ansi("バージョン情報\r\n");
+  dir.Write("bin/numoria.DOC", shiftJis);
+  form->AboutVersion->Click();
+  EXPECT_EQ(MemoText(), shiftJis);
 }
 
 TEST_F(SideDocuments, ShowingADocumentAfterARunReplacesTheSummary) {

@@ -1,10 +1,11 @@
 #pragma once
 // The window's design-time layout as data: every placed control with its
 // parent, position and size (client pixels at 96 dpi), caption or initial
-// text, hint, font and tab order. The window is built by walking it, and
-// the layout tests check the window against it.
+// text, hint, font and tab order. The window is built by walking it: each
+// control under its parent, and the tab chain in the order the table gives.
 
 #include <string_view>
+#include <vector>
 
 namespace layout {
 
@@ -18,12 +19,12 @@ struct FontDef {
 
 struct ControlDef {
   const char* name;
-  const char* parent;  // "SDIAppForm", "SpeedPanel", "Panel1", "ConfirmBox"
+  const char* parent;  // kFormName, or a control of the table listed before this one
   int left, top, width, height;
   const char* caption;  // caption or initial text; "" for none
   const char* hint;     // "" for none
   FontKey font;
-  int tabOrder;  // -1: takes no place in the tab order
+  int tabOrder;  // place among its parent's children; -1: none
 };
 
 struct MenuDef {
@@ -33,6 +34,7 @@ struct MenuDef {
   const char* hint;
 };
 
+inline constexpr const char* kFormName = "SDIAppForm";
 inline constexpr const char* kAppTitle = "【ヌモリア！】";
 inline constexpr const char* kFormCaption = "【ヌモリア！】　Ver．１．1";
 inline constexpr int kFormLeft = 195, kFormTop = 139, kFormWidth = 608, kFormHeight = 460;
@@ -91,5 +93,10 @@ inline constexpr MenuDef kMenus[] = {
 const ControlDef& Control(std::string_view name);
 const MenuDef& Menu(std::string_view name);
 const FontDef& Font(FontKey key);
+
+// The controls that Tab visits, in order: the form's children by tab
+// order, a child that holds controls standing for its own children (so a
+// container never takes the focus by Tab itself).
+std::vector<std::string_view> TabChain();
 
 }  // namespace layout

@@ -8,39 +8,60 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <map>
+#include <stdexcept>
+
 using namespace platform;
 
 TSDIAppForm* SDIAppForm = nullptr;
 
 namespace {
 
-// Places a control as the layout gives it.
-template <typename Control>
-Control& Place(Control& control, std::string_view name) {
-  const auto& def = layout::Control(name);
+using Controls = std::map<std::string, TControl*, std::less<>>;
+
+void Place(TControl& control, const layout::ControlDef& def) {
   control.SetBounds(def.left, def.top, def.width, def.height);
   const auto& font = layout::Font(def.font);
   control.SetFont({font.face, font.heightPx});
   if (*def.hint) control.SetHint(def.hint);
-  return control;
-}
-
-template <typename Control, typename... Args>
-std::unique_ptr<Control> Make(std::string_view name, Args&&... args) {
-  auto control = std::make_unique<Control>(std::forward<Args>(args)...);
-  Place(*control, name);
-  return control;
 }
 
 const char* DesignText(std::string_view name) { return layout::Control(name).caption; }
 
-// A control with a caption, placed and captioned as the layout gives it.
-template <typename Control>
-std::unique_ptr<Control> MakeCaptioned(std::string_view name, QWidget* parent) {
-  auto control = Make<Control>(name, parent);
-  control->SetCaption(DesignText(name));
-  return control;
-}
+// Builds each control under the parent that the layout gives it, placed,
+// with its font and hint, and remembers it by name.
+class Builder {
+ public:
+  Builder(QWidget* client, Controls& built) : client_(client), built_(built) {}
+
+  template <typename Control, typename... Args>
+  std::unique_ptr<Control> Make(std::string_view name, Args&&... args) {
+    const auto& def = layout::Control(name);
+    auto control = std::make_unique<Control>(Parent(def.parent), std::forward<Args>(args)...);
+    Place(*control, def);
+    built_.emplace(def.name, control.get());
+    return control;
+  }
+
+  // The same, with the layout's caption.
+  template <typename Control>
+  std::unique_ptr<Control> MakeCaptioned(std::string_view name) {
+    auto control = Make<Control>(name);
+    control->SetCaption(DesignText(name));
+    return control;
+  }
+
+ private:
+  QWidget* Parent(std::string_view name) const {
+    if (name == layout::kFormName) return client_;
+    const auto it = built_.find(name);
+    if (it == built_.end()) throw std::logic_error("parent " + std::string(name) + " is built after its child");
+    return it->second->Widget();
+  }
+
+  QWidget* client_;
+  Controls& built_;
+};
 
 }  // namespace
 
@@ -89,48 +110,46 @@ void TSDIAppForm::BuildMenu() {
 }
 
 void TSDIAppForm::BuildControls() {
-  QWidget* client = Client();
-  Panel1 = Make<TPanel>("Panel1", client);
-  Target = MakeCaptioned<TLabel>("Target", Panel1->Widget());
-  Memo = Make<TMemo>("Memo", client);
-  SpeedPanel = Make<TPanel>("SpeedPanel", client);
-  StatusBar = Make<TStatusBar>("StatusBar", client);
+  Builder build(Client(), layoutControls_);
+  Panel1 = build.Make<TPanel>("Panel1");
+  Target = build.MakeCaptioned<TLabel>("Target");
+  Memo = build.Make<TMemo>("Memo");
+  SpeedPanel = build.Make<TPanel>("SpeedPanel");
+  StatusBar = build.Make<TStatusBar>("StatusBar");
   DockControl(*Panel1, Dock::Top);
   DockControl(*StatusBar, Dock::Bottom);
   DockControl(*SpeedPanel, Dock::Bottom);
   DockControl(*Memo, Dock::Fill);
 
-  QWidget* speed = SpeedPanel->Widget();
-  OpenBtn = Make<TSpeedButton>("OpenBtn", speed);
+  OpenBtn = build.Make<TSpeedButton>("OpenBtn");
   OpenBtn->SetGlyph(":/numoria/open.png");
-  SaveBtn = Make<TSpeedButton>("SaveBtn", speed);
+  SaveBtn = build.Make<TSpeedButton>("SaveBtn");
   SaveBtn->SetGlyph(":/numoria/run.png");
-  ExitBtn = Make<TSpeedButton>("ExitBtn", speed);
+  ExitBtn = build.Make<TSpeedButton>("ExitBtn");
   ExitBtn->SetGlyph(":/numoria/exit.png");
-  Label1 = MakeCaptioned<TLabel>("Label1", speed);
-  Label2 = MakeCaptioned<TLabel>("Label2", speed);
-  Copyright = MakeCaptioned<TLabel>("Copyright", speed);
-  PathName = Make<TEdit>("PathName", speed, TextKind::FileName);
+  Label1 = build.MakeCaptioned<TLabel>("Label1");
+  Label2 = build.MakeCaptioned<TLabel>("Label2");
+  Copyright = build.MakeCaptioned<TLabel>("Copyright");
+  PathName = build.Make<TEdit>("PathName", TextKind::FileName);
   PathName->SetText(DesignText("PathName"));
-  FileName = Make<TEdit>("FileName", speed, TextKind::FileName);
+  FileName = build.Make<TEdit>("FileName", TextKind::FileName);
   FileName->SetText(DesignText("FileName"));
-  SubDir = MakeCaptioned<TCheckBox>("SubDir", speed);
+  SubDir = build.MakeCaptioned<TCheckBox>("SubDir");
   SubDir->SetChecked(true);
-  Search = Make<TEdit>("Search", speed, TextKind::Ansi);
+  Search = build.Make<TEdit>("Search", TextKind::Ansi);
   Search->SetText(Ansi(DesignText("Search")));
-  Replace = Make<TEdit>("Replace", speed, TextKind::Ansi);
+  Replace = build.Make<TEdit>("Replace", TextKind::Ansi);
   Replace->SetText(Ansi(DesignText("Replace")));
-  Confirm = MakeCaptioned<TCheckBox>("Confirm", speed);
+  Confirm = build.MakeCaptioned<TCheckBox>("Confirm");
   Confirm->SetChecked(true);
 
-  ConfirmBox = MakeCaptioned<TGroupBox>("ConfirmBox", speed);
+  ConfirmBox = build.MakeCaptioned<TGroupBox>("ConfirmBox");
   ConfirmBox->SetColor(255, 255, 0);
   ConfirmBox->SetVisible(false);
-  QWidget* box = ConfirmBox->Widget();
-  BtnDo = MakeCaptioned<TButton>("BtnDo", box);
-  BtnNext = MakeCaptioned<TButton>("BtnNext", box);
-  BtnAll = MakeCaptioned<TButton>("BtnAll", box);
-  BtnStop = MakeCaptioned<TButton>("BtnStop", box);
+  BtnDo = build.MakeCaptioned<TButton>("BtnDo");
+  BtnNext = build.MakeCaptioned<TButton>("BtnNext");
+  BtnAll = build.MakeCaptioned<TButton>("BtnAll");
+  BtnStop = build.MakeCaptioned<TButton>("BtnStop");
 }
 
 void TSDIAppForm::WireHandlers() {
@@ -150,23 +169,20 @@ void TSDIAppForm::WireHandlers() {
 }
 
 void TSDIAppForm::SetTabOrder() {
-  // Panels, labels and the group box never take the focus by Tab; speed
-  // buttons never take it at all.
-  for (TControl* c : {static_cast<TControl*>(Panel1.get()), static_cast<TControl*>(StatusBar.get()),
-                      static_cast<TControl*>(ConfirmBox.get()), static_cast<TControl*>(Target.get()),
-                      static_cast<TControl*>(Label1.get()), static_cast<TControl*>(Label2.get()),
-                      static_cast<TControl*>(Copyright.get())})
-    c->Widget()->setFocusPolicy(Qt::NoFocus);
-  SpeedPanel->Widget()->setFocusPolicy(Qt::ClickFocus);
-  QWidget* chain[] = {PathName->Widget(), FileName->Widget(), SubDir->Widget(), Search->Widget(),
-                      Replace->Widget(),  Confirm->Widget(),  BtnDo->Widget(),  BtnNext->Widget(),
-                      BtnAll->Widget(),   BtnStop->Widget(),  Memo->Widget()};
-  for (std::size_t i = 0; i + 1 < std::size(chain); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+  const auto chain = layout::TabChain();
+  // Whatever has no place in the chain (panels, the group box, labels, the
+  // status bar, speed buttons) never takes the focus by Tab.
+  for (const auto& [name, control] : layoutControls_)
+    if (std::ranges::find(chain, name) == chain.end()) control->Widget()->setFocusPolicy(Qt::NoFocus);
+  SpeedPanel->Widget()->setFocusPolicy(Qt::ClickFocus);  // it holds the focus at start
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+    QWidget::setTabOrder(layoutControls_.at(std::string(chain[i]))->Widget(),
+                         layoutControls_.at(std::string(chain[i + 1]))->Widget());
 }
 
 void TSDIAppForm::FormCreate(TObject*) {
   Application().SetShowHint(true);
-  Application().OnHint = [this] { ShowHint(&Application()); };
+  hintRoute_ = Application().OnHintChanged([this] { ShowHint(&Application()); });
   AboutHowToUseClick(this);
 }
 

@@ -13,8 +13,9 @@
 #include "run/Replacement.h"
 #include "run/RunHost.h"
 
+#include <functional>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 using platform::TObject;
@@ -82,6 +83,7 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   void WireHandlers();
   void SetTabOrder();
   void ShowSideDocument(const char* caption, const char* extension);
+  void LoadSideDocument(const std::string& path);
 
   // RunHost: what the run reads and changes of the window.
   std::string DirectoryText() const override { return PathName->Text(); }
@@ -98,6 +100,10 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   platform::TMemo& WorkingBuffer() override { return *Memo; }
 
   run::Replacement run_{*this};
+  // The controls of the layout table by name, as built.
+  std::map<std::string, platform::TControl*, std::less<>> layoutControls_;
+  // Last member: the hint route ends before any control goes.
+  platform::TSubscription hintRoute_;
 };
 
 // The one instance, set when the window is created.

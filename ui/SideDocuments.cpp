@@ -2,18 +2,70 @@
 // on it and its version, and a promotional text.
 
 #include "platform/CodePage.h"
+#include "platform/Codec.h"
 #include "platform/Process.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 
+#include <QStringDecoder>
+
+#include <optional>
+
 using namespace platform;
+
+namespace {
+
+// The code page in force for a while.
+class CodePageFor {
+ public:
+  explicit CodePageFor(CodePage cp) : saved_(SystemCodePage()) { SetSystemCodePage(cp); }
+  ~CodePageFor() { SetSystemCodePage(saved_); }
+  CodePageFor(const CodePageFor&) = delete;
+  CodePageFor& operator=(const CodePageFor&) = delete;
+
+ private:
+  CodePage saved_;
+};
+
+// UTF-8 text in the code page in force; nullopt when it is no UTF-8, or
+// holds a character the code page lacks.
+std::optional<std::string> FromUtf8Document(std::string_view document) {
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(QByteArrayView(document.data(), static_cast<qsizetype>(document.size())));
+  if (utf8.hasError()) return std::nullopt;
+  return EncodeText(text);
+}
+
+}  // namespace
+
+// The documents are supplied as UTF-8, so that one installation reads
+// right under every locale: in another code page a document is loaded as
+// UTF-8 (its line breaks found as UTF-8) and then converted. One that is
+// no UTF-8 is taken to be in the code page already.
+void TSDIAppForm::LoadSideDocument(const std::string& path) {
+  if (SystemCodePage() != CodePage::Utf8) {
+    {
+      const CodePageFor utf8(CodePage::Utf8);
+      Memo->LoadFromFile(path);
+    }
+    if (const auto converted = FromUtf8Document(Memo->Text())) {
+      Memo->SetCaret(0);
+      Memo->SetSelLength(Memo->Text().size());
+      Memo->ReplaceSelection(*converted);
+      Memo->SetModified(false);
+      return;
+    }
+    Memo->Clear();
+  }
+  Memo->LoadFromFile(path);
+}
 
 void TSDIAppForm::ShowSideDocument(const char* caption, const char* extension) {
   if (Busy) return;
   Target->SetCaption(caption);
   const std::string path = ChangeFileExt(ExecutablePath(), extension);
   Memo->Clear();
-  Memo->LoadFromFile(path);
+  LoadSideDocument(path);
   Memo->SetCaret(0);
   Memo->Show();
 }

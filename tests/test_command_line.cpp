@@ -1,0 +1,65 @@
+// The built program's command line, with no display at all.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program with arguments, without DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM, and waits at most 20 s.
+Outcome RunProgram(const std::string& arguments) {
+  char pattern[] = "/tmp/numoria-cli-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 " NUMORIA_EXE " " +
+                              arguments + " >" + dir + "/out 2>" + dir + "/err";
+  const int status = std::system(command.c_str());
+  Outcome outcome;
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = Slurp(dir + "/out");
+  outcome.err = Slurp(dir + "/err");
+  std::system(("rm -rf " + dir).c_str());
+  return outcome;
+}
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay) {
+  using testing::HasSubstr;
+  struct Case { const char* arguments; const char* says; } cases[] = {
+      {"--version", "numoria 1.1.0.1"},
+      {"-v", "numoria 1.1.0.1"},
+      {"--help", "--version"},
+      {"-h", "テキストファイルの文字列置換"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunProgram(c.arguments);
+    EXPECT_EQ(o.exitCode, 0) << c.arguments << "\n" << o.err;
+    EXPECT_THAT(o.out, HasSubstr(c.says)) << c.arguments;
+  }
+}
+
+TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
+  const Outcome o = RunProgram("--frobnicate");
+  EXPECT_NE(o.exitCode, 0);
+  EXPECT_THAT(o.err, testing::HasSubstr("frobnicate"));
+  EXPECT_EQ(o.out, "");
+}
+
+}  // namespace

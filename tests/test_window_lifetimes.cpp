@@ -1,0 +1,59 @@
+// What lives how long: the hint route ends with the window, wrappers are
+// never copied, and a programming error is no user's failure box.
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+#include "platform/Menus.h"
+#include "platform/Process.h"
+#include "ui/Layout.h"
+#include "ui/SDIMain.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+
+static_assert(!std::is_copy_constructible_v<platform::TControl> && !std::is_copy_assignable_v<platform::TControl>);
+static_assert(!std::is_copy_constructible_v<platform::TMenuItem> && !std::is_copy_assignable_v<platform::TMenuItem>);
+static_assert(!std::is_copy_constructible_v<platform::TForm> && !std::is_copy_assignable_v<platform::TForm>);
+
+class HintRoute : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria"); }
+  void TearDown() override {
+    platform::SetExecutablePath({});
+    platform::Application().SetHint("");
+  }
+};
+
+TEST_F(HintRoute, EndsWithTheWindow) {
+  {
+    TSDIAppForm form;
+    form.FormCreate(&form);
+    platform::Application().SetHint("short|while the window lives");
+    EXPECT_EQ(form.StatusBar->SimpleText(), "while the window lives");
+    EXPECT_TRUE(platform::Application().HintRouted());
+  }
+  EXPECT_FALSE(platform::Application().HintRouted());
+  platform::Application().SetHint("after the window has gone");  // reaches nothing
+}
+
+TEST_F(HintRoute, AnOlderWindowGoingLeavesTheNewerRoute) {
+  auto older = std::make_unique<TSDIAppForm>();
+  older->FormCreate(older.get());
+  TSDIAppForm newer;
+  newer.FormCreate(&newer);
+  older.reset();
+  platform::Application().SetHint("|still routed");
+  EXPECT_EQ(newer.StatusBar->SimpleText(), "still routed");
+}
+
+TEST(HandlerWrapperDeathTest, AProgrammingErrorIsReportedAsSuchAndAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(platform::Application().Invoke([] { layout::Control("NoSuchControl"); }),
+               "internal error: no layout for control NoSuchControl");
+}
+
+}  // namespace
