@@ -395,7 +395,7 @@ std::string ResolveStateFolder(const StateSources& sources) {
   if (IsAbsolute(sources.accountHome)) {
     const std::string own = Join(Join(sources.accountHome, ".local/state"), kAppFolder);
     if (BelongsTo(own, sources.user)) return own;
-    if (wanted.empty()) wanted = own;
+    throw Failure(CannotCreateMessage(own));
   }
   throw Failure(CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));
 }

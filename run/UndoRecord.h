@@ -50,8 +50,8 @@ struct StateSources {
 // The state folder's path, without creating anything: $XDG_STATE_HOME/numoria
 // or $HOME/.local/state/numoria, unless that folder (or the nearest existing
 // folder on the way to it) belongs to someone else; then the account's home
-// from the password database. Throws Failure (CannotCreateMessage) when no
-// candidate belongs to the user.
+// from the password database. Throws Failure (CannotCreateMessage naming the
+// last candidate) when none belongs to the user.
 std::string ResolveStateFolder(const StateSources& sources);
 
 // Resolves the state folder and creates it (mode 0700) with the folders on
