@@ -138,6 +138,7 @@ bool BelongsTo(std::string path, uid_t user) {
 // sure it is the user's own folder, closed to others.
 OwnedFd OpenStateFolder(const std::string& path, uid_t user) {
   const auto fail = [&] { return Failure(CannotCreateMessage(path)); };
+  if (!BelongsTo(path, user)) throw fail();
   for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
     if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) throw fail();
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw fail();
@@ -380,7 +381,6 @@ StateSources StateSources::Current() {
   sources.xdgStateHome = Environment("XDG_STATE_HOME");
   sources.home = Environment("HOME");
   sources.user = ::geteuid();
-  sources.accountHome = AccountHome(sources.user);
   return sources;
 }
 
@@ -392,8 +392,9 @@ std::string ResolveStateFolder(const StateSources& sources) {
     wanted = Join(Join(sources.home, ".local/state"), kAppFolder);
   if (!wanted.empty() && BelongsTo(wanted, sources.user)) return wanted;
   // sudo may have kept another user's HOME: never write into their folders.
-  if (IsAbsolute(sources.accountHome)) {
-    const std::string own = Join(Join(sources.accountHome, ".local/state"), kAppFolder);
+  const std::string accountHome = sources.accountHome ? *sources.accountHome : AccountHome(sources.user);
+  if (IsAbsolute(accountHome)) {
+    const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
     if (BelongsTo(own, sources.user)) return own;
     throw Failure(CannotCreateMessage(own));
   }

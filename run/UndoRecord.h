@@ -41,8 +41,9 @@ class OwnedFd {
 struct StateSources {
   std::string xdgStateHome;  // $XDG_STATE_HOME; ignored unless absolute
   std::string home;          // $HOME
-  std::string accountHome;   // the password database's home of `user`
-  uid_t user = 0;            // the user the process runs as (effective)
+  // The password database's home of `user`; nullopt: looked up when needed.
+  std::optional<std::string> accountHome;
+  uid_t user = 0;  // the user the process runs as (effective)
 
   static StateSources Current();
 };

@@ -64,16 +64,19 @@ std::optional<Content> Measure(int fd) {
   return content;
 }
 
+// After a failed lookup or open.
+FileState Missing() { return errno == ENOENT ? FileState::Gone : FileState::Unreadable; }
+
 // Whether the file is what the run wrote, or already what it was before.
 // Times are not compared: only the content says whether anyone changed it.
 FileState LookAt(const Folder& folder, const RecordedFile& file) {
   const char* name = file.location.name.c_str();
   struct stat st;
-  if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? FileState::Gone : FileState::Unreadable;
+  if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Missing();
   if (!S_ISREG(st.st_mode)) return FileState::Changed;
   if (st.st_size != file.newSize && st.st_size != file.oldSize) return FileState::Changed;
   const int fd = ::openat(folder.Fd(), name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? FileState::Gone : FileState::Unreadable;
+  if (fd < 0) return Missing();
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   const std::optional<Content> content = regular ? Measure(fd) : std::nullopt;
   ::close(fd);

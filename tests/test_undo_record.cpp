@@ -4,6 +4,8 @@
 
 #include "tests/UndoFixture.h"
 
+#include "platform/FileStream.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -148,6 +150,15 @@ TEST_F(UndoTest, EachFileIsShownAndEventsPumpedBeforeItIsRestored) {
   PrepareAndRecord(kRun);
   Undo();
   EXPECT_EQ(trace, "show top.txt\npump\nshow a/1.txt\npump\nshow a/b/2.txt\npump\nshow a/b/c/日 name\n.txt\npump\n");
+}
+
+TEST_F(UndoTest, TheFileStreamsSafeSaveCanGiveTheOldContentBack) {
+  PrepareAndRecord(kRun);
+  run::UndoHooks hooks = Hooks();
+  hooks.restore = [](const platform::Folder&, const std::string&, const std::string& displayPath,
+                     std::string_view oldContent) { platform::SaveFileSafely(displayPath, oldContent, {}, nullptr); };
+  EXPECT_EQ(run::UndoLastRun(hooks).RestoredCount(), kRun.size());
+  EXPECT_EQ(TreeText(), TextOf(Before()));
 }
 
 TEST_F(UndoTest, UndoingAgainGoesOneRunFurtherBack) {
@@ -333,7 +344,8 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
   std::string message;
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+    run::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old));
     // A file-size limit runs out as a full disk would.
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
