@@ -71,25 +71,41 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Copies from `in` towards `size` in the kernel, as far as it will go;
+// false when a write fails.
+bool CopyInKernel(int from, off_t& in, int to, off_t& out, off_t size) {
+  while (in < size) {
+    const ssize_t n = Retrying([&] { return ::copy_file_range(from, &in, to, &out, size - in, 0); });
+    if (n > 0) continue;
+    // Not between these two files: the rest goes by hand.
+    return n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP);
+  }
+  return true;
+}
+
+// The rest by pread and pwrite (copy_file_range moved no file position).
+bool CopyByHand(int from, off_t in, int to, off_t out, off_t size) {
+  std::string chunk(std::size_t{1} << 20, '\0');
+  while (in < size) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(size - in, chunk.size()));
+    const ssize_t n = Retrying([&] { return ::pread(from, chunk.data(), want, in); });
+    if (n <= 0) return false;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = Retrying([&] { return ::pwrite(to, chunk.data() + done, n - done, out); });
+      if (w <= 0) return false;
+      done += w;
+      out += w;
+    }
+    in += n;
+  }
+  return true;
+}
+
 // The first `size` bytes of from into the empty file to; false when fewer
 // arrive or a write fails.
 bool CopyAll(int from, int to, off_t size) {
   off_t in = 0, out = 0;
-  while (in < size) {
-    const ssize_t n = Retrying([&] { return ::copy_file_range(from, &in, to, &out, size - in, 0); });
-    if (n > 0) continue;
-    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
-    return false;
-  }
-  std::string chunk(std::size_t{1} << 20, '\0');
-  while (in < size) {  // where the kernel would not copy
-    const auto want = static_cast<std::size_t>(std::min<off_t>(size - in, chunk.size()));
-    const ssize_t n = Retrying([&] { return ::pread(from, chunk.data(), want, in); });
-    if (n <= 0) return false;
-    if (!WriteAll(to, {chunk.data(), static_cast<std::size_t>(n)})) return false;
-    in += n;
-  }
-  return true;
+  return CopyInKernel(from, in, to, out, size) && (in == size || CopyByHand(from, in, to, out, size));
 }
 
 std::optional<std::string> ReadAll(int fd) {
