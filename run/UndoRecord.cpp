@@ -128,12 +128,12 @@ std::string Join(std::string base, std::string_view name) {
   return base + "/" + std::string(name);
 }
 
-// "/a/b" → "/a", "/a" → "/", "/" → "".
+// "/a/b" → "/a", "/a" → "/", "a" → ".", "/" and "." → "".
 std::string Parent(const std::string& path) {
   const auto end = path.find_last_not_of('/');
   if (end == std::string::npos) return "";
   const auto slash = path.rfind('/', end);
-  if (slash == std::string::npos) return "";
+  if (slash == std::string::npos) return path == "." ? "" : ".";
   const auto keep = path.find_last_not_of('/', slash);
   return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
 }
@@ -362,7 +362,10 @@ bool RemoveTree(int at, const std::string& name) {
   if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) return true;
   if (errno != EISDIR) return false;
   const OwnedFd folder = OpenAt(at, name, kFolderFlags);
-  if (folder) ForEachEntry(folder.Get(), [&](const std::string& child) { RemoveTree(folder.Get(), child); });
+  // Listed first, removed after: a listing is not changed while it is read.
+  std::vector<std::string> children;
+  if (folder) ForEachEntry(folder.Get(), [&](const std::string& child) { children.push_back(child); });
+  for (const std::string& child : children) RemoveTree(folder.Get(), child);
   return ::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
