@@ -53,7 +53,9 @@ struct UndoHooks {
 
 // Undoes the newest recorded run, then removes its record. Opens and locks
 // the record in the state folder: Failure (CannotCreateMessage naming the
-// folder) when it cannot be used, before any file is written.
+// folder) when it cannot be used, before any file is written, or when the
+// record cannot be removed at the end (an undo again then finds the files
+// it gave back already restored, and counts them so).
 UndoOutcome UndoLastRun(const UndoHooks& hooks);
 // The same with a record already open.
 UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks);
