@@ -1,0 +1,205 @@
+#pragma once
+// Runs recorded as the save will record them, against a scratch tree and a
+// scratch state folder (XDG_STATE_HOME), and undos rendered as one text.
+
+#include "platform/Checksum.h"
+#include "platform/Failure.h"
+#include "platform/Folder.h"
+#include "run/UndoRecord.h"
+#include "run/UndoRun.h"
+#include "tests/FormFixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// How the save hands the old file to the record.
+enum class SaveWay {
+  ByRename,  // new file beside, swapped in, the old one renamed into the slot
+  InPlace,   // old content copied into the slot, then the file overwritten
+};
+
+// Whether the save got as far as telling the record it succeeded.
+enum class SaveEnd { Committed, Crashed };
+
+struct FileChange {
+  std::string path;  // relative to the tree
+  std::string before, after;
+  SaveWay way = SaveWay::ByRename;
+};
+
+inline std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Bytes made readable: control bytes and bytes past ASCII as \xNN.
+inline std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    out += (c < 0x20 || c >= 0x7F) ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  return out;
+}
+
+inline const char* ResultName(run::UndoResult result) {
+  switch (result) {
+    case run::UndoResult::Restored: return "restored";
+    case run::UndoResult::ChangedSince: return "changed since";
+    case run::UndoResult::Gone: return "gone";
+    case run::UndoResult::FolderMovedOrReplaced: return "folder moved or replaced";
+    case run::UndoResult::CannotRead: return "cannot read";
+    case run::UndoResult::RestoreFailed: return "restore failed";
+  }
+  return "?";
+}
+
+class UndoTest : public ::testing::Test {
+ public:
+  // Open to the stories that disturb the tree between run and undo.
+  ScratchDir tree, state;
+  std::string StatePath() const { return state / "xdg/numoria"; }
+
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) oldStateHome_ = old;
+    ::setenv("XDG_STATE_HOME", (state / "xdg").c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldStateHome_)
+      ::setenv("XDG_STATE_HOME", oldStateHome_->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+  }
+
+
+  // The file's location as the walk reaches it: the root resolved once,
+  // then each folder by name with its device and inode.
+  run::FileLocation LocationOf(const std::string& relative) const {
+    run::FileLocation where;
+    where.root = tree.Path();
+    where.displayPath = tree / relative;
+    const auto root = platform::Folder::Open(where.root);
+    where.rootDevice = root->Device();
+    where.rootInode = root->Inode();
+    std::string walked;
+    std::string rest = relative;
+    for (auto slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
+      walked += rest.substr(0, slash) + "/";
+      struct stat st;
+      ::lstat((tree / walked).c_str(), &st);
+      where.folders.push_back({rest.substr(0, slash), st.st_dev, st.st_ino});
+      rest.erase(0, slash + 1);
+    }
+    where.name = rest;
+    return where;
+  }
+
+  // Saves change.after over the file as the file stream will, telling the
+  // record at the moments the stream's hook does.
+  void RecordSave(run::UndoRecord& record, const FileChange& change, SaveEnd end = SaveEnd::Committed) {
+    const run::FileLocation where = LocationOf(change.path);
+    const std::string old = tree.Read(change.path);
+    run::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+    const int folder = ::open((tree / change.path.substr(0, change.path.size() - where.name.size())).c_str(),
+                              O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    if (change.way == SaveWay::ByRename) {
+      const std::string temp = where.name + ".numoria-tmp";
+      tree.Write(change.path.substr(0, change.path.size() - where.name.size()) + temp, change.after);
+      ASSERT_EQ(::renameat2(folder, temp.c_str(), folder, where.name.c_str(), RENAME_EXCHANGE), 0);
+      ASSERT_TRUE(slot.KeepOldFile(folder, temp));
+    } else {
+      const int fd = ::openat(folder, where.name.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0);
+      slot.CopyOldContent(fd, static_cast<off_t>(old.size()));
+      ASSERT_EQ(::ftruncate(fd, 0), 0);
+      ASSERT_EQ(::pwrite(fd, change.after.data(), change.after.size(), 0), static_cast<ssize_t>(change.after.size()));
+      ::close(fd);
+    }
+    ::close(folder);
+    if (end == SaveEnd::Committed)
+      record.Commit(slot, static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
+  }
+
+  // Writes each change's `before`, then records one run of all of them.
+  void PrepareAndRecord(const std::vector<FileChange>& changes) {
+    for (const FileChange& change : changes) tree.Write(change.path, change.before);
+    RecordRun(changes);
+  }
+  void RecordRun(const std::vector<FileChange>& changes) {
+    run::UndoRecord record;
+    for (const FileChange& change : changes) RecordSave(record, change);
+    record.EndRun();
+  }
+
+  // A plain write through the folder reached, refusing the names in refused.
+  run::UndoHooks Hooks() {
+    run::UndoHooks hooks;
+    hooks.showPath = [this](const std::string& path) { trace += "show " + Relative(path) + "\n"; };
+    hooks.pumpEvents = [this] { trace += "pump\n"; };
+    hooks.restore = [this](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
+                           std::string_view content) {
+      if (refused.count(Relative(displayPath))) throw platform::Failure("refused " + Relative(displayPath));
+      const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
+      if (fd < 0) throw platform::Failure(platform::CannotCreateMessage(displayPath));
+      const ssize_t written = ::write(fd, content.data(), content.size());
+      ::close(fd);
+      if (written != static_cast<ssize_t>(content.size())) throw platform::Failure(platform::StreamWriteErrorMessage());
+    };
+    return hooks;
+  }
+
+  // Undoes the newest run in a fresh record (as after a restart) and tells
+  // what happened, one line per file.
+  std::string Undo() {
+    const run::UndoOutcome outcome = run::UndoLastRun(Hooks());
+    if (!outcome.foundRun) return "nothing to undo\n";
+    std::string text;
+    for (const run::UndoFileOutcome& file : outcome.files) {
+      text += Relative(file.displayPath) + ": " + ResultName(file.result);
+      if (!file.message.empty()) text += " (" + Relative(file.message) + ")";
+      text += "\n";
+    }
+    return text;
+  }
+
+  // The undo's lines, then the tree as the undo left it.
+  std::string UndoThenTree() {
+    std::string text = Undo();
+    return text + TreeText();
+  }
+
+  // The tree's files as one text.
+  std::string TreeText() const {
+    std::string text;
+    for (const auto& [path, content] : tree.Files()) text += path + ": " + Visible(content) + "\n";
+    return text;
+  }
+
+  std::string Relative(const std::string& text) const {
+    return ReplaceAll(ReplaceAll(text, StatePath(), "<state>"), tree.Path(), "");
+  }
+
+  std::set<std::string> refused;
+  std::string trace;
+
+ private:
+  std::optional<std::string> oldStateHome_;
+};
+
+}  // namespace testing_support

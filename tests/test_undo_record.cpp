@@ -1,0 +1,470 @@
+// The undo record and the undo: runs recorded as the save records them,
+// then taken back in a fresh record object (as after a restart), with the
+// tree disturbed in between in the ways users and other programs do.
+
+#include "tests/UndoFixture.h"
+
+#include "platform/FileStream.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace testing_support;
+using run::UndoRecord;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One run over nested folders, both ways of saving, odd bytes and names.
+const std::vector<FileChange> kRun = {
+    {"top.txt", "x top\r\nend\r\n", "y top\r\nend\r\n", SaveWay::ByRename},
+    {"a/1.txt", std::string("bin\0x\xFF\n", 7), "y", SaveWay::InPlace},
+    {"a/b/2.txt", "x two", "y TWO", SaveWay::ByRename},
+    {"a/b/c/日 name\n.txt", "", "y new", SaveWay::InPlace},
+};
+
+const std::string kAllRestored =
+    "top.txt: restored\na/1.txt: restored\na/b/2.txt: restored\na/b/c/日 name\n.txt: restored\n";
+
+std::string TextOf(const std::map<std::string, std::string>& files) {
+  std::string text;
+  for (const auto& [path, content] : files) text += path + ": " + Visible(content) + "\n";
+  return text;
+}
+
+// The tree before the run, with some files otherwise.
+std::map<std::string, std::string> Before(std::map<std::string, std::string> otherwise = {}) {
+  std::map<std::string, std::string> files;
+  for (const FileChange& change : kRun) files[change.path] = change.before;
+  for (auto& [path, content] : otherwise) files[path] = content;
+  return files;
+}
+
+struct AfterRun {
+  const char* name;
+  std::function<void(UndoTest&)> disturb;
+  std::string outcome;
+  std::map<std::string, std::string> files;  // the tree after the undo
+  std::set<std::string> refused = {};        // restores that fail
+};
+
+void Rename(const ScratchDir& tree, const std::string& from, const std::string& to) {
+  fs::rename(tree / from, tree / to);
+}
+
+const AfterRun kAfterRuns[] = {
+    {"untouched files all come back byte for byte", [](UndoTest&) {}, kAllRestored, Before()},
+    {"a file edited since is left as edited",
+     [](UndoTest& t) { t.tree.Write("a/1.txt", "edited by hand"); },
+     "top.txt: restored\na/1.txt: changed since\na/b/2.txt: restored\na/b/c/日 name\n.txt: restored\n",
+     Before({{"a/1.txt", "edited by hand"}})},
+    {"an edit of the same size is told by the checksum",
+     [](UndoTest& t) { t.tree.Write("a/b/2.txt", "y TW0"); },
+     "top.txt: restored\na/1.txt: restored\na/b/2.txt: changed since\na/b/c/日 name\n.txt: restored\n",
+     Before({{"a/b/2.txt", "y TW0"}})},
+    {"new times alone do not stop a file coming back",
+     [](UndoTest& t) {
+       const timespec epoch[2] = {{0, 0}, {0, 0}};
+       ::utimensat(AT_FDCWD, (t.tree / "top.txt").c_str(), epoch, 0);
+     },
+     kAllRestored, Before()},
+    {"a file removed since is reported gone",
+     [](UndoTest& t) { fs::remove(t.tree / "a/b/2.txt"); },
+     "top.txt: restored\na/1.txt: restored\na/b/2.txt: gone\na/b/c/日 name\n.txt: restored\n",
+     [] { auto files = Before(); files.erase("a/b/2.txt"); return files; }()},
+    {"a folder swapped for a link is not followed",
+     [](UndoTest& t) {
+       Rename(t.tree, "a/b", "a/moved");
+       fs::create_directory_symlink("moved", t.tree / "a/b");
+     },
+     "top.txt: restored\na/1.txt: restored\na/b/2.txt: folder moved or replaced\n"
+     "a/b/c/日 name\n.txt: folder moved or replaced\n",
+     [] {
+       auto files = Before();
+       files.erase("a/b/2.txt");
+       files.erase("a/b/c/日 name\n.txt");
+       files["a/moved/2.txt"] = "y TWO";
+       files["a/moved/c/日 name\n.txt"] = "y new";
+       return files;
+     }()},
+    {"a folder replaced by a copy of itself is not the one the run saw",
+     [](UndoTest& t) {
+       Rename(t.tree, "a", "a.old");
+       fs::copy(t.tree / "a.old", t.tree / "a", fs::copy_options::recursive);
+     },
+     "top.txt: restored\na/1.txt: folder moved or replaced\na/b/2.txt: folder moved or replaced\n"
+     "a/b/c/日 name\n.txt: folder moved or replaced\n",
+     {{"top.txt", "x top\r\nend\r\n"},
+      {"a/1.txt", "y"}, {"a/b/2.txt", "y TWO"}, {"a/b/c/日 name\n.txt", "y new"},
+      {"a.old/1.txt", "y"}, {"a.old/b/2.txt", "y TWO"}, {"a.old/b/c/日 name\n.txt", "y new"}}},
+    {"a file swapped for a link to the same content is left",
+     [](UndoTest& t) {
+       t.tree.Write("elsewhere.txt", "y TWO");
+       fs::remove(t.tree / "a/b/2.txt");
+       fs::create_symlink("../../elsewhere.txt", t.tree / "a/b/2.txt");
+     },
+     "top.txt: restored\na/1.txt: restored\na/b/2.txt: changed since\na/b/c/日 name\n.txt: restored\n",
+     [] {
+       auto files = Before({{"elsewhere.txt", "y TWO"}});
+       files.erase("a/b/2.txt");
+       return files;
+     }()},
+    {"a failed restore is listed with its message and the others go on", [](UndoTest&) {},
+     "top.txt: restored\na/1.txt: restore failed (refused a/1.txt)\na/b/2.txt: restored\n"
+     "a/b/c/日 name\n.txt: restored\n",
+     Before({{"a/1.txt", "y"}}), {"a/1.txt"}},
+    {"a damaged copy in the record is reported and the file left",
+     [](UndoTest& t) { fs::resize_file(t.StatePath() + "/runs/1/old/2", 1); },
+     "top.txt: restored\na/1.txt: restored\na/b/2.txt: cannot read (" +
+         platform::CannotOpenMessage("<state>/runs/1/old/2") + ")\na/b/c/日 name\n.txt: restored\n",
+     Before({{"a/b/2.txt", "y TWO"}})},
+    {"a file already given back counts as restored",
+     [](UndoTest& t) { t.tree.Write("top.txt", "x top\r\nend\r\n"); }, kAllRestored, Before()},
+};
+
+class UndoAfterRun : public UndoTest, public ::testing::WithParamInterface<AfterRun> {};
+
+TEST_P(UndoAfterRun, RestoresExactlyWhatIsStillAsTheRunLeftIt) {
+  const AfterRun& story = GetParam();
+  PrepareAndRecord(kRun);
+  story.disturb(*this);
+  refused = story.refused;
+  const std::string outcome = Undo();
+  EXPECT_EQ(outcome + TreeText(), story.outcome + TextOf(story.files));
+  EXPECT_FALSE(UndoRecord::HasUndoableRun()) << "the undone run's record is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, UndoAfterRun, ::testing::ValuesIn(kAfterRuns),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST_F(UndoTest, EachFileIsShownAndEventsPumpedBeforeItIsRestored) {
+  PrepareAndRecord(kRun);
+  Undo();
+  EXPECT_EQ(trace, "show top.txt\npump\nshow a/1.txt\npump\nshow a/b/2.txt\npump\nshow a/b/c/日 name\n.txt\npump\n");
+}
+
+TEST_F(UndoTest, TheFileStreamsSafeSaveCanGiveTheOldContentBack) {
+  PrepareAndRecord(kRun);
+  run::UndoHooks hooks = Hooks();
+  hooks.restore = [](const platform::Folder&, const std::string&, const std::string& displayPath,
+                     std::string_view oldContent) { platform::SaveFileSafely(displayPath, oldContent, {}, nullptr); };
+  EXPECT_EQ(run::UndoLastRun(hooks).RestoredCount(), kRun.size());
+  EXPECT_EQ(TreeText(), TextOf(Before()));
+}
+
+TEST_F(UndoTest, UndoingAgainGoesOneRunFurtherBack) {
+  tree.Write("a.txt", "one");
+  tree.Write("b.txt", "bee");
+  RecordRun({{"a.txt", "one", "two"}});
+  RecordRun({{"a.txt", "two", "three", SaveWay::InPlace}, {"b.txt", "bee", "BEE"}});
+  EXPECT_TRUE(UndoRecord::HasUndoableRun());
+
+  std::string story = UndoThenTree();
+  story += UndoThenTree();
+  story += Undo();
+  EXPECT_EQ(story,
+            "a.txt: restored\nb.txt: restored\na.txt: two\nb.txt: bee\n"
+            "a.txt: restored\na.txt: one\nb.txt: bee\n"
+            "nothing to undo\n");
+  EXPECT_FALSE(UndoRecord::HasUndoableRun());
+}
+
+TEST_F(UndoTest, ARunThatRewritesNothingLeavesNoRecord) {
+  EXPECT_FALSE(UndoRecord::HasUndoableRun());
+  { UndoRecord record; }
+  EXPECT_FALSE(UndoRecord::HasUndoableRun());
+  {
+    // The one save of the run fails after its entry was begun.
+    tree.Write("a.txt", "old");
+    UndoRecord record;
+    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+  }
+  EXPECT_FALSE(UndoRecord::HasUndoableRun());
+  EXPECT_EQ(Undo(), "nothing to undo\n");
+}
+
+TEST_F(UndoTest, AnEntryNeverCommittedIsNotRestored) {
+  for (const char* name : {"done.txt", "crashed.txt", "after.txt"}) tree.Write(name, "old");
+  {
+    UndoRecord record;
+    RecordSave(record, {"done.txt", "old", "new"});
+    // The program died between swapping the new file in and telling the
+    // record the save was done; the record object dies without EndRun.
+    RecordSave(record, {"crashed.txt", "old", "new"}, SaveEnd::Crashed);
+    RecordSave(record, {"after.txt", "old", "new", SaveWay::InPlace});
+  }
+  EXPECT_EQ(UndoThenTree(),
+            "done.txt: restored\nafter.txt: restored\n"
+            "after.txt: old\ncrashed.txt: new\ndone.txt: old\n");
+}
+
+TEST_F(UndoTest, ATornLastRecordIsIgnored) {
+  for (const char* name : {"a.txt", "b.txt"}) tree.Write(name, "old");
+  RecordRun({{"a.txt", "old", "new"}, {"b.txt", "old", "new"}});
+  // A crash in the middle of writing b's "done" record.
+  const std::string log = StatePath() + "/runs/1/entries";
+  fs::resize_file(log, fs::file_size(log) - 5);
+  EXPECT_EQ(UndoThenTree(), "a.txt: restored\na.txt: old\nb.txt: new\n");
+}
+
+TEST_F(UndoTest, KeepsTheLastTenRuns) {
+  for (int i = 0; i < 11; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    tree.Write(name, "old");
+    RecordRun({{name, "old", "new"}});
+  }
+  std::string story;
+  for (int i = 0; i < 11; ++i) story += Undo();
+  EXPECT_EQ(story,
+            "f10.txt: restored\nf9.txt: restored\nf8.txt: restored\nf7.txt: restored\nf6.txt: restored\n"
+            "f5.txt: restored\nf4.txt: restored\nf3.txt: restored\nf2.txt: restored\nf1.txt: restored\n"
+            "nothing to undo\n");
+  EXPECT_EQ(tree.Read("f0.txt"), "new");
+}
+
+TEST_F(UndoTest, ARunPastTheSizeLimitIsKeptWholeAndTheOlderOnesDropped) {
+  tree.Write("small.txt", "old");
+  RecordRun({{"small.txt", "old", "new"}});
+  RecordRun({{"small.txt", "new", "newer"}});
+  // A sparse file: a gigabyte and a byte of size, no room on disk.
+  tree.Write("big.bin", "");
+  fs::resize_file(tree / "big.bin", (std::uintmax_t{1} << 30) + 1);
+  {
+    UndoRecord record;
+    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0);
+    tree.Write("big.tmp", "small now");
+    const int folder = ::open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::renameat2(folder, "big.tmp", folder, "big.bin", RENAME_EXCHANGE), 0);
+    ASSERT_TRUE(slot.KeepOldFile(folder, "big.tmp"));
+    ::close(folder);
+    record.Commit(slot, 9, platform::ChecksumOf("small now"));
+    record.EndRun();
+  }
+  EXPECT_TRUE(UndoRecord::HasUndoableRun());
+  // Edited, so the undo has no reason to read the gigabyte back.
+  tree.Write("big.bin", "edited");
+  std::string story = Undo();
+  story += Undo();
+  EXPECT_EQ(story, "big.bin: changed since\nnothing to undo\n");
+  EXPECT_EQ(tree.Read("small.txt"), "newer");
+}
+
+TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
+  tree.Write("a.txt", "old");
+  RecordRun({{"a.txt", "old", "new"}});
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // another instance of the program
+    ::close(ready[0]);
+    ::close(release[1]);
+    try {
+      UndoRecord held;
+      (void)!::write(ready[1], "!", 1);
+      char byte;
+      (void)!::read(release[0], &byte, 1);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other instance could not take the lock";
+
+  const std::string expected = platform::CannotCreateMessage(StatePath());
+  std::string messages;
+  try {
+    UndoRecord second;
+  } catch (const platform::Failure& failure) {
+    messages += std::string(failure.what()) + "\n";
+  }
+  try {
+    run::UndoLastRun(Hooks());
+  } catch (const platform::Failure& failure) {
+    messages += std::string(failure.what()) + "\n";
+  }
+  const std::string whileHeld = tree.Read("a.txt");
+
+  ::close(release[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  EXPECT_EQ(messages, expected + "\n" + expected + "\n");
+  EXPECT_EQ(whileHeld, "new") << "nothing is written while another instance holds the record";
+  EXPECT_EQ(Undo(), "a.txt: restored\n") << "the lock ends with its holder";
+}
+
+TEST_F(UndoTest, TwoRecordsInOneProcessExcludeEachOther) {
+  UndoRecord first;
+  EXPECT_THROW(UndoRecord second, platform::Failure);
+}
+
+TEST_F(UndoTest, OldFileOnAnotherFileSystemIsRefusedSoTheCallerCopies) {
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(tree.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+  tree.Write("a.txt", "new");
+  char otherPath[] = "/dev/shm/numoria-undo-XXXXXX";
+  const int other = ::mkstemp(otherPath);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "old", 3), 3);
+  const std::string otherName = fs::path(otherPath).filename();
+  const int shmFolder = ::open("/dev/shm", O_RDONLY | O_DIRECTORY);
+  {
+    UndoRecord record;
+    run::UndoSlot slot = record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+    EXPECT_FALSE(slot.KeepOldFile(shmFolder, otherName));
+    EXPECT_FALSE(slot.Holds());
+    slot.CopyOldContent(other, 3);
+    EXPECT_TRUE(slot.Holds());
+    record.Commit(slot, 3, platform::ChecksumOf("new"));
+  }
+  ::close(shmFolder);
+  ::close(other);
+  ::unlink(otherPath);
+  EXPECT_EQ(UndoThenTree(), "a.txt: restored\na.txt: old\n");
+}
+
+TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
+  const std::string old(64 * 1024, 'o');
+  tree.Write("a.txt", old);
+  const int fd = ::open((tree / "a.txt").c_str(), O_RDONLY);
+  std::string message;
+  {
+    UndoRecord record;
+    run::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+    // A file-size limit runs out as a full disk would.
+    rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      slot.CopyOldContent(fd, static_cast<off_t>(old.size()));
+    } catch (const platform::Failure& failure) {
+      message = failure.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(slot.Holds());
+    EXPECT_TRUE(fs::is_empty(StatePath() + "/runs/1/old")) << "no part of the copy stays";
+    record.Commit(slot, 3, platform::ChecksumOf("new"));
+  }
+  ::close(fd);
+  EXPECT_EQ(message, platform::CannotCreateMessage(StatePath()));
+  EXPECT_FALSE(UndoRecord::HasUndoableRun());
+}
+
+// ---- Where the record lives ----
+
+struct StatePlace {
+  const char* name;
+  bool needsRoot;
+  // Paths below the scratch folder but for those beginning "relative/";
+  // "" for unset.
+  std::string xdg, home, account;
+  std::vector<std::string> ownedByOthers;  // folders made and given to another user
+  std::string expected;                    // the state folder
+  bool fails = false;                      // with a failure naming it instead
+};
+
+constexpr uid_t kSomeoneElse = 4242;
+
+const StatePlace kStatePlaces[] = {
+    {"XDG_STATE_HOME when it is set", false, "xdg", "home", "account", {}, "xdg/numoria"},
+    {"the home's .local/state otherwise", false, "", "home", "account", {}, "home/.local/state/numoria"},
+    {"a relative XDG_STATE_HOME is ignored", false, "relative/xdg", "home", "account", {},
+     "home/.local/state/numoria"},
+    {"a file in the way fails naming the folder", false, "file", "home", "account", {}, "file/numoria", true},
+    {"XDG_STATE_HOME of someone else", true, "xdg", "home", "account", {"xdg"}, "account/.local/state/numoria"},
+    {"the nearest existing folder on the way of someone else", true, "other/deep/xdg", "home", "account",
+     {"other"}, "account/.local/state/numoria"},
+    {"a HOME kept from another user by sudo", true, "", "home", "account", {"home"},
+     "account/.local/state/numoria"},
+    {"an account home of someone else fails", true, "", "home", "account", {"home", "account"},
+     "account/.local/state/numoria", true},
+};
+
+class StateFolderPlace : public ::testing::TestWithParam<StatePlace> {};
+
+TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
+  const StatePlace& place = GetParam();
+  if (place.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  ScratchDir scratch;
+  scratch.Write("file", "not a folder");
+  for (const std::string& folder : place.ownedByOthers) {
+    scratch.MakeDir(folder);
+    ASSERT_EQ(::chown((scratch / folder).c_str(), kSomeoneElse, kSomeoneElse), 0);
+  }
+  const auto below = [&](const std::string& path) {
+    return path.empty() || path.starts_with("relative/") ? path : scratch / path;
+  };
+  const auto relative = [&](const std::string& text) { return ReplaceAll(text, scratch.Path(), ""); };
+  run::StateSources sources;
+  sources.xdgStateHome = below(place.xdg);
+  sources.home = below(place.home);
+  sources.accountHome = below(place.account);
+  sources.user = ::geteuid();
+
+  std::string got;
+  try {
+    got = relative(run::StateFolder(sources));
+    struct stat st;
+    ASSERT_EQ(::stat((scratch / got).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  } catch (const platform::Failure& failure) {
+    got = relative(failure.what());
+  }
+  EXPECT_EQ(got, place.fails ? platform::CannotCreateMessage(place.expected) : place.expected);
+  for (const std::string& folder : place.ownedByOthers)
+    EXPECT_TRUE(fs::is_empty(scratch / folder)) << "nothing is written into " << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, StateFolderPlace, ::testing::ValuesIn(kStatePlaces),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(StateFolderMode, AnExistingFolderIsClosedToOthers) {
+  ScratchDir scratch;
+  scratch.MakeDir("xdg/numoria");
+  ::chmod((scratch / "xdg/numoria").c_str(), 0755);
+  run::StateSources sources;
+  sources.xdgStateHome = scratch / "xdg";
+  sources.user = ::geteuid();
+  EXPECT_EQ(run::StateFolder(sources), scratch / "xdg/numoria");
+  struct stat st;
+  ::stat((scratch / "xdg/numoria").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(StateFolderOwner, ARecordInSomeoneElsesFolderIsRefusedUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  ScratchDir scratch;
+  scratch.MakeDir("theirs");
+  ASSERT_EQ(::chown((scratch / "theirs").c_str(), kSomeoneElse, kSomeoneElse), 0);
+  try {
+    UndoRecord record(scratch / "theirs");
+    ADD_FAILURE() << "opened a record in someone else's folder";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "theirs"));
+  }
+  EXPECT_TRUE(fs::is_empty(scratch / "theirs"));
+}
+
+}  // namespace
