@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace platform {
@@ -94,6 +95,7 @@ void TApplication::Invoke(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& failure) {
+  std::fprintf(stderr, "%s\n", DiagnosticLine(failure).c_str());
   const std::string text = FailureBoxText(failure.what());
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), QString::fromUtf8(text.c_str()),
                   QMessageBox::Ok, QApplication::activeWindow());
