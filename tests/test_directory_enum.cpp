@@ -271,7 +271,9 @@ TEST_F(DirectoryEnumTest, FolderFormListsWithTheIdentityOfEachEntry) {
     EXPECT_EQ(e.device, makedev(st.stx_dev_major, st.stx_dev_minor)) << name;
     EXPECT_EQ(e.inode, st.stx_ino) << name;
     EXPECT_EQ(e.birth.has_value(), (st.stx_mask & STATX_BTIME) != 0) << name;
-    if (e.birth) EXPECT_EQ(e.birth->tv_nsec, st.stx_btime.tv_nsec) << name;
+    if (e.birth) {
+      EXPECT_EQ(e.birth->tv_nsec, st.stx_btime.tv_nsec) << name;
+    }
   }
 }
 

@@ -194,6 +194,7 @@ TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {
   }
   if (!interrupted) GTEST_SKIP() << "the save finished before the kill landed, five times";
   ASSERT_TRUE(std::filesystem::exists(Backup()));
+  ASSERT_FALSE(Read(At("f")) == old) << "killed after its first write landed";
   EXPECT_EQ(Recover(), "");
   const std::string after = Read(At("f"));
   EXPECT_TRUE(after == old || after == replacement) << "mixed content of " << after.size() << " bytes";
