@@ -28,7 +28,7 @@ void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath
 TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
   const LineBreakStyle style = LineBreakStyleOf(file.bytes);
   std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
-  if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage());
+  if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
   TLoadedText loaded{file.identity, false, style};
   if (buffer.Size() == text.size() && buffer.Text() == text) return loaded;
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {

@@ -263,7 +263,7 @@ void Restore(const Folder& folder, const std::string& name, int copy, off_t cont
   if (!S_ISREG(status->stx_mode) || status->stx_ino != r.inode ||
       IdentityOf(*status).device != static_cast<dev_t>(r.device) ||
       !ProvablyInterrupted(file.get(), static_cast<off_t>(status->stx_size), copy, contentAt, r))
-    throw Failure(refusal);
+    throw Failure(refusal, Cause{"the copy does not prove what the file is", 0});
   if (CopyBytes(copy, contentAt, file.get(), static_cast<off_t>(r.oldSize)) == WriteOutcome::Short)
     Fail(restoreFailure, "copy_file_range");
   if (::ftruncate(file.get(), static_cast<off_t>(r.oldSize)) != 0) Fail(restoreFailure, "ftruncate");
@@ -280,11 +280,11 @@ void RecoverBackup(const Folder& folder, const std::string& name, const std::str
   std::uint64_t contentAt = 0;
   switch (ReadHeader(copy.get(), record, contentAt)) {
     case HeaderState::NeverCompleted: return RemoveLeftover(folder.Fd(), leftover, refusal);
-    case HeaderState::Unreadable: throw Failure(refusal);
+    case HeaderState::Unreadable: throw Failure(refusal, Cause{"the copy's header is not readable", 0});
     case HeaderState::Valid: break;
   }
   if (record.name != name || !OldContentIntact(copy.get(), static_cast<off_t>(contentAt), record))
-    throw Failure(refusal);
+    throw Failure(refusal, Cause{"the copy belongs to another file or is damaged", 0});
   Restore(folder, name, copy.get(), static_cast<off_t>(contentAt), record, refusal,
           CannotRestoreMessage(displayPath, backupPath));
   RemoveLeftover(folder.Fd(), leftover, refusal);
