@@ -33,7 +33,7 @@ constexpr std::size_t kBlock = 4096;
 // Bytes that differ from Content(size, seed') in every 4 KiB block.
 std::string Content(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 997 + seed * 77) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + (i >> 10) + seed * 77) & 0xFF);
   return bytes;
 }
 
@@ -53,7 +53,9 @@ class SaveRecovery : public testing::Test {
   }
   std::string Read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
