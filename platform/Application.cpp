@@ -87,6 +87,7 @@ void TApplication::Invoke(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowFailure(const Failure& failure) {
+  std::fprintf(stderr, "%s\n", DiagnosticLine(failure).c_str());
   const std::string text = FailureBoxText(failure.what());
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), QString::fromUtf8(text.c_str()),
                   QMessageBox::Ok, QApplication::activeWindow());

@@ -1,24 +1,39 @@
 #pragma once
-// A fast 64-bit checksum of bytes, for telling whether a file is still
-// what a save or a run left (not for security).
+// A fast 64-bit checksum of a byte stream, built from checksums of its
+// 4 KiB blocks, so that a file can be compared block by block with content
+// of which only the checksums are kept. Not for adversaries: it tells a
+// file that was written from one that was not.
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
+inline constexpr std::size_t kChecksumBlock = 4096;
+
+// The checksum of one block (the last block of a stream may be shorter).
+std::uint64_t BlockChecksum(std::string_view block);
+
+// Fed in pieces of any size; the result depends only on the bytes.
 class Checksum {
  public:
-  // Adds bytes; the result depends only on the concatenation of all the
-  // bytes added, not on how they were split.
+  // blocks: when given, receives each block's checksum in turn.
+  explicit Checksum(std::vector<std::uint64_t>* blocks = nullptr) : blocks_(blocks) {}
   void Add(std::string_view bytes);
-  std::uint64_t Value() const;
+  // The checksum of everything added (the partial last block included);
+  // ends the stream.
+  std::uint64_t Value();
+  std::uint64_t Size() const { return size_; }
 
  private:
-  std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
-  std::uint64_t length_ = 0;
-  unsigned char pending_[8] = {};
-  unsigned pendingSize_ = 0;
+  void AddBlock(std::string_view block);
+
+  std::vector<std::uint64_t>* blocks_;
+  char pending_[kChecksumBlock];
+  std::size_t pendingSize_ = 0;
+  std::uint64_t folded_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 std::uint64_t ChecksumOf(std::string_view bytes);

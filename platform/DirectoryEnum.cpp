@@ -1,10 +1,13 @@
 #include "platform/DirectoryEnum.h"
+#include "platform/WriteRights.h"
 
 #include "platform/CodePage.h"
+#include "platform/Folder.h"
 #include "platform/Wildcard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -18,14 +21,22 @@ bool IsDotOrDotDot(const char* name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-std::uint32_t AttributesOf(const char* name, const struct stat& st) {
+std::uint32_t AttributesOf(const char* name, mode_t mode) {
   std::uint32_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= faDirectory;
-  else if (S_ISREG(st.st_mode)) attributes |= faArchive;
+  if (S_ISDIR(mode)) attributes |= faDirectory;
+  else if (S_ISREG(mode)) attributes |= faArchive;
   else attributes |= faSysFile;  // links, FIFOs, sockets, devices: never opened
   if (name[0] == '.' && !IsDotOrDotDot(name)) attributes |= faHidden;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= faReadOnly;
+  if (HasNoWriteBit(mode)) attributes |= faReadOnly;
   return attributes;
+}
+
+void Fill(DirEntry& entry, const char* name, std::uint32_t attributes, const FileIdentity& id) {
+  entry.name = name;
+  entry.attributes = attributes;
+  entry.device = id.device;
+  entry.inode = id.inode;
+  entry.birth = id.birth;
 }
 
 // The attributes that the entry's type tells, where it tells them.
@@ -51,15 +62,29 @@ DirectoryEnum::~DirectoryEnum() { FindClose(); }
 bool DirectoryEnum::FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry,
                               EntryDetail detail) {
   FindClose();
-  detail_ = detail;
   const auto slash = LastDelimiter("/", pattern, CodePage::Utf8);  // a file name
   const bool hasDir = slash != std::string::npos;
-  wildcard_ = hasDir ? pattern.substr(slash + 1) : pattern;
-  if (wildcard_.empty()) return false;  // names nothing, so no need to open
-  const std::string directory = hasDir ? pattern.substr(0, slash + 1) : std::string(".");
-  dir_ = opendir(directory.c_str());
-  if (!dir_) return false;
+  const std::string wildcard = hasDir ? pattern.substr(slash + 1) : pattern;
+  if (wildcard.empty()) return false;  // names nothing, so no need to open
+  const auto folder = Folder::Open(hasDir ? pattern.substr(0, slash + 1) : std::string());
+  return folder && FindFirst(*folder, wildcard, wanted, entry, detail);
+}
+
+bool DirectoryEnum::FindFirst(const Folder& folder, const std::string& wildcard, std::uint32_t wanted,
+                              DirEntry& entry, EntryDetail detail) {
+  FindClose();
+  detail_ = detail;
+  wildcard_ = wildcard;
   wanted_ = wanted;
+  if (wildcard_.empty()) return false;
+  // A handle of its own: a dup would share the folder's reading position.
+  const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  dir_ = ::fdopendir(fd);
+  if (!dir_) {
+    ::close(fd);
+    return false;
+  }
   if (FindNext(entry)) return true;
   FindClose();
   return false;
@@ -72,22 +97,21 @@ bool DirectoryEnum::FindNext(DirEntry& entry) {
     // The wildcard is cheap; test it before asking the file system.
     if (!WildcardMatch(wildcard_, d->d_name)) continue;
     std::uint32_t attributes = 0;
-    if (detail_ == EntryDetail::Kind && KindAttributesOf(*d, attributes)) {
-      if (!PassesFilter(attributes, wanted_)) continue;
-      entry.name = d->d_name;
-      entry.attributes = attributes;
-      entry.device = 0;
-      entry.inode = d->d_ino;
+    const bool kindKnown = detail_ == EntryDetail::Kind && KindAttributesOf(*d, attributes);
+    if (kindKnown && !PassesFilter(attributes, wanted_)) continue;
+    // A file's kind is enough; a directory's identity is checked on entry.
+    if (kindKnown && !(attributes & faDirectory)) {
+      Fill(entry, d->d_name, attributes, {});
       return true;
     }
-    struct stat st;
-    if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    attributes = AttributesOf(d->d_name, st);
-    if (!PassesFilter(attributes, wanted_)) continue;
-    entry.name = d->d_name;
-    entry.attributes = attributes;
-    entry.device = st.st_dev;
-    entry.inode = st.st_ino;
+    const auto st = StatxAt(fd, d->d_name);
+    if (!st) continue;
+    if (!kindKnown) {
+      attributes = AttributesOf(d->d_name, st->stx_mode);
+      if (detail_ == EntryDetail::Kind) attributes &= ~faReadOnly;
+      if (!PassesFilter(attributes, wanted_)) continue;
+    }
+    Fill(entry, d->d_name, attributes, IdentityOf(*st));
     return true;
   }
   return false;

@@ -7,7 +7,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/FileIdentity.h"
 
 namespace platform {
 
@@ -25,16 +28,26 @@ enum : std::uint32_t {
 struct DirEntry {
   std::string name;  // the entry's own name, no directory
   std::uint32_t attributes = 0;
-  dev_t device = 0;  // of the entry itself; a symbolic link is not followed
+  // Of the entry itself as fstatat reports it (a symbolic link is not
+  // followed); 0 for a file enumerated with EntryDetail::Kind.
+  dev_t device = 0;
   ino_t inode = 0;
+  std::optional<timespec> birth;  // where the file system reports it
+
+  // Device, inode and birth time: what SameFile compares.
+  FileIdentity Identity() const { return {device, inode, 0, {}, {}, birth}; }
 };
 
 // How much an enumeration finds out about each entry.
 enum class EntryDetail {
   Full,  // every attribute bit, device and inode (one lstat per entry)
   Kind,  // only directory, system and hidden, from the entry's type where
-         // the file system reports it (no lstat); no read-only bit, no device
+         // the file system reports it: no stat for a file (no read-only bit,
+         // no device), but one for a directory, whose device and inode the
+         // walk checks when it enters it
 };
+
+class Folder;
 
 class DirectoryEnum {
  public:
@@ -48,6 +61,10 @@ class DirectoryEnum {
   // is hidden, system, volume or directory and wanted lacks that bit.
   // False when the directory cannot be opened or nothing matches.
   bool FindFirst(const std::string& pattern, std::uint32_t wanted, DirEntry& entry,
+                 EntryDetail detail = EntryDetail::Full);
+  // The same in an open folder, the wildcard already split off. The folder
+  // may go before the enumeration ends: it holds its own handle.
+  bool FindFirst(const Folder& folder, const std::string& wildcard, std::uint32_t wanted, DirEntry& entry,
                  EntryDetail detail = EntryDetail::Full);
   // The next matching entry; false when none is left.
   bool FindNext(DirEntry& entry);

@@ -1,12 +1,21 @@
 #include "platform/Failure.h"
 
+#include <cstring>
+#include <initializer_list>
+
 namespace platform {
 namespace {
 
-std::string Fill(std::string_view pattern, std::string_view path) {
+// Fills each "%s" in turn with the next of values.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string out(pattern);
-  const auto at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, path);
+  std::size_t from = 0;
+  for (std::string_view value : values) {
+    const auto at = out.find("%s", from);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, value);
+    from = at + value.size();
+  }
   return out;
 }
 
@@ -18,10 +27,30 @@ std::size_t LastCharacterStart(std::string_view s) {
 
 }  // namespace
 
-std::string CannotOpenMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s は開けません", path); }
-std::string CannotCreateMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s を作成できません", path); }
+std::string CannotOpenMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s は開けません", {path}); }
+std::string CannotCreateMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s を作成できません", {path}); }
 std::string StreamWriteErrorMessage() { return "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"; }
 std::string MemoCapacityMessage() { return "文字列の大きさが ﾒﾓ の制限を越えました"; }
+
+std::string WriteErrorKeptInMessage(std::string_view path, std::string_view backup) {
+  return StreamWriteErrorMessage() + Fill("。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+}
+
+std::string InterruptedSaveMessage(std::string_view path, std::string_view backup) {
+  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください", {path, backup});
+}
+
+std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary) {
+  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください", {path, temporary});
+}
+
+std::string SavedElsewhereMessage(std::string_view path) {
+  return Fill("ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています", {path});
+}
+
+std::string CannotRestoreMessage(std::string_view path, std::string_view backup) {
+  return Fill("ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+}
 
 std::string FailureBoxText(std::string_view message) {
   std::string text(message);
@@ -30,6 +59,17 @@ std::string FailureBoxText(std::string_view message) {
   // char_traits<char> compares as unsigned bytes, as the rule asks.
   if (last.compare(".") > 0) text += '.';
   return text;
+}
+
+std::string DiagnosticLine(const std::exception& failure) {
+  std::string line = "numoria: ";
+  line += failure.what();
+  const auto* ours = dynamic_cast<const Failure*>(&failure);
+  if (ours && ours->cause()) {
+    line += ": " + ours->cause()->call;
+    if (ours->cause()->error != 0) line += std::string(": ") + std::strerror(ours->cause()->error);
+  }
+  return line;
 }
 
 }  // namespace platform

@@ -2,16 +2,34 @@
 // The one failure type: raised where an operation cannot be done, carried up
 // through the caller's frames, and shown by the application object's box.
 
+#include <exception>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// The system call that failed and the errno it left: for standard error,
+// never for the box. A refusal that no call reported names its reason as
+// `call`, with error 0.
+struct Cause {
+  std::string call;
+  int error = 0;
+};
 
 class Failure : public std::runtime_error {
  public:
   // message: UTF-8 text as the user will read it.
   explicit Failure(const std::string& message) : std::runtime_error(message) {}
+  Failure(const std::string& message, Cause cause) : std::runtime_error(message), cause_(std::move(cause)) {}
+
+  const std::optional<Cause>& cause() const { return cause_; }
+
+ private:
+  std::optional<Cause> cause_;
 };
 
 // The system's messages, with %s filled in by the (UTF-8) path.
@@ -20,9 +38,26 @@ std::string CannotCreateMessage(std::string_view path);  // "ﾌｧｲﾙ %s を
 std::string StreamWriteErrorMessage();                   // "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"
 std::string MemoCapacityMessage();                       // "文字列の大きさが ﾒﾓ の制限を越えました"
 
+// A save in place whose old content could not be put back: the write error,
+// and where the old content is kept.
+std::string WriteErrorKeptInMessage(std::string_view path, std::string_view backup);
+// A save in place that was cut off (the program died): the file is refused
+// until someone looks at the copy.
+std::string InterruptedSaveMessage(std::string_view path, std::string_view backup);
+// A rename save's new file that a dead save left and that cannot be removed.
+std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary);
+// Another instance of the program is saving the file right now.
+std::string SavedElsewhereMessage(std::string_view path);
+// A cut-off save whose old content could not be put back.
+std::string CannotRestoreMessage(std::string_view path, std::string_view backup);
+
 // The failure box's text: the message, with "." appended when the message
 // is not empty and its last character (a double-byte one taken whole)
 // sorts after "." byte by byte. The message is UTF-8.
 std::string FailureBoxText(std::string_view message);
+
+// One line for standard error: "numoria: <message>", then ": <call>" and
+// ": <strerror>" as far as the failure carries its cause. No line break.
+std::string DiagnosticLine(const std::exception& failure);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/LineBreaks.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/FileStream.h"
@@ -16,15 +17,10 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr std::size_t kChunk = 64;
 
-// Whether data[i] is the second byte of a double-byte character. A
-// character boundary follows every byte that cannot lead, so only the run
-// of lead bytes right in front counts: an odd run leaves data[i] taken.
-// CR and LF end such runs, so these backward looks stay linear overall.
+// Whether data[i] is taken by a lead byte in front of it. CR and LF end
+// runs of lead bytes, so these backward looks stay linear overall.
 bool TakenByLeadByte(const char* data, std::size_t i, CodePage cp) {
-  if (cp != CodePage::Cp932) return false;
-  std::size_t run = 0;
-  while (run < i && IsLeadByte(static_cast<unsigned char>(data[i - run - 1]), cp)) ++run;
-  return run % 2 == 1;
+  return cp == CodePage::Cp932 && IsSecondByte(std::string_view(data, i + 1), i, cp);
 }
 
 // data[i] is a CR or LF: whether it is a break without its partner.
@@ -138,7 +134,53 @@ void WriteNormalised(const std::string& raw, CodePage cp, const LoneBreaks& brea
   std::memcpy(out, data + copiedUpTo, raw.size() - copiedUpTo);
 }
 
+// Whether back[j], a CR, is the second byte of a character in front + back,
+// looked at without joining the pieces: a run of lead bytes may reach back
+// into front. leadsOnlyBefore: back[0, j) holds lead bytes only.
+bool TakenInBack(std::string_view front, std::string_view back, std::size_t j, bool leadsOnlyBefore, CodePage cp) {
+  const bool takenInBack = IsSecondByte(back, j, cp);
+  if (!leadsOnlyBefore) return takenInBack;
+  return takenInBack != IsSecondByte(front, front.size(), cp);
+}
+
+bool AllLeadBytes(std::string_view bytes, CodePage cp) {
+  return std::all_of(bytes.begin(), bytes.end(), [cp](char b) { return IsLeadByte(static_cast<unsigned char>(b), cp); });
+}
+
+// Hands out piece without each CR of a CR LF break. next: the byte after
+// the piece (0 at the end); taken(i): whether piece[i] is a second byte.
+template <class Taken>
+void DropBreakCrs(std::string_view piece, char next, Taken taken, const std::function<void(std::string_view)>& out) {
+  std::size_t start = 0;
+  for (std::size_t i = piece.find(kCr); i != std::string_view::npos; i = piece.find(kCr, i + 1)) {
+    const char after = i + 1 < piece.size() ? piece[i + 1] : next;
+    if (after != kLf || taken(i)) continue;
+    if (i > start) out(piece.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < piece.size()) out(piece.substr(start));
+}
+
 }  // namespace
+
+LineBreakStyle LineBreakStyleOf(std::string_view raw) {
+  return raw.find(kCr) == std::string_view::npos ? LineBreakStyle::Lf : LineBreakStyle::CrLf;
+}
+
+void ForEachSavedPiece(std::string_view front, std::string_view back, LineBreakStyle style, CodePage cp,
+                       const std::function<void(std::string_view)>& piece) {
+  if (style == LineBreakStyle::CrLf) {
+    if (!front.empty()) piece(front);
+    if (!back.empty()) piece(back);
+    return;
+  }
+  const char frontNext = back.empty() ? '\0' : back.front();
+  DropBreakCrs(front, frontNext, [&](std::size_t i) { return IsSecondByte(front, i, cp); }, piece);
+  // AllLeadBytes stops at the first other byte, so it costs next to nothing.
+  DropBreakCrs(back, '\0', [&](std::size_t j) {
+    return TakenInBack(front, back, j, AllLeadBytes(back.substr(0, j), cp), cp);
+  }, piece);
+}
 
 std::string NormaliseLineBreaks(std::string raw, CodePage cp) {
   const LoneBreaks breaks = CountLoneBreaks(raw, cp);

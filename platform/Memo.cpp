@@ -1,5 +1,6 @@
 #include "platform/Memo.h"
 
+#include "platform/Checksum.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/LineBreaks.h"
@@ -17,18 +18,46 @@ TMemo::~TMemo() { delete widget_; }
 
 MemoView* TMemo::View() const { return static_cast<MemoView*>(widget_); }
 
-TLoadedText TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry) {
-  LoadedFile file = ReadWholeFile(path, kCapacity, expectedEntry);
+namespace {
+
+// A file that holds a NUL is only partly in the buffer.
+void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath) {
+  if (loaded.heldNul) throw Failure(CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
+}
+
+// Makes the loaded bytes the buffer's text, as a load does.
+TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
+  const LineBreakStyle style = LineBreakStyleOf(file.bytes);
+  const std::size_t size = file.bytes.size();
+  const std::uint64_t checksum = ChecksumOf(file.bytes);
   std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
-  if (text.size() > kCapacity) throw Failure(MemoCapacityMessage());
-  TLoadedText loaded{file.identity, false};
-  if (buffer_.Size() == text.size() && buffer_.Text() == text) return loaded;
+  if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
+  TLoadedText loaded{file.identity, false, style, size, checksum};
+  if (buffer.Size() == text.size() && buffer.Text() == text) return loaded;
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     loaded.heldNul = true;
     text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
-  buffer_.SetText(std::move(text));
+  buffer.SetText(std::move(text));
   return loaded;
+}
+
+}  // namespace
+
+TLoadedText TMemo::LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                                const FileIdentity* expectedEntry) {
+  return TakeLoaded(buffer_, ReadWholeFile(folder, name, displayPath, kCapacity, expectedEntry));
+}
+
+TLoadedText TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry) {
+  return TakeLoaded(buffer_, ReadWholeFile(path, kCapacity, expectedEntry));
+}
+
+FileIdentity TMemo::SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                               const TLoadedText& loaded, SaveWitness* witness) {
+  RefusePartialText(loaded, displayPath);
+  return SaveFileSafely(folder, name, displayPath, buffer_.Front(), buffer_.Back(), loaded.identity,
+                        loaded.lineBreaks, witness);
 }
 
 FileIdentity TMemo::SaveToFile(const std::string& path, const FileIdentity* loaded) {

@@ -4,6 +4,7 @@
 
 #include "platform/Controls.h"
 #include "platform/FileStream.h"
+#include "platform/LineBreaks.h"
 #include "platform/TextBuffer.h"
 
 #include <cstddef>
@@ -14,12 +15,20 @@ namespace platform {
 
 class MemoView;
 
-// What a load found out about the file.
+class Folder;
+class SaveWitness;
+
+// What a load found out about the file, and what its save needs.
 struct TLoadedText {
   FileIdentity identity;
   // The file holds a NUL byte: the buffer holds its text up to there only,
   // so it must never be written back from the buffer.
   bool heldNul = false;
+  // Lf when the file held no CR: it is written back with LF breaks.
+  LineBreakStyle lineBreaks = LineBreakStyle::CrLf;
+  // Size and ChecksumOf the file's bytes as read, before any change.
+  std::size_t size = 0;
+  std::uint64_t checksum = 0;
 };
 
 class TMemo : public TControl {
@@ -35,11 +44,20 @@ class TMemo : public TControl {
   MemoView* View() const;
 
   void Clear() { buffer_.Clear(); }
-  // Reads the file (checked against expectedEntry when given), normalises
-  // its line breaks to CR LF and makes it the text, up to its first NUL.
+  // Reads the file `name` of folder (checked against expectedEntry when
+  // given), normalises its line breaks to CR LF and makes it the text, up
+  // to its first NUL. displayPath: the path for messages.
+  TLoadedText LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                           const FileIdentity* expectedEntry);
+  // The same for a path text (the side documents).
   TLoadedText LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
-  // Writes the whole text to the file, safely; with `loaded`, refuses when
-  // the file changed on disk since. Returns the saved file's identity.
+  // Writes the whole text to the file, safely, with the line breaks the
+  // load found; refuses when the file changed on disk since it was loaded
+  // or held a NUL byte. Returns the saved file's identity.
+  FileIdentity SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                          const TLoadedText& loaded, SaveWitness* witness = nullptr);
+  // The same for a path text, written with CR LF; with `loaded`, refuses
+  // when the file changed on disk since.
   FileIdentity SaveToFile(const std::string& path, const FileIdentity* loaded = nullptr);
 
   std::string_view Text() { return buffer_.Text(); }

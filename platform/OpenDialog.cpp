@@ -1,4 +1,5 @@
 #include "platform/OpenDialog.h"
+#include "platform/WriteRights.h"
 
 #include "platform/Codec.h"
 
@@ -194,7 +195,7 @@ WriteRefusal WriteRefusalOf(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return WriteRefusal::None;  // the dialog opens folders
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || MayNotWrite(path)) return WriteRefusal::ReadOnlyFile;
+    if (HasNoWriteBit(st.st_mode) || MayNotWrite(path)) return WriteRefusal::ReadOnlyFile;
   }
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return MayNotWrite(folder.empty() ? std::string(".") : folder.string()) ? WriteRefusal::ReadOnlyFolder

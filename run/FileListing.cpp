@@ -1,15 +1,19 @@
 // The listing's file step: load one file as the file step would, count
 // the occurrences it would replace, and note why a run would stop at it.
-// Nothing is asked, replaced or written.
+// Nothing is asked, replaced, restored or written.
 
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
 #include "platform/FileStream.h"
+#include "platform/Folder.h"
 #include "platform/LineBreaks.h"
 #include "platform/Memo.h"
+#include "platform/SaveNames.h"
 #include "platform/TextBuffer.h"
+#include "platform/WriteRights.h"
 #include "run/Replacement.h"
 
+#include <cerrno>
 #include <cstring>
 
 using namespace platform;
@@ -34,25 +38,35 @@ std::size_t SizeAfter(std::size_t size, int count, std::size_t searchSize, std::
   return size - static_cast<std::size_t>(count) * searchSize + static_cast<std::size_t>(count) * replaceSize;
 }
 
+// An interrupted save's copy of the old content lies beside the file: a
+// run would restore the file from it, or refuse it.
+bool HasLeftoverBackup(const Folder& folder, const std::string& name) {
+  return StatxAt(folder.Fd(), BackupNameFor(name)).has_value();
+}
+
 }  // namespace
 
-void Replacement::ListFile(const std::string& Path, const DirEntry& entry) {
+void Replacement::ListFile(const std::string& Path, const ListedFile& file) {
   if (Stopped()) return;
   host_.SetTarget(Path);
   ++counters_.FileCount;
   std::string relative = Path.substr(directory_.size());
   try {
-    const FileIdentity listed{entry.device, entry.inode, 0, {}};
-    LoadedFile file = ReadWholeFile(Path, TMemo::kCapacity, &listed);
-    filesSeen_.Add(file.identity);
-    std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
+    if (!file.folder) throw Failure(CannotOpenMessage(Path), Cause{"openat", ENOENT});
+    if (HasLeftoverBackup(*file.folder, file.name))
+      return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
+    const FileIdentity listed = file.entry.Identity();
+    LoadedFile loaded = ReadWholeFile(*file.folder, file.name, Path, TMemo::kCapacity, &listed);
+    filesSeen_.Add(loaded.identity);
+    std::string text = NormaliseLineBreaks(std::move(loaded.bytes), SystemCodePage());
     if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage());
     if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
     const std::size_t size = text.size();
     const std::string search = host_.SearchText();
     const int count = CountOccurrences(std::move(text), search);
     if (count == 0) return;
-    if (!MayBeWritten(Path)) return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
+    if (!MayBeWritten(*file.folder, file.name))
+      return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
     if (SizeAfter(size, count, search.size(), host_.ReplaceText().size()) > TMemo::kCapacity)
       return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
     listing_.AddOccurrences(std::move(relative), count);

@@ -1,14 +1,20 @@
 // The file step: load one file, select, decide and replace each
 // occurrence in turn, and write the file back when its text changed.
 
+#include "platform/Failure.h"
+#include "platform/Folder.h"
 #include "platform/Memo.h"
+#include "platform/SaveBackup.h"
 #include "run/Replacement.h"
+#include "run/UndoWitness.h"
+
+#include <cerrno>
 
 using namespace platform;
 
 namespace run {
 
-void Replacement::ReplaceFile(const std::string& Path, const DirEntry& entry) {
+void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
   if (Stopped()) return;
   host_.SetTarget(Path);
   ++counters_.FileCount;
@@ -16,8 +22,12 @@ void Replacement::ReplaceFile(const std::string& Path, const DirEntry& entry) {
 
   TMemo& memo = host_.WorkingBuffer();
   memo.Clear();
-  const FileIdentity listed{entry.device, entry.inode, 0, {}};
-  const TLoadedText loaded = memo.LoadFromFile(Path, &listed);
+  // The directory text names no folder that the run listed: what the path
+  // names is not the entry listed, and nothing is opened.
+  if (!file.folder) throw Failure(CannotOpenMessage(Path), Cause{"openat", ENOENT});
+  RecoverLeftovers(*file.folder, file.name, Path);
+  const FileIdentity listed = file.entry.Identity();
+  const TLoadedText loaded = memo.LoadFromFile(*file.folder, file.name, Path, &listed);
   filesSeen_.Add(loaded.identity);
   memo.SetCaret(0);
   memo.Show();
@@ -28,10 +38,7 @@ void Replacement::ReplaceFile(const std::string& Path, const DirEntry& entry) {
   ReplaceOccurrences(memo.Find(host_.SearchText(), 0));
 
   if (memo.Modified() && !Stopped()) {
-    const FileIdentity saved = memo.SaveToFile(Path, &loaded.identity);
-    // A save by rename frees the old inode for some new file.
-    if (!SameFile(saved, loaded.identity)) filesSeen_.Forget(loaded.identity);
-    filesSeen_.Add(saved);
+    SaveReplaced(Path, file, loaded);
     memo.SetModified(false);
     ++counters_.RewriteCount;
   }
@@ -59,6 +66,25 @@ void Replacement::ReplaceOccurrences(std::size_t found) {
     // have edited or selected meanwhile.
     found = memo.Find(host_.SearchText(), memo.SelStart() + memo.SelLength());
   }
+}
+
+// Writes the buffer back, recording the old file for the undo first.
+void Replacement::SaveReplaced(const std::string& Path, const ListedFile& file, const TLoadedText& loaded) {
+  UndoWitness witness(Record(), LocationOf(file, Path), static_cast<off_t>(loaded.size), loaded.checksum);
+  const FileIdentity saved =
+      host_.WorkingBuffer().SaveToFile(*file.folder, file.name, Path, loaded, &witness);
+  // A save by rename frees the old inode for some new file.
+  if (!SameFile(saved, loaded.identity)) filesSeen_.Forget(loaded.identity);
+  filesSeen_.Add(saved);
+}
+
+FileLocation Replacement::LocationOf(const ListedFile& file, const std::string& Path) const {
+  return {rootText_, rootDevice_, rootInode_, folders_, file.name, Path};
+}
+
+UndoRecord& Replacement::Record() {
+  if (!record_) record_.emplace();
+  return *record_;
 }
 
 }  // namespace run

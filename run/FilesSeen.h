@@ -3,11 +3,14 @@
 // changed twice: through a second hard link, or through the new file that
 // a save leaves where the listing has yet to look. An identity is kept
 // only while it names that file: after a save by rename the old inode is
-// free for a new file, so it is forgotten and the new one remembered.
+// free for a new file, so it is forgotten and the new one remembered; and
+// where the file system tells a file's birth, a reused inode is told from
+// the file that had it before.
 
-#include "platform/FileStream.h"
+#include "platform/FileIdentity.h"
 
-#include <set>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace run {
@@ -15,13 +18,17 @@ namespace run {
 class FilesSeen {
  public:
   void Clear() { seen_.clear(); }
-  void Add(const platform::FileIdentity& id) { seen_.insert(Key(id)); }
+  void Add(const platform::FileIdentity& id) { seen_[Key(id)] = id.birth; }
   void Forget(const platform::FileIdentity& id) { seen_.erase(Key(id)); }
-  bool Contains(const platform::FileIdentity& id) const { return seen_.count(Key(id)) != 0; }
+  bool Contains(const platform::FileIdentity& id) const {
+    const auto it = seen_.find(Key(id));
+    if (it == seen_.end()) return false;
+    return platform::SameFile(platform::FileIdentity(id.device, id.inode, 0, {}, {}, it->second), id);
+  }
 
  private:
   static std::pair<dev_t, ino_t> Key(const platform::FileIdentity& id) { return {id.device, id.inode}; }
-  std::set<std::pair<dev_t, ino_t>> seen_;
+  std::map<std::pair<dev_t, ino_t>, std::optional<timespec>> seen_;
 };
 
 }  // namespace run

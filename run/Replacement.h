@@ -1,15 +1,24 @@
 #pragma once
 // The replacement run: the Execute command's driver with its guard and
-// counters, the directory walk and the file step. It speaks bytes and
-// flags; everything it needs of the window comes through the RunHost.
+// counters, the directory walk and the file step; and the listing, a walk
+// that writes nothing. It speaks bytes and flags; everything it needs of
+// the window comes through the RunHost.
 
 #include "platform/DirectoryEnum.h"
 #include "run/FilesSeen.h"
 #include "run/RunHost.h"
 #include "run/RunListing.h"
+#include "run/UndoRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace platform {
+class Folder;
+struct TLoadedText;
+}
 
 namespace run {
 
@@ -21,6 +30,15 @@ struct RunCounters {
   std::int32_t ReplaceCount = 0;  // occurrences replaced
   std::int32_t SkipCount = 0;     // occurrences passed over
   bool operator==(const RunCounters&) const = default;
+};
+
+// A file as the walk hands it on: its folder, held open by the walk (none
+// when the directory text names no folder that the run listed), its name
+// there, and the entry the listing gave.
+struct ListedFile {
+  const platform::Folder* folder;
+  std::string name;
+  const platform::DirEntry& entry;
 };
 
 class Replacement {
@@ -39,11 +57,12 @@ class Replacement {
   void List();
 
   // The walk: the entries of Dir matching Wildcard, then the subfolders.
-  void ReplaceDir(std::string Dir, std::string Wildcard);
+  // folder: the open folder that Dir's folder part names.
+  void ReplaceDir(std::string Dir, std::string Wildcard, const platform::Folder* folder);
   // The file step for the entry the walk listed at Path.
-  void ReplaceFile(const std::string& Path, const platform::DirEntry& entry);
+  void ReplaceFile(const std::string& Path, const ListedFile& file);
   // The listing's file step: counts what ReplaceFile would replace.
-  void ListFile(const std::string& Path, const platform::DirEntry& entry);
+  void ListFile(const std::string& Path, const ListedFile& file);
 
   // The counts of the current run, or of the last one.
   const RunCounters& Counters() const { return counters_; }
@@ -53,15 +72,27 @@ class Replacement {
 
   bool Stopped() { return host_.Flag(ConfirmButton::Stop) != 0; }
   void Walk(Mode mode);
-  void FileStep(const std::string& Path, const platform::DirEntry& entry);
+  void FileStep(const std::string& Path, const ListedFile& file);
+  void SubfolderPass(const std::string& Dir, const std::string& Wildcard, const platform::Folder* folder,
+                     const std::string& prefix);
   bool AcceptedForFileStep(const platform::DirEntry& entry) const;
   void ReplaceOccurrences(std::size_t found);
+  void SaveReplaced(const std::string& Path, const ListedFile& file, const platform::TLoadedText& loaded);
+  FileLocation LocationOf(const ListedFile& file, const std::string& Path) const;
+  UndoRecord& Record();
   void WriteSummary();
   void AppendSummary();
 
   RunHost& host_;
   Mode mode_ = Mode::Replace;
   std::string directory_;  // the directory text of the walk under way
+  // The folder the directory text's folder part names, and the folders
+  // entered below it: where each file lies, for the undo record.
+  std::string rootText_;
+  dev_t rootDevice_ = 0;
+  ino_t rootInode_ = 0;
+  std::vector<FolderStep> folders_;
+  std::optional<UndoRecord> record_;  // opened at the run's first save
   RunCounters counters_;
   RunListing listing_;
   FilesSeen filesSeen_;

@@ -1,11 +1,14 @@
 // The Execute command: guard, counters, the walk, and the summary.
 
 #include "platform/CodePage.h"
+#include "platform/Folder.h"
 #include "platform/Memo.h"
 #include "run/Replacement.h"
 #include "run/RunState.h"
 
+#include <climits>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace run {
@@ -29,6 +32,27 @@ class RunEnd {
  private:
   RunHost& host_;
 };
+
+// Ends the run's undo record (and gives up its lock) however the run ends.
+class RecordEnd {
+ public:
+  explicit RecordEnd(std::optional<UndoRecord>& record) : record_(record) {}
+  ~RecordEnd() { record_.reset(); }
+  RecordEnd(const RecordEnd&) = delete;
+  RecordEnd& operator=(const RecordEnd&) = delete;
+
+ private:
+  std::optional<UndoRecord>& record_;
+};
+
+// A relative directory text against the current folder, so that the
+// undo record finds the folder again after a restart.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char here[PATH_MAX];
+  if (!::getcwd(here, sizeof here)) return path;
+  return std::string(here) + "/" + path;
+}
 
 }  // namespace
 
@@ -59,9 +83,18 @@ void Replacement::Walk(Mode mode) {
   listing_.Clear();
   host_.Flag(ConfirmButton::Stop) = 0;
   filesSeen_.Clear();
+  folders_.clear();
   const std::string wildcard = host_.WildcardText();
   directory_ = host_.DirectoryText();
-  ReplaceDir(directory_, wildcard);
+  // The one path text resolved as such: the folder the directory text's
+  // folder part names. Everything below is reached from its handle.
+  rootText_ = AbsolutePath(platform::ExtractFilePath(directory_));
+  const std::optional<platform::Folder> root = platform::Folder::Open(rootText_);
+  rootDevice_ = root ? root->Device() : 0;
+  rootInode_ = root ? root->Inode() : 0;
+  // The undo record of this run ends with it, however it ends.
+  const RecordEnd recordEnd(record_);
+  ReplaceDir(directory_, wildcard, root ? &*root : nullptr);
 }
 
 void Replacement::WriteSummary() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +24,14 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietMessages);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit must show as a short write
+  // Runs record what they rewrite for the undo: never in the user's own
+  // state folder.
+  char state[] = "/tmp/numoria-test-state-XXXXXX";
+  if (!mkdtemp(state)) return 1;
+  setenv("XDG_STATE_HOME", state, 1);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(state);
+  return result;
 }

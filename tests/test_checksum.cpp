@@ -1,39 +1,55 @@
-// The checksum: the same for the same bytes however they arrive, and
-// different when any byte or the length differs.
+// The save's checksum: the same for the same bytes however they are fed,
+// different for different bytes, and built from 4 KiB block checksums.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/Checksum.h"
 
-#include <gtest/gtest.h>
-
-#include <random>
-#include <set>
-#include <string>
-
 namespace {
 
-TEST(Checksum, DependsOnlyOnTheBytesNotOnHowTheyWereSplit) {
-  std::mt19937 noise(7);
-  std::string bytes(1000, '\0');
-  for (char& c : bytes) c = static_cast<char>(noise());
-  const std::uint64_t whole = platform::ChecksumOf(bytes);
-  for (std::size_t piece : {1u, 3u, 7u, 8u, 9u, 64u, 999u}) {
-    platform::Checksum sum;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) sum.Add(std::string_view(bytes).substr(at, piece));
-    EXPECT_EQ(sum.Value(), whole) << "pieces of " << piece;
-  }
+std::string Bytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u + seed) >> 7);
+  return bytes;
 }
 
-TEST(Checksum, TellsApartEveryOneByteChangeAndEveryLength) {
-  const std::string base(40, 'a');
-  std::set<std::uint64_t> seen{platform::ChecksumOf(base)};
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    std::string changed = base;
-    changed[i] = 'b';
-    EXPECT_TRUE(seen.insert(platform::ChecksumOf(changed)).second) << "change at " << i;
+TEST(Checksum, PiecesOfAnySizeGiveTheSameSum) {
+  const std::string text = Bytes(3 * platform::kChecksumBlock + 123, 1);
+  std::vector<std::uint64_t> wholeBlocks;
+  platform::Checksum whole(&wholeBlocks);
+  whole.Add(text);
+  const std::uint64_t expected = whole.Value();
+  EXPECT_EQ(expected, platform::ChecksumOf(text));
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4095}, std::size_t{4096}, std::size_t{5000}}) {
+    std::vector<std::uint64_t> blocks;
+    platform::Checksum sum(&blocks);
+    for (std::size_t at = 0; at < text.size(); at += piece) sum.Add(std::string_view(text).substr(at, piece));
+    EXPECT_EQ(sum.Value(), expected) << "pieces of " << piece;
+    EXPECT_EQ(blocks, wholeBlocks) << "pieces of " << piece;
   }
-  for (std::size_t n = 0; n < base.size(); ++n)
-    EXPECT_TRUE(seen.insert(platform::ChecksumOf(std::string(n, 'a'))).second) << "length " << n;
-  EXPECT_TRUE(seen.insert(platform::ChecksumOf(std::string(8, '\0'))).second);  // zeros are not padding
+  ASSERT_EQ(wholeBlocks.size(), 4u);
+  for (std::size_t i = 0; i < wholeBlocks.size(); ++i)
+    EXPECT_EQ(wholeBlocks[i], platform::BlockChecksum(std::string_view(text).substr(i * platform::kChecksumBlock,
+                                                                                   platform::kChecksumBlock)));
+}
+
+TEST(Checksum, DifferentBytesDiffer) {
+  const std::string base = Bytes(10000, 2);
+  std::set<std::uint64_t> sums{platform::ChecksumOf(base)};
+  std::vector<std::string> variants = {"", std::string(1, '\0'), std::string(2, '\0'), base.substr(0, 9999),
+                                       base + '\0'};
+  for (std::size_t at : {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{9999}}) {
+    std::string flipped = base;
+    flipped[at] ^= 1;
+    variants.push_back(flipped);
+  }
+  std::string swapped = base;  // two blocks trade places
+  std::swap_ranges(swapped.begin(), swapped.begin() + 4096, swapped.begin() + 4096);
+  variants.push_back(swapped);
+  for (const std::string& v : variants) EXPECT_TRUE(sums.insert(platform::ChecksumOf(v)).second) << v.size();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "platform/DirectoryEnum.h"
+#include "platform/Folder.h"
+#include "platform/SaveNames.h"
 #include "platform/Wildcard.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -243,6 +248,138 @@ TEST_F(DirectoryEnumTest, FindCloseAndDestructorReleaseTheHandle) {
   DirectoryEnum unmatched;
   EXPECT_FALSE(unmatched.FindFirst(root_ + "/*.none", faAnyFile, entry));
   EXPECT_EQ(OpenDescriptorCount(), before);  // a failed search holds nothing
+}
+
+// ---- Over an open folder ---------------------------------------------------------
+
+TEST_F(DirectoryEnumTest, FolderFormListsWithTheIdentityOfEachEntry) {
+  MakeFile("a.txt");
+  MakeFile("b.log");
+  MakeDir("sub");
+  ASSERT_EQ(symlink("a.txt", Path("link.txt").c_str()), 0);
+  const auto folder = Folder::Open(root_);
+  ASSERT_TRUE(folder);
+  std::map<std::string, DirEntry> found;
+  DirectoryEnum dir;
+  DirEntry entry;
+  for (bool ok = dir.FindFirst(*folder, "*.txt", faAnyFile, entry); ok; ok = dir.FindNext(entry))
+    found.emplace(entry.name, entry);
+  EXPECT_EQ(Names(found), (std::set<std::string>{"a.txt", "link.txt"}));
+  for (const auto& [name, e] : found) {
+    struct statx st;
+    ASSERT_EQ(statx(AT_FDCWD, Path(name).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st), 0);
+    EXPECT_EQ(e.device, makedev(st.stx_dev_major, st.stx_dev_minor)) << name;
+    EXPECT_EQ(e.inode, st.stx_ino) << name;
+    EXPECT_EQ(e.birth.has_value(), (st.stx_mask & STATX_BTIME) != 0) << name;
+    if (e.birth) {
+      EXPECT_EQ(e.birth->tv_nsec, st.stx_btime.tv_nsec) << name;
+    }
+  }
+}
+
+TEST_F(DirectoryEnumTest, KindDetailStatsDirectoriesOnly) {
+  MakeFile("file");
+  MakeDir("sub");
+  const auto folder = Folder::Open(root_);
+  ASSERT_TRUE(folder);
+  std::map<std::string, DirEntry> found;
+  DirectoryEnum dir;
+  DirEntry entry;
+  for (bool ok = dir.FindFirst(*folder, "*", faDirectory, entry, EntryDetail::Kind); ok; ok = dir.FindNext(entry))
+    found.emplace(entry.name, entry);
+  struct stat sub;
+  ASSERT_EQ(lstat(Path("sub").c_str(), &sub), 0);
+  EXPECT_EQ(found.at("sub").device, sub.st_dev);
+  EXPECT_EQ(found.at("sub").inode, sub.st_ino);
+  EXPECT_EQ(found.at("file").inode, 0u);  // no stat, and never readdir's number
+  EXPECT_EQ(found.at("file").attributes, static_cast<std::uint32_t>(faArchive));
+}
+
+// The walk lists a folder's files, then its subfolders, from one handle.
+TEST_F(DirectoryEnumTest, EnumerationsOverOneFolderAreIndependent) {
+  for (const char* name : {"a", "b", "c"}) MakeFile(name);
+  const auto folder = Folder::Open(root_);
+  ASSERT_TRUE(folder);
+  DirectoryEnum outer, inner;
+  DirEntry a, b;
+  std::set<std::string> outerNames;
+  for (bool ok = outer.FindFirst(*folder, "?", 0, a); ok; ok = outer.FindNext(a)) {
+    outerNames.insert(a.name);
+    std::set<std::string> innerNames;
+    for (bool more = inner.FindFirst(*folder, "?", 0, b); more; more = inner.FindNext(b))
+      innerNames.insert(b.name);
+    EXPECT_EQ(innerNames, (std::set<std::string>{"a", "b", "c"}));
+  }
+  EXPECT_EQ(outerNames, (std::set<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(DirectoryEnumTest, OpenChildRefusesAnythingButTheListedFolder) {
+  MakeDir("sub");
+  MakeDir("other");
+  MakeFile("sub/inside");
+  const auto folder = Folder::Open(root_);
+  ASSERT_TRUE(folder);
+  struct stat listed;
+  ASSERT_EQ(lstat(Path("sub").c_str(), &listed), 0);
+  ASSERT_TRUE(folder->OpenChild("sub", listed.st_dev, listed.st_ino));
+
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+  } cases[] = {
+      {"a symbolic link to another folder",
+       [&] { ASSERT_EQ(symlink("other", Path("sub").c_str()), 0); }},
+      {"a symbolic link to the listed folder",
+       [&] { ASSERT_EQ(symlink("sub.kept", Path("sub").c_str()), 0); }},
+      {"another folder", [&] { MakeDir("sub"); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(rename(Path("sub").c_str(), Path("sub.kept").c_str()), 0);
+    c.swap();
+    EXPECT_FALSE(folder->OpenChild("sub", listed.st_dev, listed.st_ino)) << c.what;
+    std::filesystem::remove_all(Path("sub"));
+    ASSERT_EQ(rename(Path("sub.kept").c_str(), Path("sub").c_str()), 0);
+  }
+  const auto child = folder->OpenChild("sub", listed.st_dev, listed.st_ino);
+  ASSERT_TRUE(child);
+  struct stat inside;
+  EXPECT_EQ(fstatat(child->Fd(), "inside", &inside, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(SaveLeftovers, NamesTheWalkPassesOver) {
+  struct Case {
+    std::string name;
+    bool leftover;
+  } cases[] = {
+      {".a.txt.numoria-backup", true},
+      {".a.txt.numoria-new", true},
+      {platform::BackupNameFor("a.txt"), true},
+      {platform::NewFileNameFor(std::string(300, 'x')), true},
+      {"a.txt.numoria-backup", false},  // not one of ours: ours are hidden
+      {".a.txt.numoria-backup.txt", false},
+      {".a.txt", false},
+      {"a.txt", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::IsSaveLeftoverName(c.name), c.leftover) << c.name;
+}
+
+TEST(SaveLeftovers, LongNamesAreCutFixedAndUnique) {
+  const std::string base(250, 'n');
+  for (auto nameFor : {&platform::BackupNameFor, &platform::NewFileNameFor}) {
+    const std::string one = nameFor(base + "1"), two = nameFor(base + "2");
+    EXPECT_LE(one.size(), 255u);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(one, nameFor(base + "1"));
+    EXPECT_TRUE(platform::IsSaveLeftoverName(one));
+  }
+  // A cut never splits a UTF-8 character ("あ" is three bytes).
+  std::string japanese;
+  for (int i = 0; i < 80; ++i) japanese += "\xE3\x81\x82";
+  const std::string cut = platform::BackupNameFor(japanese);
+  EXPECT_LE(cut.size(), 255u);
+  EXPECT_EQ((cut.find('~') - 1) % 3, 0u) << cut;
+  EXPECT_EQ(platform::BackupNameFor("short"), ".short.numoria-backup");
 }
 
 }  // namespace

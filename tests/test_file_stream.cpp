@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Checksum.h"
 #include "platform/Failure.h"
 #include "platform/FileStream.h"
+#include "platform/Folder.h"
+#include "tests/CodePageScope.h"
 
 using namespace std::string_literals;
 using platform::FileIdentity;
@@ -402,6 +409,225 @@ TEST_F(FileStreamAsNobody, FileOfAnotherOwnerIsWrittenInPlace) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
   EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+}
+
+// ---- Relative to an open folder -------------------------------------------------
+
+platform::Folder OpenFolder(const std::string& path) {
+  auto folder = platform::Folder::Open(path);
+  EXPECT_TRUE(folder) << path;
+  return std::move(*folder);
+}
+
+TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
+  testing_support::CodePageScope cp(platform::CodePage::Cp932);
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::string buffer;  // after an edit
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"LF only", "a\nb\n", "a\r\nB\r\n", "a\nB\n"},
+      {"CR LF only", "a\r\nb\r\n", "a\r\nB\r\n", "a\r\nB\r\n"},
+      {"mixed", "a\r\nb\n", "a\r\nB\r\n", "a\r\nB\r\n"},
+      {"lone CR", "a\rb", "a\r\nB", "a\r\nB"},
+      {"no line break", "ab", "aB", "aB"},
+      {"a CR LF added to an LF file", "a\nb", "a\r\nb\r\nnew", "a\nb\nnew"},
+      {"CR behind a lead byte", "\x82\n", "\x82\r\n", "\x82\r\n"},
+  };
+  for (int links : {1, 2}) {
+    for (const Case& c : cases) {
+      std::filesystem::remove_all(dir_);
+      ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+      WriteFile(At("f"), c.raw);
+      if (links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+      const platform::Folder folder = OpenFolder(dir_);
+      const platform::LoadedFile loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
+      const auto style = platform::LineBreakStyleOf(loaded.bytes);
+      const std::size_t cut = c.buffer.size() / 2;
+      platform::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
+                               style);
+      EXPECT_EQ(ReadFile(At("f")), c.written) << c.what << ", " << links << " link(s)";
+      EXPECT_EQ(Names().size(), static_cast<std::size_t>(links)) << c.what;
+    }
+  }
+}
+
+TEST_F(FileStream, SameSizeRewriteWithItsTimePutBackIsCaught) {
+  WriteFile(At("f"), "loaded");
+  const platform::Folder folder = OpenFolder(dir_);
+  const FileIdentity loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr).identity;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's coarse tick
+  const struct stat before = Lstat(At("f"));
+  WriteFile(At("f"), "LOADED");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, At("f").c_str(), times, 0), 0);
+  const struct stat after = Lstat(At("f"));
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(FailureOf([&] {
+              platform::SaveFileSafely(folder, "f", At("f"), "replacement", "", loaded, platform::LineBreakStyle::CrLf);
+            }),
+            platform::CannotCreateMessage(At("f")));
+  EXPECT_EQ(ReadFile(At("f")), "LOADED");
+}
+
+// Removes a tree whose paths may be too long for the path calls.
+void RemoveTree(int parent, const char* name) {
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    DIR* dir = ::fdopendir(fd);
+    std::vector<std::string> names;
+    while (const dirent* d = ::readdir(dir))
+      if (std::string(d->d_name) != "." && std::string(d->d_name) != "..") names.push_back(d->d_name);
+    for (const std::string& child : names)
+      if (::unlinkat(::dirfd(dir), child.c_str(), 0) != 0) RemoveTree(::dirfd(dir), child.c_str());
+    ::closedir(dir);
+  }
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
+  const std::string level(200, 'd');
+  std::string display = dir_;
+  std::vector<platform::Folder> chain;
+  chain.push_back(OpenFolder(dir_));
+  for (int depth = 0; depth < 25; ++depth) {
+    ASSERT_EQ(::mkdirat(chain.back().Fd(), level.c_str(), 0700), 0);
+    struct stat st;
+    ASSERT_EQ(::fstatat(chain.back().Fd(), level.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+    auto child = chain.back().OpenChild(level, st.st_dev, st.st_ino);
+    ASSERT_TRUE(child);
+    chain.push_back(std::move(*child));
+    display += "/" + level;
+  }
+  display += "/f";
+  ASSERT_GT(display.size(), 4096u);
+  const platform::Folder& deepest = chain.back();
+  const int fd = ::openat(deepest.Fd(), "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "old\n", 4), 4);
+  ::close(fd);
+  for (const char* text : {"new\r\n", "newer\r\n"}) {
+    const platform::LoadedFile loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
+    platform::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, platform::LineBreakStyle::Lf);
+    ASSERT_EQ(::linkat(deepest.Fd(), "f", deepest.Fd(), "g", 0) == 0 || errno == EEXIST, true);  // then in place
+  }
+  EXPECT_EQ(platform::ReadWholeFile(deepest, "f", display, 100, nullptr).bytes, "newer\n");
+  chain.clear();
+  RemoveTree(AT_FDCWD, (dir_ + "/" + level).c_str());
+}
+
+TEST_F(FileStream, FailuresCarryTheirCause) {
+  WriteFile(At("locked"), "old", 0444);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", [&] { platform::SaveFileSafely(At("none/f"), "x", "", nullptr); },
+       "numoria: " + platform::CannotCreateMessage(At("none/f")) + ": openat: No such file or directory"},
+      {"read-only", [&] { platform::SaveFileSafely(At("locked"), "x", "", nullptr); },
+       "numoria: " + platform::CannotCreateMessage(At("locked")) + ": read-only: no write bit"},
+      {"missing file", [&] { platform::ReadWholeFile(At("absent"), 100); },
+       "numoria: " + platform::CannotOpenMessage(At("absent")) + ": openat: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(platform::DiagnosticLine(failure), c.line) << c.what;
+    }
+  }
+  EXPECT_EQ(platform::DiagnosticLine(platform::Failure("plain")), "numoria: plain");
+}
+
+// ---- The witness of a save --------------------------------------------------------
+
+// Records what the save told it, as one text; optionally takes the old file
+// or fails at one of the calls.
+class RecordingWitness : public platform::SaveWitness {
+ public:
+  enum class Act { Record, TakeOldFile, FailOnSwap, FailBeforeWrite };
+  explicit RecordingWitness(Act act) : act_(act) {}
+
+  void OldFileSwappedOut(int folderFd, const std::string& oldName) override {
+    log += "swapped out: " + ContentAt(folderFd, oldName) + "\n";
+    if (act_ == Act::FailOnSwap) throw platform::Failure("witness failed");
+    if (act_ == Act::TakeOldFile) EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
+  }
+  void BeforeInPlaceWrite(int oldFd, off_t oldSize) override {
+    std::string old(static_cast<std::size_t>(oldSize), '\0');
+    EXPECT_EQ(::pread(oldFd, old.data(), old.size(), 0), oldSize);
+    log += "before in place: " + old + "\n";
+    if (act_ == Act::FailBeforeWrite) throw platform::Failure("witness failed");
+  }
+  void Saved(const FileIdentity& identity, off_t size, std::uint64_t checksum) override {
+    saved = identity;
+    log += "saved: " + std::to_string(size) + (checksum == expectedChecksum ? " bytes, checksum right\n" : " bytes\n");
+  }
+
+  std::string log;
+  FileIdentity saved;
+  std::uint64_t expectedChecksum = 0;
+
+ private:
+  static std::string ContentAt(int folderFd, const std::string& name) {
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string content(64, '\0');
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, content.data(), content.size());
+    if (fd >= 0) ::close(fd);
+    content.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return content;
+  }
+  Act act_;
+};
+
+TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
+  using Act = RecordingWitness::Act;
+  struct Case {
+    const char* what;
+    int links;
+    Act act;
+    std::string log;
+    std::string content;  // of f afterwards
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"rename, old file left", 1, Act::Record, "swapped out: old\nsaved: 3 bytes, checksum right\n", "new", {"f"}},
+      {"rename, old file taken", 1, Act::TakeOldFile, "swapped out: old\nsaved: 3 bytes, checksum right\n", "new",
+       {"f", "kept"}},
+      {"rename, witness fails", 1, Act::FailOnSwap, "swapped out: old\n", "old", {"f"}},
+      {"in place", 2, Act::Record, "before in place: old\nsaved: 3 bytes, checksum right\n", "new", {"f", "g"}},
+      {"in place, witness fails", 2, Act::FailBeforeWrite, "before in place: old\n", "old", {"f", "g"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    WriteFile(At("f"), "old");
+    if (c.links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    const ino_t inode = Lstat(At("f")).st_ino;
+    const platform::Folder folder = OpenFolder(dir_);
+    RecordingWitness witness(c.act);
+    witness.expectedChecksum = platform::ChecksumOf("new");
+    const std::string failure = FailureOf([&] {
+      platform::SaveFileSafely(folder, "f", At("f"), "ne", "w", IdentityAt(At("f")), platform::LineBreakStyle::CrLf,
+                               &witness);
+    });
+    EXPECT_EQ(witness.log, c.log) << c.what;
+    EXPECT_EQ(ReadFile(At("f")), c.content) << c.what;
+    EXPECT_EQ(Names(), c.names) << c.what;
+    if (c.content == "old") {
+      EXPECT_EQ(failure, "witness failed") << c.what;
+      EXPECT_EQ(Lstat(At("f")).st_ino, inode) << c.what;
+    } else {
+      EXPECT_EQ(failure, "") << c.what;
+      EXPECT_EQ(witness.saved, IdentityAt(At("f"))) << c.what;
+    }
+  }
 }
 
 }  // namespace

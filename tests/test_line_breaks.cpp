@@ -2,6 +2,7 @@
 // behind a lead byte of the code page is never taken for a break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,5 +105,85 @@ TEST(LineBreaks, UnchangedTextKeepsItsBuffer) {
     const std::string result = NormaliseLineBreaks(std::move(text), cp);
     EXPECT_EQ(result, copy);
     EXPECT_EQ(result.data(), buffer);
+  }
+}
+
+// ---- Writing back -------------------------------------------------------------
+
+namespace {
+
+using platform::ForEachSavedPiece;
+using platform::LineBreakStyle;
+
+// What a save writes for front + back, the pieces joined.
+std::string Saved(const std::string& front, const std::string& back, LineBreakStyle style, CodePage cp) {
+  std::string out;
+  ForEachSavedPiece(front, back, style, cp, [&](std::string_view piece) {
+    EXPECT_FALSE(piece.empty());
+    out += piece;
+  });
+  return out;
+}
+
+// Every way of cutting text into the buffer's two pieces.
+void ExpectAtEveryCut(const std::string& text, LineBreakStyle style, CodePage cp, const std::string& expected,
+                      const char* what) {
+  for (std::size_t cut = 0; cut <= text.size(); ++cut)
+    EXPECT_EQ(Saved(text.substr(0, cut), text.substr(cut), style, cp), expected) << what << ", cut at " << cut;
+}
+
+}  // namespace
+
+TEST(LineBreaksOnSave, StyleFollowsTheRawBytes) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    LineBreakStyle style;
+  } cases[] = {
+      {"LF only", "a\nb\n"s, LineBreakStyle::Lf},
+      {"no line break", "abc"s, LineBreakStyle::Lf},
+      {"empty", ""s, LineBreakStyle::Lf},
+      {"CR LF only", "a\r\nb\r\n"s, LineBreakStyle::CrLf},
+      {"mixed", "a\r\nb\n"s, LineBreakStyle::CrLf},
+      {"lone CR", "a\rb"s, LineBreakStyle::CrLf},
+      {"CR behind a lead byte", "\x82\r"s, LineBreakStyle::CrLf},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::LineBreakStyleOf(c.raw), c.style) << c.what;
+}
+
+TEST(LineBreaksOnSave, LfFileWritesEachBreakAsLf) {
+  struct Case {
+    const char* what;
+    std::string buffer;
+    std::string lf932;
+    std::string lfUtf8;
+  } cases[] = {
+      {"breaks", "a\r\nb\r\n"s, "a\nb\n"s, "a\nb\n"s},
+      {"no line break", "abc"s, "abc"s, "abc"s},
+      {"a CR LF added by an edit", "one\r\ntwo\r\nnew\r\n"s, "one\ntwo\nnew\n"s, "one\ntwo\nnew\n"s},
+      {"lone CR typed", "a\rb\r\n"s, "a\rb\n"s, "a\rb\n"s},
+      {"CR CR LF", "\r\r\n"s, "\r\n"s, "\r\n"s},
+      {"CR behind a lead byte is no break", "\x82\r\n"s, "\x82\r\n"s, "\x82\n"s},
+      {"even run of lead bytes", "\x82\x82\r\n"s, "\x82\x82\n"s, "\x82\x82\n"s},
+      {"odd run of lead bytes", "\x82\x82\x82\r\n"s, "\x82\x82\x82\r\n"s, "\x82\x82\x82\n"s},
+  };
+  for (const auto& c : cases) {
+    ExpectAtEveryCut(c.buffer, LineBreakStyle::Lf, CodePage::Cp932, c.lf932, c.what);
+    ExpectAtEveryCut(c.buffer, LineBreakStyle::Lf, CodePage::Utf8, c.lfUtf8, c.what);
+    ExpectAtEveryCut(c.buffer, LineBreakStyle::CrLf, CodePage::Cp932, c.buffer, c.what);
+  }
+}
+
+// A file without CR comes back byte for byte when nothing was edited.
+TEST(LineBreaksOnSave, LfFileRoundTripsOnRandomText) {
+  std::mt19937 rng(20261217);
+  for (int round = 0; round < 3000; ++round) {
+    std::string raw = RandomText(rng);
+    raw.erase(std::remove(raw.begin(), raw.end(), '\r'), raw.end());
+    for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+      const std::string buffer = NormaliseLineBreaks(raw, cp);
+      const std::size_t cut = buffer.size() / 3;
+      ASSERT_EQ(Saved(buffer.substr(0, cut), buffer.substr(cut), LineBreakStyle::Lf, cp), raw) << "round " << round;
+    }
   }
 }

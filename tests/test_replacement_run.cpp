@@ -25,8 +25,9 @@ TEST_F(ReplacementRun, ReplacesEveryOccurrenceOfOneFile) {
       {"deletion forms no new occurrence", "aabb", "ab", "", "ab", 1, 1},
       {"case matters", "ABC abc", "abc", "x", "ABC x", 1, 1},
       {"no occurrence, lone LF kept", "x\ny\n", "zz", "q", "x\ny\n", 0, 0},
-      {"replacement writes CR LF throughout", "a\nb\rc\r\nd", "b", "B", "a\r\nB\r\nc\r\nd", 1, 1},
-      {"same text still rewrites", "a\nb", "a", "a", "a\r\nb", 1, 1},
+      {"a file with a CR is written with CR LF throughout", "a\nb\rc\r\nd", "b", "B", "a\r\nB\r\nc\r\nd", 1, 1},
+      {"a file without CR keeps its LF breaks", "a\nb\nc", "b", "B", "a\nB\nc", 1, 1},
+      {"same text still rewrites", "a\r\nb", "a", "a", "a\r\nb", 1, 1},
       {"empty file", "", "a", "b", "", 0, 0},
       {"no final line break added", "end", "e", "E", "End", 1, 1},
       {"empty search text", "abc", "", "x", "abc", 0, 0},
@@ -42,13 +43,19 @@ TEST_F(ReplacementRun, ReplacesEveryOccurrenceOfOneFile) {
   }
 }
 
-TEST_F(ReplacementRun, BackslashMatchesInsideDoubleByteCharacter) {
+// An occurrence never begins on the second byte of a double-byte
+// character: replacing there would corrupt the character.
+TEST_F(ReplacementRun, NoOccurrenceBeginsOnASecondByte) {
   CodePageScope cp(CodePage::Cp932);
-  dir.Write("so.txt", "\x83\x5c\x83\x74\x83\x67");  // ソフト
-  SetRun(dir.Path(), "*.txt", "\\", "/");
+  dir.Write("so.txt", "\x83\x5c\x83\x74\x83\x67\\");  // ソフト and a true backslash
+  dir.Write("a.txt", "\x83\x41" "A");  // アA
+  SetRun(dir.Path(), "so.txt", "\\", "/");
   Execute();
-  EXPECT_EQ(dir.Read("so.txt"), "\x83/\x83\x74\x83\x67");
+  EXPECT_EQ(dir.Read("so.txt"), "\x83\x5c\x83\x74\x83\x67/");
   EXPECT_EQ(CurrentCounters().replaces, 1);
+  SetRun(dir.Path(), "a.txt", "A", "B");
+  Execute();
+  EXPECT_EQ(dir.Read("a.txt"), "\x83\x41" "B");
 }
 
 TEST_F(ReplacementRun, EndsWithCaptionAndSummary) {

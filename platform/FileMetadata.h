@@ -1,0 +1,25 @@
+#pragma once
+// What a new file must carry to stand in for an old one: owner, group,
+// permission bits and every extended attribute (POSIX ACLs included), and
+// no attribute the old one lacks.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MetadataCopy {
+  Complete,
+  Impossible,  // something could not be given or removed: save in place
+};
+
+// Gives `to` the metadata of `from` (open descriptors; old: from's statx).
+MetadataCopy CopyMetadata(int from, const struct statx& old, int to);
+
+// The names of fd's extended attributes; empty where the file system has
+// none. False when they cannot be read.
+bool ExtendedAttributeNames(int fd, std::vector<std::string>& names);
+
+}  // namespace platform

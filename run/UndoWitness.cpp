@@ -1,0 +1,31 @@
+#include "run/UndoWitness.h"
+
+#include "platform/Failure.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileIo.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+namespace run {
+
+UndoWitness::UndoWitness(UndoRecord& record, const FileLocation& location, off_t oldSize,
+                         std::uint64_t oldChecksum)
+    : record_(record), slot_(record.BeginFile(location, oldSize, oldChecksum)), oldSize_(oldSize) {}
+
+void UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
+  if (slot_.KeepOldFile(folderFd, oldName)) return;
+  // The record lies on another file system: copy what cannot be moved.
+  const platform::FileDescriptor old(::openat(folderFd, oldName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!old) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "openat", errno);
+  slot_.CopyOldContent(old.get(), oldSize_);
+}
+
+void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) { slot_.CopyOldContent(oldFd, oldSize); }
+
+void UndoWitness::Saved(const platform::FileIdentity&, off_t size, std::uint64_t checksum) {
+  record_.Commit(slot_, size, checksum);
+}
+
+}  // namespace run

@@ -1,0 +1,332 @@
+// What a save in place that dies leaves behind, and how the next run that
+// meets the file deals with it: restored when the copy proves what the file
+// is, refused (naming the copy) when it does not, left alone while another
+// process is saving.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "platform/FileStream.h"
+#include "platform/Folder.h"
+#include "platform/SaveBackup.h"
+#include "platform/SaveNames.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 4096;
+
+// Bytes that differ from Content(size, seed') in every 4 KiB block.
+std::string Content(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + (i >> 10) + seed * 77) & 0xFF);
+  return bytes;
+}
+
+class SaveRecovery : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/numoria-recovery-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string At(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Backup() const { return At(platform::BackupNameFor("f")); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(At(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // "" when recovery goes through, else the failure's message.
+  std::string Recover() const {
+    const auto folder = platform::Folder::Open(dir_);
+    try {
+      platform::RecoverLeftovers(*folder, "f", At("f"));
+    } catch (const platform::Failure& failure) {
+      return failure.what();
+    }
+    return "";
+  }
+  // A hard-linked f (so the save goes in place) holding old.
+  void PrepareLinked(const std::string& old) const {
+    Write("f", old);
+    ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+  }
+
+  // A save of f to replacement in a child that dies right before the
+  // write in place: the copy of the old content stays behind.
+  void LeaveCopyBehind(const std::string& replacement) const;
+
+  std::string dir_;
+};
+
+// Ends the process where the save would write.
+class DieBeforeWrite : public platform::SaveWitness {
+ public:
+  void OldFileSwappedOut(int, const std::string&) override {}
+  void BeforeInPlaceWrite(int, off_t) override { ::_exit(0); }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+};
+
+void SaveRecovery::LeaveCopyBehind(const std::string& replacement) const {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const auto folder = platform::Folder::Open(dir_);
+    struct stat st;
+    if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+    DieBeforeWrite witness;
+    try {
+      platform::SaveFileSafely(*folder, "f", At("f"), replacement, "", platform::IdentityOf(st),
+                               platform::LineBreakStyle::CrLf, &witness);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  ASSERT_TRUE(std::filesystem::exists(Backup()));
+}
+
+TEST_F(SaveRecovery, CopyIsCheckedAgainstWhatTheFileIsNow) {
+  const std::string old = Content(5 * kBlock + 100, 1);
+  const std::string replacement = Content(3 * kBlock + 7, 2);
+  const auto overwrite = [this](const std::string& bytes, off_t at) {
+    const int fd = ::open(At("f").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool restored;
+  };
+  const std::vector<Case> cases = {
+      {"old", [] {}, true},
+      {"new prefix of whole blocks, old rest", [&] { overwrite(replacement.substr(0, 2 * kBlock), 0); }, true},
+      {"all new, old rest", [&] { overwrite(replacement, 0); }, true},
+      {"all new", [&] { overwrite(replacement, 0); ::truncate(At("f").c_str(), static_cast<off_t>(replacement.size())); },
+       true},
+      {"new bytes inside a block", [&] { overwrite(replacement.substr(0, 100), 0); }, false},
+      {"changed by someone else", [&] { overwrite("someone else", 3 * kBlock); }, false},
+      {"cut short", [&] { ::truncate(At("f").c_str(), 2 * kBlock); }, false},
+      {"another file in its place", [&] {
+         Write("f.other", old);
+         ::rename(At("f.other").c_str(), At("f").c_str());
+       }, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    PrepareLinked(old);
+    LeaveCopyBehind(replacement);
+    c.change();
+    const std::string before = Read(At("f"));
+    const std::string copy = Read(Backup());
+    const std::string message = Recover();
+    if (c.restored) {
+      EXPECT_EQ(message, "") << c.what;
+      EXPECT_TRUE(Read(At("f")) == old) << c.what;
+      EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"})) << c.what;
+    } else {
+      EXPECT_EQ(message, platform::InterruptedSaveMessage(At("f"), Backup())) << c.what;
+      EXPECT_TRUE(Read(At("f")) == before) << c.what;
+      EXPECT_TRUE(Read(Backup()) == copy) << c.what;
+    }
+  }
+}
+
+TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {
+  const std::size_t size = std::size_t{64} << 20;
+  const std::string old = Content(size, 1);
+  const std::string replacement = Content(size, 2);
+  PrepareLinked(old);
+  bool interrupted = false;
+  for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        platform::SaveFileSafely(At("f"), replacement, "", nullptr);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    // Kill the child as soon as its first write lands.
+    const int fd = ::open(At("f").c_str(), O_RDONLY | O_CLOEXEC);
+    char first[kBlock];
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        break;
+      }
+    }
+    ::close(fd);
+    interrupted = WIFSIGNALED(status);
+    if (!interrupted) Write("f", old);  // finished first: once more
+  }
+  if (!interrupted) GTEST_SKIP() << "the save finished before the kill landed, five times";
+  ASSERT_TRUE(std::filesystem::exists(Backup()));
+  ASSERT_FALSE(Read(At("f")) == old) << "killed after its first write landed";
+  EXPECT_EQ(Recover(), "");
+  const std::string after = Read(At("f"));
+  EXPECT_TRUE(after == old || after == replacement) << "mixed content of " << after.size() << " bytes";
+  EXPECT_TRUE(Read(At("g")) == after);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
+// A child that holds flock on path until the returned descriptor closes.
+struct LockHolder {
+  explicit LockHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    child = ::fork();
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+      if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+      char byte;
+      while (::read(release[0], &byte, 1) > 0) {}
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    releaseFd = release[1];
+    char ok = 'n';
+    locked = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    ::close(releaseFd);
+    int status;
+    ::waitpid(child, &status, 0);
+  }
+  pid_t child = -1;
+  int releaseFd = -1;
+  bool locked = false;
+};
+
+TEST_F(SaveRecovery, LeftoversLockedByAnotherProcessAreNotTouched) {
+  for (const bool backup : {true, false}) {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    PrepareLinked("old");
+    std::string leftover = At(platform::NewFileNameFor("f"));
+    if (backup) {
+      LeaveCopyBehind("new");
+      leftover = Backup();
+    } else {
+      Write(platform::NewFileNameFor("f"), "half a new file");
+    }
+    const std::string content = Read(leftover);
+    {
+      const LockHolder holder(leftover);
+      ASSERT_TRUE(holder.locked);
+      EXPECT_EQ(Recover(), platform::SavedElsewhereMessage(At("f"))) << leftover;
+      EXPECT_EQ(Read(leftover), content);
+      EXPECT_EQ(Read(At("f")), "old");
+    }
+    EXPECT_EQ(Recover(), "") << "once the lock is gone: " << leftover;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(Read(At("f")), "old");
+  }
+}
+
+TEST_F(SaveRecovery, CopyThatWasNeverCompletedGoes) {
+  PrepareLinked("old");
+  // The copy's magic is written last: all zeros means the file was never touched.
+  Write(platform::BackupNameFor("f"), std::string(40, '\0') + "old");
+  EXPECT_EQ(Recover(), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+  // A copy that is not ours at all is refused.
+  Write(platform::BackupNameFor("f"), "somebody's notes");
+  EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup()));
+  EXPECT_EQ(Read(Backup()), "somebody's notes");
+}
+
+TEST_F(SaveRecovery, NothingLeftNothingDone) {
+  Write("f", "text");
+  EXPECT_EQ(Recover(), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+  EXPECT_EQ(Read(At("f")), "text");
+}
+
+// Lowers the file-size limit once the copy is made: the write in place and
+// the restore after it both fail.
+class LimitBeforeWrite : public platform::SaveWitness {
+ public:
+  void OldFileSwappedOut(int, const std::string&) override {}
+  void BeforeInPlaceWrite(int, off_t) override {
+    const rlimit limit{kBlock, kBlock};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+  }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+};
+
+TEST_F(SaveRecovery, FailedRestoreNamesTheCopy) {
+  const std::string old = Content(3 * kBlock, 1);
+  PrepareLinked(old);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto folder = platform::Folder::Open(dir_);
+    struct stat st;
+    if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+    LimitBeforeWrite witness;
+    std::string message;
+    try {
+      platform::SaveFileSafely(*folder, "f", At("f"), Content(4 * kBlock, 2), "", platform::IdentityOf(st),
+                               platform::LineBreakStyle::CrLf, &witness);
+    } catch (const platform::Failure& failure) {
+      message = failure.what();
+    }
+    ::_exit(::write(pipeFds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string message;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(message, platform::WriteErrorKeptInMessage(At("f"), Backup()));
+  ASSERT_TRUE(std::filesystem::exists(Backup()));
+  EXPECT_EQ(Recover(), "");
+  EXPECT_TRUE(Read(At("f")) == old);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
+}  // namespace
