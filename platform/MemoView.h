@@ -36,7 +36,8 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
  public:
   static constexpr std::size_t kSegmentBytes = 4096;
 
-  explicit MemoView(TextBuffer& buffer, QWidget* parent = nullptr);
+  // The view shares the buffer, so the buffer lives as long as the view.
+  explicit MemoView(std::shared_ptr<TextBuffer> buffer, QWidget* parent = nullptr);
   ~MemoView() override;
 
   // The byte offset that a click at this viewport point would put the caret at.
@@ -63,6 +64,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
@@ -130,11 +132,14 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   void DeleteBackward();
   void DeleteForward();
   void CopySelection();
+  void Cut();
   void Paste();
+  void Undo();
   std::size_t CharStartBefore(std::size_t pos);
   std::size_t CharEndAfter(std::size_t pos);
   void AfterUserAction();
 
+  std::shared_ptr<TextBuffer> bufferOwner_;
   TextBuffer& buffer_;
   std::size_t top_ = 0;
   std::optional<qreal> goalX_;  // kept across Up/Down moves
@@ -146,6 +151,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   int scrollShift_ = 0;  // scroll bar value = byte offset >> scrollShift_
   int wheelRemainder_ = 0;
   QString preedit_;  // what the input method is composing, drawn at the caret
+  TextBuffer::Subscription subscription_;  // last: it goes first
 };
 
 }  // namespace platform

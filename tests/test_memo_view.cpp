@@ -27,11 +27,11 @@ namespace {
 
 const char* Name(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "UTF-8"; }
 
-// A real view of a buffer, shown offscreen. The buffer outlives the view.
+// A real view of a buffer, shown offscreen.
 struct ShownView {
   explicit ShownView(const std::string& text, QSize size = QSize(320, 200)) {
     buffer.SetText(text);
-    view = std::make_unique<MemoView>(buffer);
+    view = std::make_unique<MemoView>(owner);
     view->resize(size);
     view->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -53,7 +53,8 @@ struct ShownView {
   }
   std::string Bytes() { return std::string(buffer.Text()); }
 
-  TextBuffer buffer;
+  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>();
+  TextBuffer& buffer = *owner;
   std::unique_ptr<MemoView> view;
 };
 
@@ -259,9 +260,10 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   auto* layout = new QVBoxLayout(&window);
   auto* other = new QLineEdit(&window);
   layout->addWidget(other);
-  TextBuffer buffer;
+  auto owner = std::make_shared<TextBuffer>();
+  TextBuffer& buffer = *owner;
   buffer.SetText("abc \x83\x5c\x83\x5c def\r\nline two\r\n");
-  auto* view = new MemoView(buffer, &window);
+  auto* view = new MemoView(owner, &window);
   layout->addWidget(view);
   window.resize(300, 200);
   window.show();
@@ -279,7 +281,6 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   EXPECT_GT(CountPixels(image, highlight), 20);
   EXPECT_EQ(buffer.SelStart(), 5u);
   EXPECT_EQ(buffer.SelLength(), 1u);
-  delete view;  // before the buffer
 }
 
 TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {
