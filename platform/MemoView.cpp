@@ -342,8 +342,25 @@ void MemoView::BringIntoView(std::size_t pos) {
     ref = std::move(*next);
     if (ref.laid->LineStart(ref.line) == targetStart) return;  // already in sight
   }
-  const LineRef top = Walk(target, -(FullRows() - 1));
+  const LineRef top = RowsAboveInPiece(target, FullRows() - 1);
   top_ = top.laid->LineStart(top.line);
+}
+
+// Up to `lines` display lines up, but not across the join of two pieces of
+// a long line: each piece wraps on its own, so the row in front of a join
+// is a short one that would stand right above the caret.
+MemoView::LineRef MemoView::RowsAboveInPiece(LineRef ref, int lines) {
+  for (; lines > 0; --lines) {
+    if (ref.line == 0 && ContinuesLongLine(ref.laid->segment)) break;
+    auto previous = PreviousLine(ref);
+    if (!previous) break;
+    ref = std::move(*previous);
+  }
+  return ref;
+}
+
+bool MemoView::ContinuesLongLine(const Segment& segment) const {
+  return segment.start > 0 && buffer_.At(segment.start - 1) != '\n';
 }
 
 // No empty room below the text's last line while the text fills the view.

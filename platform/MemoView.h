@@ -12,7 +12,9 @@
 // than a few KiB per line however long the line is.
 //
 // Scrolling: the top of the view is a byte offset at a display line's
-// start; the vertical scroll bar counts bytes.
+// start; the vertical scroll bar counts bytes. Bringing the caret into
+// sight never shows the join of two segments above it: the row in front
+// of a join is short, as each segment wraps on its own.
 
 #include "platform/FrameThrottle.h"
 #include "platform/TextBuffer.h"
@@ -99,6 +101,8 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   std::optional<LineRef> NextLine(const LineRef& ref);
   std::optional<LineRef> PreviousLine(const LineRef& ref);
   LineRef Walk(LineRef ref, int lines);
+  LineRef RowsAboveInPiece(LineRef ref, int lines);
+  bool ContinuesLongLine(const Segment& segment) const;
   std::vector<LineRef> VisibleLines();
   int LineHeight() const;
   int FullRows() const;

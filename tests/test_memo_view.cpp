@@ -373,4 +373,31 @@ TEST(MemoView, PagingAndWheelScrollTheView) {
   EXPECT_EQ(shown.buffer.SelLength(), text.size());
 }
 
+TEST(MemoView, NoShortRowAboveAnOccurrenceDeepInALongLine) {
+  // One line of 1 MiB without a break: the view wraps it in pieces.
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    CodePageScope scope(cp);
+    std::string text(std::size_t{1} << 20, 'x');
+    ShownView shown(text, QSize(600, 200));
+    const std::size_t piece = MemoView::kSegmentBytes;
+    for (std::size_t at : {100 * piece, 128 * piece + 128, 130 * piece + 700, 200 * piece + 2000, 201 * piece + 1}) {
+      shown.buffer.SetCaret(0);
+      QCoreApplication::processEvents();
+      shown.buffer.Replace(at, 3, "abc");
+      shown.buffer.SetCaret(at);
+      shown.buffer.SetSelLength(3);  // as the run selects an occurrence
+      QCoreApplication::processEvents();
+      const QStringList rows = shown.view->VisibleText().split('\n');
+      const auto caretRow = std::find_if(rows.begin(), rows.end(), [](const QString& row) { return row.contains("abc"); });
+      ASSERT_NE(caretRow, rows.end()) << Name(cp) << " at " << at;
+      const qsizetype full = rows.front().size();
+      EXPECT_GT(full, 20) << Name(cp) << " at " << at;
+      for (auto row = rows.begin(); row != caretRow; ++row) {
+        EXPECT_EQ(row->size(), full) << Name(cp) << " at " << at << ": row " << (row - rows.begin());
+      }
+      shown.buffer.Replace(at, 3, "xxx");
+    }
+  }
+}
+
 }  // namespace
