@@ -107,6 +107,8 @@ class TextBuffer {
   // selected, modified set; remembered for Undo.
   EditResult ReplaceByUser(std::size_t from, std::size_t length, std::string_view text);
   bool CanUndo() const { return undo_.CanUndo(); }
+  // Forgets the user's last edit, as a load that keeps the text must.
+  void ClearUndo() { undo_.Clear(); }
   // Takes the user's last edit back and selects what it puts back; a second
   // Undo redoes. Sets the modified flag.
   EditResult Undo();

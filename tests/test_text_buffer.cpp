@@ -209,6 +209,7 @@ TEST(TextBufferUndo, TheProgramsEditsEmptyTheHistory) {
       {"replace", [](TextBuffer& b) { b.Replace(0, 1, "Q"); }},
       {"replace selection", [](TextBuffer& b) { b.ReplaceSelection("Q"); }},
       {"append line", [](TextBuffer& b) { b.AppendLine("total 3"); }},
+      {"a load that finds the same text", [](TextBuffer& b) { b.ClearUndo(); }},
   };
   for (const auto& c : cases) {
     TextBuffer buffer;
