@@ -49,7 +49,7 @@ struct ViewUnderTest {
   explicit ViewUnderTest(std::string text) {
     SetSystemCodePage(CodePage::Cp932);
     buffer.SetText(std::move(text));
-    view = std::make_unique<MemoView>(buffer);
+    view = std::make_unique<MemoView>(owner);
     view->resize(800, 600);
     view->show();
     QCoreApplication::processEvents();
@@ -62,7 +62,8 @@ struct ViewUnderTest {
     Paint();
   }
 
-  TextBuffer buffer;
+  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>();
+  TextBuffer& buffer = *owner;
   std::unique_ptr<MemoView> view;
 };
 

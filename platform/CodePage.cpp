@@ -1,11 +1,12 @@
 #include "platform/CodePage.h"
 
-#include <QStringEncoder>
+#include "platform/Codec.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -52,11 +53,14 @@ bool IsLeadByte(unsigned char b, CodePage cp) {
 
 bool IsLeadByte(unsigned char b) { return IsLeadByte(b, SystemCodePage()); }
 
-bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp) {
-  std::size_t run = 0;
-  while (run < i && IsLeadByte(static_cast<unsigned char>(s[i - run - 1]), cp)) ++run;
-  return run % 2 == 1;
+std::size_t LeadRunBefore(std::string_view s, std::size_t i, CodePage cp, std::size_t floor) {
+  if (cp != CodePage::Cp932 || i <= floor) return 0;
+  std::size_t j = i;
+  while (j > floor && IsLeadByte(static_cast<unsigned char>(s[j - 1]), cp)) --j;
+  return i - j;
 }
+
+bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp) { return LeadRunBefore(s, i, cp) % 2 == 1; }
 
 bool IsSecondByte(std::string_view s, std::size_t i) { return IsSecondByte(s, i, SystemCodePage()); }
 
@@ -101,10 +105,9 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 }
 
 std::string Ansi(std::string_view utf8) {
-  if (SystemCodePage() == CodePage::Utf8) return std::string(utf8);
-  QStringEncoder enc("windows-31j");
-  const QByteArray bytes = enc.encode(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  return bytes.toStdString();
+  auto bytes = EncodeText(FromUtf8(utf8));
+  if (!bytes) throw std::logic_error("UI text not held by the code page: " + std::string(utf8));
+  return std::move(*bytes);
 }
 
 }  // namespace platform

@@ -27,6 +27,13 @@ void SetSystemCodePage(CodePage cp);
 bool IsLeadByte(unsigned char b);
 bool IsLeadByte(unsigned char b, CodePage cp);
 
+// The number of lead bytes of cp directly in front of s[i], counting back
+// no further than s[floor]. The one home of the double-byte rule: s[i] is
+// the second byte of a double-byte character exactly when the run in front
+// of it (counted back to a known character start, or to the text's start)
+// has odd length.
+std::size_t LeadRunBefore(std::string_view s, std::size_t i, CodePage cp, std::size_t floor = 0);
+
 // True when s[i] is the second byte of a double-byte character: the run of
 // lead bytes directly in front of it has odd length.
 bool IsSecondByte(std::string_view s, std::size_t i);
@@ -50,7 +57,9 @@ std::string ExtractFileExt(std::string_view path);
 // The path with its extension replaced by ext (appended when it has none).
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-// A UI constant (UTF-8 in the source) as bytes of the code page in force.
+// A UI constant (UTF-8 in the source) as bytes of the code page in force,
+// through the one encoder the edits use. A constant that the code page
+// cannot hold is a programming error: std::logic_error.
 std::string Ansi(std::string_view utf8);
 
 }  // namespace platform

@@ -6,17 +6,29 @@
 #include "platform/LineBreaks.h"
 #include "platform/MemoView.h"
 
+#include <QPointer>
+
 #include <cstring>
 
 namespace platform {
 
-// The view needs the buffer, which is built after the base class.
-TMemo::TMemo(QWidget* parent) : TControl(nullptr) { widget_ = new MemoView(buffer_, parent); }
+// The view's parent owns it too: whoever goes first, the other must know.
+struct TMemo::ViewHandle {
+  QPointer<MemoView> view;
+};
 
-// The view observes the buffer, so it goes first.
-TMemo::~TMemo() { delete widget_; }
+TMemo::TMemo(QWidget* parent, std::size_t capacity)
+    : TControl(nullptr),
+      bufferOwner_(std::make_shared<TextBuffer>(capacity)),
+      buffer_(*bufferOwner_),
+      view_(std::make_unique<ViewHandle>()) {
+  view_->view = new MemoView(bufferOwner_, parent);
+  widget_ = view_->view;
+}
 
-MemoView* TMemo::View() const { return static_cast<MemoView*>(widget_); }
+TMemo::~TMemo() { delete view_->view.data(); }
+
+MemoView* TMemo::View() const { return view_->view.data(); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/TextBuffer.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,15 @@ class TMemo : public TControl {
   // normalisation): 1 GiB.
   static constexpr std::size_t kCapacity = std::size_t{1} << 30;
 
-  explicit TMemo(QWidget* parent);
+  // The view goes to parent as a child widget; capacity is for tests.
+  explicit TMemo(QWidget* parent, std::size_t capacity = kCapacity);
+  // Deletes the view unless its parent already has.
   ~TMemo() override;
+  TMemo(const TMemo&) = delete;
+  TMemo& operator=(const TMemo&) = delete;
 
   TextBuffer& Buffer() { return buffer_; }
+  // Null once the view's parent has deleted it.
   MemoView* View() const;
 
   void Clear() { buffer_.Clear(); }
@@ -66,6 +72,7 @@ class TMemo : public TControl {
   void SetSelLength(std::size_t length) { buffer_.SetSelLength(length); }
   std::size_t SelStart() const { return buffer_.SelStart(); }
   std::size_t SelLength() const { return buffer_.SelLength(); }
+  // Past the capacity: throws Failure with the capacity message, changes nothing.
   void ReplaceSelection(std::string_view text) { buffer_.ReplaceSelection(text); }
   bool Modified() const { return buffer_.Modified(); }
   void SetModified(bool on) { buffer_.SetModified(on); }
@@ -73,7 +80,12 @@ class TMemo : public TControl {
   void Show() { SetVisible(true); }
 
  private:
-  TextBuffer buffer_;
+  struct ViewHandle;
+
+  // Shared with the view, which keeps it alive as long as it needs it.
+  std::shared_ptr<TextBuffer> bufferOwner_;
+  TextBuffer& buffer_;
+  std::unique_ptr<ViewHandle> view_;
 };
 
 }  // namespace platform

@@ -114,7 +114,8 @@ struct MemoView::LaidSegment {
   }
 };
 
-MemoView::MemoView(TextBuffer& buffer, QWidget* parent) : QAbstractScrollArea(parent), buffer_(buffer) {
+MemoView::MemoView(std::shared_ptr<TextBuffer> buffer, QWidget* parent)
+    : QAbstractScrollArea(parent), bufferOwner_(std::move(buffer)), buffer_(*bufferOwner_) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
@@ -122,10 +123,10 @@ MemoView::MemoView(TextBuffer& buffer, QWidget* parent) : QAbstractScrollArea(pa
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnScrollAction(action); });
-  buffer_.AddObserver(this);
+  subscription_ = buffer_.Subscribe(*this);
 }
 
-MemoView::~MemoView() { buffer_.RemoveObserver(this); }
+MemoView::~MemoView() = default;
 
 // ---------------------------------------------------------------------------
 // Model notifications: never work in proportion to the text here; a run may
@@ -208,11 +209,10 @@ std::size_t MemoView::SegmentBoundary(std::size_t index) const {
   std::size_t pos = index * kSegmentBytes;
   if (pos == 0 || pos >= size) return std::min(pos, size);
   if (SystemCodePage() == CodePage::Cp932) {
-    std::size_t leads = 0;  // an odd run of lead bytes in front: pos is a second byte
-    while (leads < pos && leads < kSegmentBytes && IsLeadByte(static_cast<unsigned char>(buffer_.At(pos - leads - 1)))) {
-      ++leads;
-    }
-    return pos + leads % 2;
+    // Counted back one segment at most: a paint must not walk a huge run
+    // of lead bytes.
+    const std::size_t floor = pos > kSegmentBytes ? pos - kSegmentBytes : 0;
+    return pos + buffer_.LeadRunBefore(pos, floor, CodePage::Cp932) % 2;
   }
   for (int k = 0; k < 3 && pos < size && (static_cast<unsigned char>(buffer_.At(pos)) & 0xC0) == 0x80; ++k) ++pos;
   return pos;
@@ -342,8 +342,25 @@ void MemoView::BringIntoView(std::size_t pos) {
     ref = std::move(*next);
     if (ref.laid->LineStart(ref.line) == targetStart) return;  // already in sight
   }
-  const LineRef top = Walk(target, -(FullRows() - 1));
+  const LineRef top = RowsAboveInPiece(target, FullRows() - 1);
   top_ = top.laid->LineStart(top.line);
+}
+
+// Up to `lines` display lines up, but not across the join of two pieces of
+// a long line: each piece wraps on its own, so the row in front of a join
+// is a short one that would stand right above the caret.
+MemoView::LineRef MemoView::RowsAboveInPiece(LineRef ref, int lines) {
+  for (; lines > 0; --lines) {
+    if (ref.line == 0 && ContinuesLongLine(ref.laid->segment)) break;
+    auto previous = PreviousLine(ref);
+    if (!previous) break;
+    ref = std::move(*previous);
+  }
+  return ref;
+}
+
+bool MemoView::ContinuesLongLine(const Segment& segment) const {
+  return segment.start > 0 && buffer_.At(segment.start - 1) != '\n';
 }
 
 // No empty room below the text's last line while the text fills the view.
@@ -627,8 +644,10 @@ bool MemoView::HandleCommand(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::Copy)) {
     CopySelection();
   } else if (event->matches(QKeySequence::Cut)) {
-    CopySelection();
-    if (buffer_.SelLength() > 0) ReplaceSelectionBy({});
+    Cut();
+  } else if (event->matches(QKeySequence::Undo) ||
+             (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::AltModifier)) {
+    Undo();
   } else if (event->matches(QKeySequence::Paste)) {
     Paste();
   } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -726,8 +745,13 @@ void MemoView::ReplaceSelectionBy(std::string_view bytes) {
 }
 
 void MemoView::ReplaceRange(std::size_t from, std::size_t length, std::string_view bytes) {
-  buffer_.Replace(from, length, bytes);
-  buffer_.Select(from + bytes.size(), from + bytes.size());
+  if (buffer_.ReplaceByUser(from, length, bytes) == EditResult::Refused) return QApplication::beep();
+  goalX_.reset();
+  AfterUserAction();
+}
+
+void MemoView::Undo() {
+  if (buffer_.Undo() == EditResult::Refused) return;
   goalX_.reset();
   AfterUserAction();
 }
@@ -771,6 +795,11 @@ std::size_t MemoView::CharEndAfter(std::size_t pos) {
 void MemoView::CopySelection() {
   if (buffer_.SelLength() == 0) return;
   QApplication::clipboard()->setText(DecodeText(buffer_.Copy(buffer_.SelStart(), buffer_.SelLength())));
+}
+
+void MemoView::Cut() {
+  CopySelection();
+  if (buffer_.SelLength() > 0) ReplaceSelectionBy({});
 }
 
 // Line breaks arrive as LF from other programs; the text holds CR LF.

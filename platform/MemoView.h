@@ -12,7 +12,9 @@
 // than a few KiB per line however long the line is.
 //
 // Scrolling: the top of the view is a byte offset at a display line's
-// start; the vertical scroll bar counts bytes.
+// start; the vertical scroll bar counts bytes. Bringing the caret into
+// sight never shows the join of two segments above it: the row in front
+// of a join is short, as each segment wraps on its own.
 
 #include "platform/FrameThrottle.h"
 #include "platform/TextBuffer.h"
@@ -36,7 +38,8 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
  public:
   static constexpr std::size_t kSegmentBytes = 4096;
 
-  explicit MemoView(TextBuffer& buffer, QWidget* parent = nullptr);
+  // The view shares the buffer, so the buffer lives as long as the view.
+  explicit MemoView(std::shared_ptr<TextBuffer> buffer, QWidget* parent = nullptr);
   ~MemoView() override;
 
   // The byte offset that a click at this viewport point would put the caret at.
@@ -63,6 +66,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
@@ -97,6 +101,8 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   std::optional<LineRef> NextLine(const LineRef& ref);
   std::optional<LineRef> PreviousLine(const LineRef& ref);
   LineRef Walk(LineRef ref, int lines);
+  LineRef RowsAboveInPiece(LineRef ref, int lines);
+  bool ContinuesLongLine(const Segment& segment) const;
   std::vector<LineRef> VisibleLines();
   int LineHeight() const;
   int FullRows() const;
@@ -130,11 +136,14 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   void DeleteBackward();
   void DeleteForward();
   void CopySelection();
+  void Cut();
   void Paste();
+  void Undo();
   std::size_t CharStartBefore(std::size_t pos);
   std::size_t CharEndAfter(std::size_t pos);
   void AfterUserAction();
 
+  std::shared_ptr<TextBuffer> bufferOwner_;
   TextBuffer& buffer_;
   std::size_t top_ = 0;
   std::optional<qreal> goalX_;  // kept across Up/Down moves
@@ -146,6 +155,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   int scrollShift_ = 0;  // scroll bar value = byte offset >> scrollShift_
   int wheelRemainder_ = 0;
   QString preedit_;  // what the input method is composing, drawn at the caret
+  TextBuffer::Subscription subscription_;  // last: it goes first
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/TextBuffer.h"
 
+#include "platform/Failure.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -31,16 +34,48 @@ std::size_t TextBuffer::Find(std::string_view needle, std::size_t from) {
   if (from < gapStart_) MoveGapTo(from);
   const char* base = buf_.data() + gapEnd_ + (from - gapStart_);
   const std::size_t length = buf_.size() - (base - buf_.data());
-  const void* hit = memmem(base, length, needle.data(), needle.size());
-  if (!hit) return npos;
-  return from + static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+  for (std::size_t skip = 0; skip < length;) {
+    const void* hit = memmem(base + skip, length - skip, needle.data(), needle.size());
+    if (!hit) return npos;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (StartsCharacter(from + at)) return from + at;
+    skip = at + 1;
+  }
+  return npos;
+}
+
+// Whether pos starts a character, counting the lead bytes in front of it
+// back to the last known character start at most; afterwards pos (or the
+// byte behind it) is the known start.
+bool TextBuffer::StartsCharacter(std::size_t pos) {
+  const CodePage cp = SystemCodePage();
+  if (cp != CodePage::Cp932) return true;
+  const bool known = charStartCodePage_ == cp && charStart_ <= pos;
+  const bool secondByte = LeadRunBefore(pos, known ? charStart_ : 0, cp) % 2 == 1;
+  charStart_ = secondByte ? pos + 1 : pos;
+  charStartCodePage_ = cp;
+  return !secondByte;
+}
+
+std::size_t TextBuffer::LeadRunBefore(std::size_t pos, std::size_t floor, CodePage cp) const {
+  std::size_t run = 0;
+  if (pos > gapStart_) {
+    const std::size_t low = std::max(floor, gapStart_);
+    run = platform::LeadRunBefore(Back(), pos - gapStart_, cp, low - gapStart_);
+    if (run < pos - low || low == floor) return run;
+    pos = gapStart_;  // the run goes on in front of the gap
+  }
+  return run + platform::LeadRunBefore(Front(), pos, cp, floor);
 }
 
 void TextBuffer::SetText(std::string text) {
+  if (text.size() > capacity_) throw Failure(MemoCapacityMessage());
   buf_ = std::move(text);
   gapStart_ = gapEnd_ = buf_.size();
   anchor_ = caret_ = 0;
   modified_ = false;
+  undo_.Clear();
+  charStart_ = 0;
   ++revision_;
   Notify(BufferChange::Text);
 }
@@ -72,13 +107,16 @@ void TextBuffer::EnsureGap(std::size_t needed) {
   buf_ = std::move(bigger);
 }
 
-void TextBuffer::Replace(std::size_t from, std::size_t length, std::string_view text) {
-  from = std::min(from, Size());
-  length = std::min(length, Size() - from);
+bool TextBuffer::Fits(std::size_t length, std::size_t inserted) const {
+  return capacity_ == npos || Size() - length + inserted <= capacity_;
+}
+
+// The text edit itself, with the positions that follow it.
+void TextBuffer::Splice(std::size_t from, std::size_t length, std::string_view text) {
   MoveGapTo(from);
   gapEnd_ += length;  // the replaced bytes fall into the gap
   EnsureGap(text.size());
-  std::memcpy(buf_.data() + gapStart_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(buf_.data() + gapStart_, text.data(), text.size());
   gapStart_ += text.size();
   // Positions behind the edit move with the text; positions inside it go to
   // its end.
@@ -88,9 +126,48 @@ void TextBuffer::Replace(std::size_t from, std::size_t length, std::string_view 
   };
   shift(anchor_);
   shift(caret_);
+  // Character starts depend only on the bytes in front of them.
+  if (from < charStart_) charStart_ = 0;
   modified_ = true;
   ++revision_;
   Notify(BufferChange::Text);
+}
+
+void TextBuffer::ProgramReplace(std::size_t from, std::size_t length, std::string_view text) {
+  from = std::min(from, Size());
+  length = std::min(length, Size() - from);
+  if (!Fits(length, text.size())) throw Failure(MemoCapacityMessage());
+  undo_.Clear();
+  Splice(from, length, text);
+}
+
+void TextBuffer::Replace(std::size_t from, std::size_t length, std::string_view text) {
+  ProgramReplace(from, length, text);
+}
+
+EditResult TextBuffer::ReplaceByUser(std::size_t from, std::size_t length, std::string_view text) {
+  from = std::min(from, Size());
+  length = std::min(length, Size() - from);
+  if (!Fits(length, text.size())) return EditResult::Refused;
+  undo_.Record(from, Copy(from, length), text.size());
+  Splice(from, length, text);
+  Select(from + text.size(), from + text.size());
+  return EditResult::Done;
+}
+
+EditResult TextBuffer::Undo() {
+  if (!undo_.CanUndo()) return EditResult::Refused;
+  const std::size_t at = undo_.Position();
+  const std::size_t length = std::min(undo_.InsertedLength(), Size() - at);
+  const std::string restored = undo_.Removed();
+  if (!Fits(length, restored.size())) return EditResult::Refused;
+  UndoRecord inverse;
+  inverse.Record(at, Copy(at, length), restored.size());
+  Splice(at, length, restored);
+  undo_ = std::move(inverse);
+  Select(at, at + restored.size());
+  Notify(BufferChange::ScrollToCaret);
+  return EditResult::Done;
 }
 
 void TextBuffer::AppendLine(std::string_view line) {
@@ -103,7 +180,7 @@ void TextBuffer::AppendLine(std::string_view line) {
     add.append("\r\n").append(line);
   }
   const bool wasModified = modified_;
-  Replace(size, 0, add);
+  ProgramReplace(size, 0, add);
   modified_ = wasModified;
 }
 
@@ -124,17 +201,46 @@ void TextBuffer::Select(std::size_t anchor, std::size_t caret) {
 
 void TextBuffer::ReplaceSelection(std::string_view text) {
   const std::size_t start = SelStart();
-  Replace(start, SelLength(), text);
+  ProgramReplace(start, SelLength(), text);
   anchor_ = caret_ = start + text.size();
   Notify(BufferChange::Selection);
 }
 
-void TextBuffer::RemoveObserver(TextBufferObserver* observer) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+TextBuffer::Subscription TextBuffer::Subscribe(TextBufferObserver& observer) {
+  observers_->list.push_back(&observer);
+  return Subscription(observers_, &observer);
 }
 
 void TextBuffer::Notify(BufferChange change) {
-  for (auto* o : observers_) o->BufferChanged(change);
+  // By index: an observer may unsubscribe while it is told.
+  auto& list = observers_->list;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->BufferChanged(change);
+}
+
+TextBuffer::Subscription::Subscription(std::weak_ptr<Observers> observers, TextBufferObserver* observer)
+    : observers_(std::move(observers)), observer_(observer) {}
+
+TextBuffer::Subscription::Subscription(Subscription&& other) noexcept
+    : observers_(std::move(other.observers_)), observer_(std::exchange(other.observer_, nullptr)) {}
+
+TextBuffer::Subscription& TextBuffer::Subscription::operator=(Subscription&& other) noexcept {
+  if (this != &other) {
+    Release();
+    observers_ = std::move(other.observers_);
+    observer_ = std::exchange(other.observer_, nullptr);
+  }
+  return *this;
+}
+
+TextBuffer::Subscription::~Subscription() { Release(); }
+
+void TextBuffer::Subscription::Release() {
+  if (const auto observers = observers_.lock()) {
+    auto& list = observers->list;
+    list.erase(std::remove(list.begin(), list.end(), observer_), list.end());
+  }
+  observers_.reset();
+  observer_ = nullptr;
 }
 
 }  // namespace platform

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 using namespace platform;
 
 using testing_support::CodePageScope;
@@ -69,14 +72,34 @@ TEST(CodePage, PathParts) {
   }
 }
 
+TEST(CodePage, LeadRunStopsAtTheFloor) {
+  const std::string s = "a\x88\x9f\x88\x9f\x5c";  // a, 亜, 亜, backslash
+  EXPECT_EQ(LeadRunBefore(s, 5, CodePage::Cp932), 4u);
+  EXPECT_EQ(LeadRunBefore(s, 5, CodePage::Cp932, 3), 2u);
+  EXPECT_EQ(LeadRunBefore(s, 5, CodePage::Cp932, 5), 0u);
+  EXPECT_EQ(LeadRunBefore(s, 1, CodePage::Cp932), 0u);
+  EXPECT_EQ(LeadRunBefore(s, 5, CodePage::Utf8), 0u);
+}
+
 TEST(CodePage, AnsiConvertsUiConstants) {
   {
     CodePageScope cp(CodePage::Cp932);
-    EXPECT_EQ(Ansi("検索ディレクトリ数＝ ").size(), 21u);
+    EXPECT_EQ(Ansi("検索ディレクトリ数＝ "), "\x8c\x9f\x8d\xf5\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a\x90\x94\x81\x81 ");
     EXPECT_EQ(Ansi("ソ"), "\x83\x5c");
+    EXPECT_EQ(Ansi("～"), "\x81\x60");
+    // Control bytes stay themselves (ICU's table would swap 0x1A, 0x1C, 0x7F).
+    EXPECT_EQ(Ansi("\x1a\x1c\x7f\r\n"), "\x1a\x1c\x7f\r\n");
   }
   CodePageScope cp(CodePage::Utf8);
   EXPECT_EQ(Ansi("ソ"), "ソ");
+}
+
+TEST(CodePage, AUiConstantTheCodePageCannotHoldIsAProgrammingError) {
+  CodePageScope cp(CodePage::Cp932);
+  EXPECT_THROW(Ansi("café"), std::logic_error);
+  EXPECT_THROW(Ansi("😀"), std::logic_error);
+  CodePageScope utf8(CodePage::Utf8);
+  EXPECT_EQ(Ansi("café"), "café");
 }
 
 TEST(FailureBox, PeriodRule) {

@@ -27,11 +27,11 @@ namespace {
 
 const char* Name(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "UTF-8"; }
 
-// A real view of a buffer, shown offscreen. The buffer outlives the view.
+// A real view of a buffer, shown offscreen.
 struct ShownView {
   explicit ShownView(const std::string& text, QSize size = QSize(320, 200)) {
     buffer.SetText(text);
-    view = std::make_unique<MemoView>(buffer);
+    view = std::make_unique<MemoView>(owner);
     view->resize(size);
     view->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -53,7 +53,8 @@ struct ShownView {
   }
   std::string Bytes() { return std::string(buffer.Text()); }
 
-  TextBuffer buffer;
+  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>();
+  TextBuffer& buffer = *owner;
   std::unique_ptr<MemoView> view;
 };
 
@@ -259,9 +260,10 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   auto* layout = new QVBoxLayout(&window);
   auto* other = new QLineEdit(&window);
   layout->addWidget(other);
-  TextBuffer buffer;
+  auto owner = std::make_shared<TextBuffer>();
+  TextBuffer& buffer = *owner;
   buffer.SetText("abc \x83\x5c\x83\x5c def\r\nline two\r\n");
-  auto* view = new MemoView(buffer, &window);
+  auto* view = new MemoView(owner, &window);
   layout->addWidget(view);
   window.resize(300, 200);
   window.show();
@@ -279,7 +281,6 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   EXPECT_GT(CountPixels(image, highlight), 20);
   EXPECT_EQ(buffer.SelStart(), 5u);
   EXPECT_EQ(buffer.SelLength(), 1u);
-  delete view;  // before the buffer
 }
 
 TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {
@@ -370,6 +371,33 @@ TEST(MemoView, PagingAndWheelScrollTheView) {
   shown.Key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(shown.view->TopOffset(), 0u);
   EXPECT_EQ(shown.buffer.SelLength(), text.size());
+}
+
+TEST(MemoView, NoShortRowAboveAnOccurrenceDeepInALongLine) {
+  // One line of 1 MiB without a break: the view wraps it in pieces.
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    CodePageScope scope(cp);
+    std::string text(std::size_t{1} << 20, 'x');
+    ShownView shown(text, QSize(600, 200));
+    const std::size_t piece = MemoView::kSegmentBytes;
+    for (std::size_t at : {100 * piece, 128 * piece + 128, 130 * piece + 700, 200 * piece + 2000, 201 * piece + 1}) {
+      shown.buffer.SetCaret(0);
+      QCoreApplication::processEvents();
+      shown.buffer.Replace(at, 3, "abc");
+      shown.buffer.SetCaret(at);
+      shown.buffer.SetSelLength(3);  // as the run selects an occurrence
+      QCoreApplication::processEvents();
+      const QStringList rows = shown.view->VisibleText().split('\n');
+      const auto caretRow = std::find_if(rows.begin(), rows.end(), [](const QString& row) { return row.contains("abc"); });
+      ASSERT_NE(caretRow, rows.end()) << Name(cp) << " at " << at;
+      const qsizetype full = rows.front().size();
+      EXPECT_GT(full, 20) << Name(cp) << " at " << at;
+      for (auto row = rows.begin(); row != caretRow; ++row) {
+        EXPECT_EQ(row->size(), full) << Name(cp) << " at " << at << ": row " << (row - rows.begin());
+      }
+      shown.buffer.Replace(at, 3, "xxx");
+    }
+  }
 }
 
 }  // namespace
