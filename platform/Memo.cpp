@@ -45,7 +45,10 @@ TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
   std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
   if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
   TLoadedText loaded{file.identity, false, style, size, checksum};
-  if (buffer.Size() == text.size() && buffer.Text() == text) return loaded;
+  if (buffer.Size() == text.size() && buffer.Text() == text) {
+    buffer.ClearUndo();  // a load never leaves an undo into another text
+    return loaded;
+  }
   if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
     loaded.heldNul = true;
     text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));

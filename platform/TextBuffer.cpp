@@ -161,7 +161,7 @@ EditResult TextBuffer::Undo() {
   const std::size_t length = std::min(undo_.InsertedLength(), Size() - at);
   const std::string restored = undo_.Removed();
   if (!Fits(length, restored.size())) return EditResult::Refused;
-  UndoRecord inverse;
+  EditUndo inverse;
   inverse.Record(at, Copy(at, length), restored.size());
   Splice(at, length, restored);
   undo_ = std::move(inverse);

@@ -14,7 +14,7 @@
 // a view makes and which can be undone.
 
 #include "platform/CodePage.h"
-#include "platform/UndoRecord.h"
+#include "platform/EditUndo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -152,7 +152,7 @@ class TextBuffer {
   std::size_t caret_ = 0;
   bool modified_ = false;
   std::uint64_t revision_ = 0;
-  UndoRecord undo_;
+  EditUndo undo_;
   // A known character start that the search has reached, so that a long
   // run of lead bytes is counted once, not once per occurrence. Edits in
   // front of it reset it to the text's start.

@@ -441,7 +441,9 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
       std::filesystem::remove_all(dir_);
       ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
       WriteFile(At("f"), c.raw);
-      if (links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+      if (links == 2) {
+        ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+      }
       const platform::Folder folder = OpenFolder(dir_);
       const platform::LoadedFile loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
       const auto style = platform::LineBreakStyleOf(loaded.bytes);
@@ -557,7 +559,9 @@ class RecordingWitness : public platform::SaveWitness {
   void OldFileSwappedOut(int folderFd, const std::string& oldName) override {
     log += "swapped out: " + ContentAt(folderFd, oldName) + "\n";
     if (act_ == Act::FailOnSwap) throw platform::Failure("witness failed");
-    if (act_ == Act::TakeOldFile) EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
+    if (act_ == Act::TakeOldFile) {
+      EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
+    }
   }
   void BeforeInPlaceWrite(int oldFd, off_t oldSize) override {
     std::string old(static_cast<std::size_t>(oldSize), '\0');
@@ -608,7 +612,9 @@ TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
     std::filesystem::remove_all(dir_);
     ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
     WriteFile(At("f"), "old");
-    if (c.links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    if (c.links == 2) {
+      ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    }
     const ino_t inode = Lstat(At("f")).st_ino;
     const platform::Folder folder = OpenFolder(dir_);
     RecordingWitness witness(c.act);

@@ -10,12 +10,12 @@
 
 namespace platform {
 
-class UndoRecord {
+class EditUndo {
  public:
   // An edit that removed `removed` at `from` and put insertedLength bytes
   // there instead.
   void Record(std::size_t from, std::string_view removed, std::size_t insertedLength);
-  void Clear() { *this = UndoRecord{}; }
+  void Clear() { *this = EditUndo{}; }
 
   bool CanUndo() const { return inserted_ > 0 || !removed_.empty(); }
   // Undo puts Removed() back in place of [Position(), Position() + InsertedLength()).

@@ -1,13 +1,13 @@
-#include "platform/UndoRecord.h"
+#include "platform/EditUndo.h"
 
 namespace platform {
 
-void UndoRecord::Record(std::size_t from, std::string_view removed, std::size_t insertedLength) {
+void EditUndo::Record(std::size_t from, std::string_view removed, std::size_t insertedLength) {
   if (!removed.empty()) RecordRemoval(from, removed);
   if (insertedLength > 0) RecordInsertion(from, insertedLength);
 }
 
-void UndoRecord::RecordRemoval(std::size_t from, std::string_view removed) {
+void EditUndo::RecordRemoval(std::size_t from, std::string_view removed) {
   const bool deleting = inserted_ == 0 && !removed_.empty();
   if (deleting && from == position_) {
     removed_.append(removed);  // Delete pressed again at the same place
@@ -22,7 +22,7 @@ void UndoRecord::RecordRemoval(std::size_t from, std::string_view removed) {
   inserted_ = 0;
 }
 
-void UndoRecord::RecordInsertion(std::size_t from, std::size_t length) {
+void EditUndo::RecordInsertion(std::size_t from, std::size_t length) {
   const bool adjacent = from == position_ || (inserted_ > 0 && from == position_ + inserted_);
   if (adjacent && CanUndo()) {
     inserted_ += length;
