@@ -137,6 +137,7 @@ bench_corpus() {
       times[$tool]+=" $run_seconds"
       peaks[$tool]+=" $run_peak_kib"
       case $tool in *floor) ;; *) check_copy "$tree" "$tool" ;; esac
+      close_numoria
     done
   done
   rm -rf "$copy"
@@ -173,6 +174,7 @@ bench_large_files() {
       fresh_copy "$tree"
       numoria_run "$copy"
       check_copy "$tree" numoria
+      close_numoria
       secs_list+=("$run_seconds") peak_list+=("$run_peak_kib")
     done
     seconds=$(median "${secs_list[@]}")

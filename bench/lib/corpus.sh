@@ -51,7 +51,7 @@ check_copy() {
     echo "run-bench: $tool left occurrences in $left files" >&2
     exit 1
   fi
-  if ! (cd "$copy" && md5sum --quiet -c "$tree.dat.md5" >/dev/null 2>&1); then
+  if [ -s "$tree.dat.md5" ] && ! (cd "$copy" && md5sum --quiet -c "$tree.dat.md5" >/dev/null 2>&1); then
     echo "run-bench: $tool changed .dat files" >&2
     exit 1
   fi

@@ -25,7 +25,8 @@ start_xvfb() {
     cat "$work/xvfb.log" >&2
     exit 1
   fi
-  export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+  export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/xdg-runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
 }
 
@@ -73,7 +74,9 @@ fill_in_window() {
 
 # One whole run over DIR through a freshly started window. Sets run_seconds
 # (from the Execute key to the end of the processor use) and run_peak_kib,
-# and adds the peak before the run to idle_peaks.
+# and adds the peak before the run to idle_peaks. The window stays open, so
+# that the files can be checked before the program could finish anything
+# it left undone (it ends only after a run): close_numoria closes it.
 numoria_run() {
   local dir=$1 id start end
   "$exe" >"$work/app.log" 2>&1 &
@@ -91,6 +94,10 @@ numoria_run() {
   xdotool key r
   read -r end run_peak_kib < <("$helpers/numoria_idlewatch" "$app_pid" 300)
   run_seconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+}
+
+close_numoria() {
+  [ -n "$app_pid" ] || return 0
   xdotool key alt+x
   stop_app
 }
