@@ -69,7 +69,18 @@ fill_in_window() {
   xdotool key --delay 40 Tab space
   sleep 0.3
   xdotool key alt+f
-  sleep 0.4
+  wait_for_windows 2  # the window and its open menu
+  sleep 0.1
+}
+
+# Waits up to 10 s until the program shows COUNT windows.
+wait_for_windows() {
+  for _ in $(seq 1 200); do
+    [ "$(xdotool search --onlyvisible --pid "$app_pid" | wc -l)" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "run-bench: the program did not open its menu" >&2
+  exit 1
 }
 
 # One whole run over DIR through a freshly started window. Sets run_seconds
