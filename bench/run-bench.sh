@@ -147,7 +147,7 @@ bench_corpus() {
     med[$tool]=$(median ${times[$tool]})
   done
   local peer
-  peer=$(median_min "${med['sed -i']}" "${med['perl -pi']}" "${med['sd -s']}")
+  peer=$(smallest "${med['sed -i']}" "${med['perl -pi']}" "${med['sd -s']}")
   for tool in "${tool_names[@]}"; do
     local peak=-
     # shellcheck disable=SC2086
@@ -158,7 +158,7 @@ bench_corpus() {
   done
 }
 
-median_min() { printf '%s\n' "$@" | sort -g | head -n 1; }
+smallest() { printf '%s\n' "$@" | sort -g | head -n 1; }
 
 # The program alone on one large file: MiB and occurrences per KiB.
 bench_large_files() {
