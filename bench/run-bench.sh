@@ -1,78 +1,225 @@
 #!/usr/bin/env bash
-# Times a whole replacement run (confirmation off, through the real window,
-# offscreen) against sed -i, perl -pi and sd -s on fresh copies of the same
-# corpus, each as a ratio to the I/O floor (every file read and written back
-# unchanged); then the run on one large file of 25, 50 and 100 MiB.
+# Measures numoria as a user meets it, against its peers and the I/O floors,
+# and prints every figure in one table.
 #
-# usage: bench/run-bench.sh [WORKDIR]     (default /tmp/numoria-bench)
+# usage: bench/run-bench.sh [--corpus default|flat|deep|all] [--rounds N]
+#                           [--quick] [WORKDIR]       (default /tmp/numoria-bench)
+#
+#   --corpus  which trees to run (default all): default is make-corpus's own
+#             (20,000 files of 8 KiB on average in 37 x 11 folders), flat is
+#             100,000 files of 1 KiB in one folder, deep is 20,000 files along
+#             a chain of 50 nested folders
+#   --rounds  rounds per measurement (default 5; the figure is the median)
+#   --quick   small trees and files, for a smoke test of the script
+#
+# The program runs through its real window on an Xvfb server of its own,
+# driven with xdotool as a person would: folder, "*.txt", search
+# www.example-a.co.jp, replacement www.example-b.co.jp, confirmation off,
+# then 置き換え実行 from the File menu. The clock starts at that key and
+# stops at the last rise of the process's processor time after which it
+# stays flat for 300 ms (bench/watch/idle.c); the program is started for
+# every measurement and closed with Alt+X afterwards. After every run no
+# occurrence may be left in the *.txt files and the *.dat files must be
+# untouched. Peers: sed -i, perl -pi, sd -s over the *.txt files. Floors:
+# every *.txt file read and written back in place, and the same through a
+# new file renamed over the old one (bench/floor/floor.c, no fsync). Tools
+# take turns round by round, each on a fresh copy (copied and synced
+# outside the clock; the page cache is not dropped).
+#
+# Output (one table; figures here only show the format):
+#
+#   case                tool              seconds  x peer  x in-place  x safe-save   s/MiB  peak MiB  peak/size
+#   default             numoria             3.690    0.91       12.30         2.10  0.0216       118          -
+#   default             sed -i              4.350    1.07       14.50         2.47  0.0255         -          -
+#   default             perl -pi            4.060    1.00       13.53         2.31  0.0238         -          -
+#   default             sd -s               5.550    1.37       18.50         3.15  0.0325         -          -
+#   default             in-place floor      0.300    0.07        1.00         0.17  0.0018         -          -
+#   default             safe-save floor     1.760    0.43        5.87         1.00  0.0103         -          -
+#   (flat, deep: the same six rows)
+#   25 MiB, 1/KiB       numoria             0.190       -           -            -  0.0076       150       6.00
+#   (50 and 100 MiB at 1 per KiB, 25 MiB at 10 and 100 per KiB)
+#   start-up            numoria             0.260    1.30           -            -       -        75          -
+#   start-up            bare Qt window      0.200    1.00           -            -       -         -          -
+#
+#   seconds      median over the rounds
+#   x peer       to the fastest of sed, perl and sd on that tree; for the
+#                start-up rows, to the bare Qt window (bench/barewindow)
+#   x in-place   to the in-place floor; x safe-save: to the safe-save floor
+#   s/MiB        seconds per MiB of *.txt text
+#   peak MiB     the program's VmHWM (median); for start-up, before the run
+#   peak/size    peak memory over the size of the one large file
+#   start-up     exec to a shown window (first map on the X server)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-/tmp/numoria-bench}
+
+corpora=all
+rounds=5
+rounds_given=
+quick=
+work=/tmp/numoria-bench
+while [ $# -gt 0 ]; do
+  case $1 in
+    --corpus) corpora=$2; shift 2 ;;
+    --rounds) rounds=$2; rounds_given=1; shift 2 ;;
+    --quick) quick=1; shift ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "run-bench: unknown option $1" >&2; exit 2 ;;
+    *) work=$1; shift ;;
+  esac
+done
+case $corpora in
+  default | flat | deep) corpora=("$corpora") ;;
+  all) corpora=(default flat deep) ;;
+  *) echo "run-bench: --corpus takes default, flat, deep or all" >&2; exit 2 ;;
+esac
+if [ -n "$quick" ] && [ -z "$rounds_given" ]; then rounds=3; fi
+
 search='www.example-a.co.jp'
 replace='www.example-b.co.jp'
 search_re='www\.example-a\.co\.jp'
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
-runbench="$root/build/bench/numoria_runbench"
-make_corpus="$root/../shared/bench/make-corpus"
-[ -f "$make_corpus" ] || make_corpus=/work/shared/bench/make-corpus
-export QT_QPA_PLATFORM=offscreen
+exe="$root/build/numoria"
+helpers="$root/build/bench"
+make_corpus=/work/shared/bench/make-corpus
+[ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
+copy="$work/copy"
+mkdir -p "$work/corpora"
 
-mkdir -p "$work"
-if [ ! -f "$work/corpus/MANIFEST" ]; then
-  echo "making the corpus (20,000 files) in $work/corpus"
-  rm -rf "$work/corpus"
-  python3 "$make_corpus" "$work/corpus" >/dev/null
-fi
+for part in window corpus report; do
+  # shellcheck source=/dev/null
+  source "$root/bench/lib/$part.sh"
+done
 
-fresh() { rm -rf "$work/copy"; cp -a "$work/corpus" "$work/copy"; sync; }
-seconds() { local s=$(date +%s.%N); "$@" >/dev/null 2>&1; local e=$(date +%s.%N); echo "$e - $s" | bc -l; }
-txt_files() { find "$work/copy" -type f -name '*.txt' -print0; }
+# The tools, each timed over the fresh copy in $copy.
+tool_names=(numoria 'sed -i' 'perl -pi' 'sd -s' 'in-place floor' 'safe-save floor')
+run_tool() {
+  case $1 in
+    numoria) numoria_run "$copy" ;;
+    'sed -i') txt_files | xargs -0 sed -i "s/$search_re/$replace/g" ;;
+    'perl -pi') txt_files | xargs -0 perl -pi -e "s/$search_re/$replace/g" ;;
+    'sd -s') txt_files | xargs -0 sd -s "$search" "$replace" ;;
+    'in-place floor') "$helpers/numoria_floor" in-place "$copy" '*.txt' >/dev/null ;;
+    'safe-save floor') "$helpers/numoria_floor" safe-save "$copy" '*.txt' >/dev/null ;;
+  esac
+}
 
-declare -A best
-measure() {  # name command...: best of three on fresh copies
-  local name=$1; shift
-  local t b=""
-  for _ in 1 2 3; do
-    fresh
-    t=$(seconds "$@")
-    if [ -z "$b" ] || (( $(echo "$t < $b" | bc -l) )); then b=$t; fi
-  done
-  best[$name]=$b
-  if [ "$name" != floor ] && grep -rqF --include='*.txt' "$search" "$work/copy"; then
-    echo "warning: $name left occurrences behind" >&2
+# Seconds of one measurement of TOOL: the program times itself through its
+# window, the others from the shell.
+time_tool() {
+  local start
+  run_peak_kib=-
+  if [ "$1" = numoria ]; then
+    run_tool numoria
+  else
+    start=$EPOCHREALTIME
+    run_tool "$1"
+    run_seconds=$(awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.6f", e - s }')
   fi
 }
 
-measure floor   "$runbench" --floor "$work/copy/" '*.txt'
-measure numoria "$runbench" "$work/copy/" '*.txt' "$search" "$replace"
-measure sed     bash -c "$(declare -f txt_files); work='$work'; txt_files | xargs -0 sed -i 's/$search_re/$replace/g'"
-measure perl    bash -c "$(declare -f txt_files); work='$work'; txt_files | xargs -0 perl -pi -e 's/$search_re/$replace/g'"
-measure sd      bash -c "$(declare -f txt_files); work='$work'; txt_files | xargs -0 sd -s '$search' '$replace'"
-rm -rf "$work/copy"
+# Every tool on the tree NAME, round by round, starting each round with the
+# next tool so that no tool always follows the same one.
+bench_corpus() {
+  local name=$1 tree mib round i k tool
+  # shellcheck disable=SC2046
+  tree=$(make_tree "$name${quick:+-quick}" $(corpus_args "$name"))
+  mib=$(txt_mib "$tree")
+  declare -A times=() peaks=()
+  for round in $(seq 1 "$rounds"); do
+    echo "$name: round $round of $rounds" >&2
+    for k in "${!tool_names[@]}"; do
+      i=$(( (k + round - 1) % ${#tool_names[@]} ))
+      tool=${tool_names[$i]}
+      fresh_copy "$tree"
+      time_tool "$tool"
+      times[$tool]+=" $run_seconds"
+      peaks[$tool]+=" $run_peak_kib"
+      case $tool in *floor) ;; *) check_copy "$tree" "$tool" ;; esac
+      close_numoria
+    done
+  done
+  rm -rf "$copy"
+  local -A med=()
+  for tool in "${tool_names[@]}"; do
+    # shellcheck disable=SC2086
+    med[$tool]=$(median ${times[$tool]})
+  done
+  local peer
+  peer=$(smallest "${med['sed -i']}" "${med['perl -pi']}" "${med['sd -s']}")
+  for tool in "${tool_names[@]}"; do
+    local peak=-
+    # shellcheck disable=SC2086
+    [ "$tool" = numoria ] && peak=$(mib_of_kib "$(median ${peaks[$tool]})")
+    add_row "$name" "$tool" "${med[$tool]}" "$(ratio "${med[$tool]}" "$peer")" \
+      "$(ratio "${med[$tool]}" "${med['in-place floor']}")" "$(ratio "${med[$tool]}" "${med['safe-save floor']}")" \
+      "$(per_mib "${med[$tool]}" "$mib")" "$peak" -
+  done
+}
+
+smallest() { printf '%s\n' "$@" | sort -g | head -n 1; }
+
+# The program alone on one large file: MiB and occurrences per KiB.
+bench_large_files() {
+  local cases=("25 1" "50 1" "100 1" "25 10" "25 100")
+  [ -n "$quick" ] && cases=("1 1" "2 1" "4 1" "1 10" "1 100")
+  local c mb density tree round seconds peak secs_list peak_list
+  for c in "${cases[@]}"; do
+    read -r mb density <<<"$c"
+    tree=$(make_tree "big-$mb-$density" --files 0 --big "$mb" --density "$density")
+    secs_list=() peak_list=()
+    for round in $(seq 1 "$rounds"); do
+      echo "$mb MiB at $density per KiB: round $round of $rounds" >&2
+      fresh_copy "$tree"
+      numoria_run "$copy"
+      check_copy "$tree" numoria
+      close_numoria
+      secs_list+=("$run_seconds") peak_list+=("$run_peak_kib")
+    done
+    seconds=$(median "${secs_list[@]}")
+    peak=$(median "${peak_list[@]}")
+    add_row "$mb MiB, $density/KiB" numoria "$seconds" - - - "$(per_mib "$seconds" "$mb")" \
+      "$(mib_of_kib "$peak")" "$(awk -v p="$peak" -v m="$mb" 'BEGIN { printf "%.2f", p / 1024 / m }')"
+  done
+  rm -rf "$copy"
+}
+
+# Exec to a shown window, the program against a bare Qt window, in turns;
+# the figure is the median of the rounds' ratios. The program's memory
+# before any run comes from the runs above.
+bench_start_up() {
+  local round own bare ratios=() owns=() bares=()
+  for round in $(seq 1 "$rounds"); do
+    echo "start-up: round $round of $rounds" >&2
+    if (( round % 2 )); then
+      own=$("$helpers/numoria_shownwatch" 600 "$exe")
+      bare=$("$helpers/numoria_shownwatch" 600 "$helpers/numoria_barewindow")
+    else
+      bare=$("$helpers/numoria_shownwatch" 600 "$helpers/numoria_barewindow")
+      own=$("$helpers/numoria_shownwatch" 600 "$exe")
+    fi
+    owns+=("$own") bares+=("$bare") ratios+=("$(ratio "$own" "$bare")")
+  done
+  local idle=-
+  # shellcheck disable=SC2086
+  [ -n "${idle_peaks:-}" ] && idle=$(mib_of_kib "$(median $idle_peaks)")
+  add_row start-up numoria "$(median "${owns[@]}")" "$(median "${ratios[@]}")" - - - "$idle" -
+  add_row start-up 'bare Qt window' "$(median "${bares[@]}")" 1.00 - - - - -
+}
+
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+start_xvfb
+
+rows=()
+for name in "${corpora[@]}"; do
+  bench_corpus "$name"
+done
+bench_large_files
+bench_start_up
 
 echo
-echo "corpus: $(grep -c . "$work/corpus/MANIFEST") files, $(du -sm "$work/corpus" | cut -f1) MB; best of 3"
-printf '%-8s %8s %8s\n' tool seconds 'x floor'
-for name in floor numoria sed perl sd; do
-  printf '%-8s %8.3f %8.2f\n' "$name" "${best[$name]}" "$(echo "${best[$name]} / ${best[floor]}" | bc -l)"
-done
-
-echo
-echo "one large file (density 1 occurrence per KiB)"
-printf '%-6s %8s %10s %12s %14s\n' MiB seconds 's/MiB' replaces 'peak RSS MiB'
-for mb in 25 50 100; do
-  dir="$work/big$mb"
-  [ -f "$dir/big.txt.orig" ] || {
-    rm -rf "$dir"
-    python3 "$make_corpus" "$dir" --files 0 --big "$mb" >/dev/null
-    cp "$dir/big.txt" "$dir/big.txt.orig"
-  }
-  cp "$dir/big.txt.orig" "$dir/big.txt"
-  out=$("$runbench" "$dir/" 'big.txt' "$search" "$replace" 2>/dev/null)
-  secs=$(sed -n 's/^run: \([0-9.]*\) s.*/\1/p' <<<"$out")
-  reps=$(sed -n 's/.*replaces \([0-9]*\).*/\1/p' <<<"$out")
-  rss=$(sed -n 's/.*peak RSS \([0-9]*\) KiB.*/\1/p' <<<"$out")
-  printf '%-6s %8.3f %10.4f %12s %14.1f\n' "$mb" "$secs" "$(echo "$secs / $mb" | bc -l)" "$reps" "$(echo "$rss / 1024" | bc -l)"
-done
+echo "numoria $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), $(nproc) cores," \
+  "median of $rounds rounds${quick:+ (quick: small trees)}"
+print_table

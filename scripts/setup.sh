@@ -8,6 +8,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   python3 perl sd bc
+  libx11-dev
 )
 missing=()
 for p in "${packages[@]}"; do
