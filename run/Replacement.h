@@ -55,6 +55,11 @@ class Replacement {
   // replaces or writes; ends with the list of what a run would do and the
   // summary such a run without confirmation would write.
   void List();
+  // The undo command: puts back the files of the last recorded run that
+  // are still as it left them; lists what it restored and what it left.
+  void Undo();
+  // Whether a recorded run is there to undo.
+  static bool CanUndo();
 
   // The walk: the entries of Dir matching Wildcard, then the subfolders.
   // folder: the open folder that Dir's folder part names.

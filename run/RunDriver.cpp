@@ -4,6 +4,7 @@
 #include "platform/Folder.h"
 #include "platform/Memo.h"
 #include "run/Replacement.h"
+#include "run/RunEnd.h"
 #include "run/RunState.h"
 
 #include <climits>
@@ -14,24 +15,6 @@
 namespace run {
 
 namespace {
-
-// Restores the idle state when the run ends, normally or by a failure.
-class RunEnd {
- public:
-  explicit RunEnd(RunHost& host) : host_(host) {
-    Busy = true;
-    host_.SetRunCommandsEnabled(false);
-  }
-  ~RunEnd() {
-    host_.SetRunCommandsEnabled(true);
-    Busy = false;
-  }
-  RunEnd(const RunEnd&) = delete;
-  RunEnd& operator=(const RunEnd&) = delete;
-
- private:
-  RunHost& host_;
-};
 
 // Ends the run's undo record (and gives up its lock) however the run ends.
 class RecordEnd {

@@ -205,6 +205,8 @@ TEST_F(MainWindow, EveryTextIsTheDesignText) {
       {form->FileMenu.get(), "ﾌｧｲﾙ(&F)", ""},
       {form->PathSetItem.get(), "検索範囲(&P)...", "検索範囲のディレクトリ指定します。"},
       {form->ReplaceRunItem.get(), "置き換え実行(&R)", "置き換えを実行して、ファイルを保存します。"},
+      {form->ListRunItem.get(), "置き換え箇所の一覧(&L)", "ファイルを書き換えずに、置き換える箇所の一覧を表示します。"},
+      {form->UndoRunItem.get(), "直前の置き換えを元に戻す(&U)", "直前の置き換えで書き換えたファイルを元に戻します。"},
       {form->ExitItem.get(), "終了(&X)", "このプログラムを終了します。"},
       {form->HelpMenu.get(), "ﾍﾙﾌﾟ(&H)", ""},
       {form->AboutHowToUse.get(), "使用方法(&H)", "このプログラムの使用方法を解説する。"},
@@ -379,7 +381,8 @@ TEST_F(MainWindow, MenuEntriesInOrder) {
     return out;
   };
   EXPECT_EQ(captions(form->FileMenu->Menu()),
-            (std::vector<std::string>{"検索範囲(&P)...", "置き換え実行(&R)", "-", "終了(&X)"}));
+            (std::vector<std::string>{"検索範囲(&P)...", "置き換え実行(&R)", "置き換え箇所の一覧(&L)",
+                                      "直前の置き換えを元に戻す(&U)", "-", "終了(&X)"}));
   EXPECT_EQ(captions(form->HelpMenu->Menu()),
             (std::vector<std::string>{"使用方法(&H)", "宣伝文句(&C)", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
   std::vector<std::string> bar;

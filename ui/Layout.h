@@ -82,6 +82,8 @@ inline constexpr MenuDef kMenus[] = {
     {"FileMenu", "SDIAppMenu", "ﾌｧｲﾙ(&F)", ""},
     {"PathSetItem", "FileMenu", "検索範囲(&P)...", "検索範囲のディレクトリ指定します。"},
     {"ReplaceRunItem", "FileMenu", "置き換え実行(&R)", "置き換えを実行して、ファイルを保存します。"},
+    {"ListRunItem", "FileMenu", "置き換え箇所の一覧(&L)", "ファイルを書き換えずに、置き換える箇所の一覧を表示します。"},
+    {"UndoRunItem", "FileMenu", "直前の置き換えを元に戻す(&U)", "直前の置き換えで書き換えたファイルを元に戻します。"},
     {"N1", "FileMenu", "-", ""},
     {"ExitItem", "FileMenu", "終了(&X)", "このプログラムを終了します。"},
     {"HelpMenu", "SDIAppMenu", "ﾍﾙﾌﾟ(&H)", ""},

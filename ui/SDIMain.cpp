@@ -99,6 +99,8 @@ void TSDIAppForm::BuildMenu() {
   FileMenu = top("FileMenu");
   PathSetItem = entry(FileMenu.get(), "PathSetItem");
   ReplaceRunItem = entry(FileMenu.get(), "ReplaceRunItem");
+  ListRunItem = entry(FileMenu.get(), "ListRunItem");
+  UndoRunItem = entry(FileMenu.get(), "UndoRunItem");
   N1 = entry(FileMenu.get(), "N1");
   ExitItem = entry(FileMenu.get(), "ExitItem");
   ExitItem->SetShortCut(layout::kExitShortCut);
@@ -158,6 +160,8 @@ void TSDIAppForm::WireHandlers() {
   };
   OpenBtn->OnClick = PathSetItem->OnClick = bind(&TSDIAppForm::PathSetItemClick);
   SaveBtn->OnClick = ReplaceRunItem->OnClick = bind(&TSDIAppForm::SaveBtnClick);
+  ListRunItem->OnClick = bind(&TSDIAppForm::ListRunItemClick);
+  UndoRunItem->OnClick = bind(&TSDIAppForm::UndoRunItemClick);
   ExitBtn->OnClick = ExitItem->OnClick = bind(&TSDIAppForm::ExitItemClick);
   AboutHowToUse->OnClick = bind(&TSDIAppForm::AboutHowToUseClick);
   AboutCM->OnClick = bind(&TSDIAppForm::AboutCMClick);
@@ -183,6 +187,7 @@ void TSDIAppForm::SetTabOrder() {
 void TSDIAppForm::FormCreate(TObject*) {
   Application().SetShowHint(true);
   hintRoute_ = Application().OnHintChanged([this] { ShowHint(&Application()); });
+  UndoRunItem->SetEnabled(run::Replacement::CanUndo());
   AboutHowToUseClick(this);
 }
 
@@ -192,7 +197,13 @@ void TSDIAppForm::ExitItemClick(TObject*) { Close(); }
 
 void TSDIAppForm::SaveBtnClick(TObject*) { run_.Execute(); }
 
+void TSDIAppForm::ListRunItemClick(TObject*) { run_.List(); }
+
+void TSDIAppForm::UndoRunItemClick(TObject*) { run_.Undo(); }
+
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {
+  // Nothing to undo: the entry waits until a run has rewritten something.
+  if (on) UndoRunItem->SetEnabled(run::Replacement::CanUndo());
   OpenBtn->SetEnabled(on);
   SaveBtn->SetEnabled(on);
   FileMenu->SetEnabled(on);

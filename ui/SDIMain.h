@@ -29,6 +29,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::unique_ptr<platform::TMenuItem> FileMenu;
   std::unique_ptr<platform::TMenuItem> PathSetItem;
   std::unique_ptr<platform::TMenuItem> ReplaceRunItem;
+  std::unique_ptr<platform::TMenuItem> ListRunItem;
+  std::unique_ptr<platform::TMenuItem> UndoRunItem;
   std::unique_ptr<platform::TMenuItem> ExitItem;
   std::unique_ptr<platform::TMenuItem> N1;
   std::unique_ptr<platform::TOpenDialog> OpenDialog;
@@ -63,6 +65,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   void FormCreate(TObject* Sender);
   void ShowHint(TObject* Sender);
   void SaveBtnClick(TObject* Sender);
+  void ListRunItemClick(TObject* Sender);
+  void UndoRunItemClick(TObject* Sender);
   void PathSetItemClick(TObject* Sender);
   void ExitItemClick(TObject* Sender);
   void AboutVersionClick(TObject* Sender);
