@@ -43,6 +43,7 @@ constexpr std::string_view kAppFolder = "numoria";
 constexpr std::size_t kKeptRuns = 10;
 constexpr std::uint64_t kKeptBytes = std::uint64_t{1} << 30;
 constexpr std::string_view kLogMagic = "numundo1";
+constexpr const char* kSizeName = "size";
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
 template <class Call>
@@ -348,6 +349,17 @@ std::vector<std::uint64_t> Sequences(int runsFd) {
 }
 
 // The bytes held below a folder entry (by file size, as the user counts).
+std::uint64_t TreeSize(int at, const std::string& name);
+
+// The size a run wrote down when it ended; else what its files hold.
+std::uint64_t RunSize(int runsFd, const std::string& name) {
+  const OwnedFd size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (const auto text = size ? ReadAll(size.Get()) : std::nullopt) {
+    if (!text->empty() && text->find_first_not_of("0123456789") == std::string::npos) return std::stoull(*text);
+  }
+  return TreeSize(runsFd, name);
+}
+
 std::uint64_t TreeSize(int at, const std::string& name) {
   struct stat st;
   if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
@@ -379,7 +391,7 @@ void Prune(int runsFd) {
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     const std::string name = RunName(*it);
     if (!dropping) {
-      const std::uint64_t size = TreeSize(runsFd, name);
+      const std::uint64_t size = RunSize(runsFd, name);
       dropping = kept > 0 && (kept == kKeptRuns || keptBytes + size > kKeptBytes);
       if (!dropping) {
         ++kept;
@@ -518,17 +530,23 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
   if (!logFd_) Fail();
   const std::uint64_t index = nextIndex_++;
   Append(PendingRecord(index, location, oldSize, oldChecksum));
-  return UndoSlot(oldFd_.Get(), std::to_string(index), index, folder_);
+  return UndoSlot(oldFd_.Get(), std::to_string(index), index, folder_, oldSize);
 }
 
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
   if (!slot.Holds() || !logFd_ || slot.folderFd_ != oldFd_.Get()) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
   anyDone_ = true;
+  storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
 }
 
 void UndoRecord::EndRun() {
   if (!runFd_) return;
+  // The run's size, so that pruning need not look at every file it kept.
+  if (anyDone_) {
+    const OwnedFd size(::openat(runFd_.Get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (size) WriteAll(size.Get(), std::to_string(storedBytes_));
+  }
   runFd_ = OwnedFd();
   oldFd_ = OwnedFd();
   logFd_ = OwnedFd();

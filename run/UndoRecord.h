@@ -112,13 +112,14 @@ class UndoSlot {
 
  private:
   friend class UndoRecord;
-  UndoSlot(int folderFd, std::string name, std::uint64_t index, const std::string& stateFolder)
-      : folderFd_(folderFd), name_(std::move(name)), index_(index), stateFolder_(stateFolder) {}
+  UndoSlot(int folderFd, std::string name, std::uint64_t index, const std::string& stateFolder, off_t oldSize)
+      : folderFd_(folderFd), name_(std::move(name)), index_(index), stateFolder_(stateFolder), oldSize_(oldSize) {}
 
   int folderFd_;
   std::string name_;
   std::uint64_t index_;
   std::string stateFolder_;
+  off_t oldSize_;
   bool holds_ = false;
 };
 
@@ -187,6 +188,7 @@ class UndoRecord {
   off_t logSize_ = 0;
   std::uint64_t nextIndex_ = 0;
   bool anyDone_ = false;
+  std::uint64_t storedBytes_ = 0;  // old contents this run keeps
 };
 
 }  // namespace run
