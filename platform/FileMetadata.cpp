@@ -58,11 +58,16 @@ bool RemoveOthers(const std::vector<std::string>& keep, int to) {
 
 bool ExtendedAttributeNames(int fd, std::vector<std::string>& names) {
   names.clear();
+  // Most files have no attribute, or a few: one call with room for them.
+  std::string list(256, '\0');
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0) return Unsupported(errno);
-    std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) {
+      const ssize_t size = ::flistxattr(fd, nullptr, 0);
+      if (size < 0) return Unsupported(errno);
+      list.assign(static_cast<std::size_t>(size), '\0');
+      got = ::flistxattr(fd, list.data(), list.size());
+    }
     if (got < 0 && errno == ERANGE) continue;
     if (got < 0) return Unsupported(errno);
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
