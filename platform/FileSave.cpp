@@ -16,6 +16,7 @@
 #include "platform/FileStream.h"
 #include "platform/Folder.h"
 #include "platform/SaveBackup.h"
+#include "platform/SaveMark.h"
 #include "platform/SaveNames.h"
 #include "platform/SavedContent.h"
 #include "platform/WriteRights.h"
@@ -167,18 +168,22 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   SaveBackup backup =
       SaveBackup::Create(target.folder, target.name, target.displayPath, file.get(), old, newSize, sums);
   if (witness) witness->BeforeInPlaceWrite(file.get(), static_cast<off_t>(old.stx_size));
+  // Another name of the file has no copy beside it: the file itself says
+  // where its copy is while it is being written.
+  MarkSaveInPlace(file.get(), target.displayPath, backup.DisplayPath());
   FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
   if (!restorer) CannotCreate(target, "dup");
   const char* failed = nullptr;
   if (content.WriteTo(file.get()) == WriteOutcome::Short) failed = "write";
   else if (::ftruncate(file.get(), newSize) != 0) failed = "ftruncate";
-  else if (!file.CloseChecked()) failed = "close";
+  else if (UnmarkSaveInPlace(file.get()); !file.CloseChecked()) failed = "close";
   if (failed) {
     const int error = errno;
     if (!backup.RestoreInto(restorer.get())) {
       backup.Keep();
       Fail(WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
     }
+    UnmarkSaveInPlace(restorer.get());
     WriteError(failed, error);
   }
   const auto written = StatxOf(restorer.get());

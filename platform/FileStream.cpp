@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/SaveMark.h"
 #include "platform/FileIo.h"
 #include "platform/Folder.h"
 
@@ -86,6 +87,9 @@ LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const st
   if (!S_ISREG(st->stx_mode)) throw Failure(CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
   LoadedFile loaded{{}, IdentityOf(*st)};
   if (expectedEntry && !SameFile(loaded.identity, *expectedEntry)) OtherFile(displayPath);
+  // Met through another of its names, a file whose save in place was cut
+  // off has no copy beside this name: the file itself says so.
+  if (st->stx_nlink > 1) RefuseMarkedFile(fd.get(), displayPath);
   const auto size = static_cast<std::size_t>(st->stx_size);
   if (size > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
   loaded.bytes = MakeWholeFileBuffer(size);

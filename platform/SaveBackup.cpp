@@ -1,4 +1,5 @@
 #include "platform/SaveBackup.h"
+#include "platform/SaveMark.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -267,6 +268,7 @@ void Restore(const Folder& folder, const std::string& name, int copy, off_t cont
   if (CopyBytes(copy, contentAt, file.get(), static_cast<off_t>(r.oldSize)) == WriteOutcome::Short)
     Fail(restoreFailure, "copy_file_range");
   if (::ftruncate(file.get(), static_cast<off_t>(r.oldSize)) != 0) Fail(restoreFailure, "ftruncate");
+  UnmarkSaveInPlace(file.get());
   if (!file.CloseChecked()) Fail(restoreFailure, "close");
 }
 
