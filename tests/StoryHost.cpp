@@ -2,11 +2,14 @@
 
 #include "platform/Failure.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <sstream>
 
 namespace testing_support {
 
-StoryHost::StoryHost() = default;
+StoryHost::StoryHost(std::size_t memoCapacity) : memo_(nullptr, memoCapacity) {}
 
 void StoryHost::Execute() {
   try {
@@ -38,6 +41,34 @@ void StoryHost::Press(run::ConfirmButton button) {
 
 void StoryHost::ProcessMessages() {
   if (atPump) atPump(*this);
+}
+
+StateHomeScope::StateHomeScope(const std::string& folder) {
+  if (const char* old = std::getenv("XDG_STATE_HOME")) saved_ = old;
+  ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+}
+
+StateHomeScope::~StateHomeScope() {
+  if (saved_)
+    ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+ShmScratch::ShmScratch() {
+  char pattern[] = "/dev/shm/numoria-test-XXXXXX";
+  if (::mkdtemp(pattern)) path_ = pattern;
+}
+
+ShmScratch::~ShmScratch() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+bool ShmScratch::OnAnotherDeviceThan(const std::string& other) const {
+  struct stat mine {}, theirs {};
+  return !path_.empty() && ::stat(path_.c_str(), &mine) == 0 && ::stat(other.c_str(), &theirs) == 0 &&
+         mine.st_dev != theirs.st_dev;
 }
 
 std::string RenderOutcome(const ScratchDir& dir, StoryHost& host) {
