@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -221,23 +222,55 @@ bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old,
   return WIFSIGNALED(status);
 }
 
-TEST(RunSafety, AFileWhoseSaveInPlaceWasKilledComesBackWholeAndIsReplaced) {
+// Where the file whose save was killed lies in the tree, and its second
+// name: outside the tree, or where the walk meets it first.
+struct KilledSave {
+  const char* name;
+  std::string file;  // relative to the tree
+  std::string link;  // relative to the tree, or to a folder outside it
+  bool linkInTree;
+  const char* knownFault = nullptr;  // why the story cannot pass yet
+};
+
+const KilledSave kKilledSaves[] = {
+    {"SecondLinkOutsideTheTree", "big.txt", "big.link", false},
+    // The top folder's files come first.
+    {"SecondLinkMetFirstByTheWalk", "sub/big.txt", "a.txt", true,
+     "product fault: the leftovers are looked for only beside the name the walk meets; met through its other "
+     "name the half-written file is loaded as it is, and the name that has the copy is then passed over as "
+     "already seen, so the copy stays and the file stays mixed"},
+};
+
+class KilledSaveInPlace : public ::testing::TestWithParam<KilledSave> {};
+
+// Every name below the folder that a save makes beside a file.
+std::vector<std::string> SaveLeftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (platform::IsSaveLeftoverName(entry.path().filename().string())) found.push_back(entry.path());
+  return found;
+}
+
+TEST_P(KilledSaveInPlace, TheFileComesBackWholeAndIsReplaced) {
+  const KilledSave& layout = GetParam();
+  if (layout.knownFault) GTEST_SKIP() << layout.knownFault;
   const std::size_t size = std::size_t{32} << 20;
   std::string filler;
   while (filler.size() < size) filler += "abcdefghijklmnopqrstuvw\n";
   const std::string old = "needle\n" + filler;
   const std::string other(old.size(), 'z');
   ScratchDir tree, elsewhere;
+  const std::string link = layout.linkInTree ? tree / layout.link : elsewhere / layout.link;
   bool killed = false;
   for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
-    tree.Write("big.txt", old);
-    fs::remove(elsewhere / "big.link");
-    ASSERT_EQ(::link((tree / "big.txt").c_str(), (elsewhere / "big.link").c_str()), 0);  // so the save goes in place
-    killed = KillSaveAfterItsFirstWrite(tree / "big.txt", old, other);
+    tree.Write(layout.file, old);
+    fs::remove(link);
+    ASSERT_EQ(::link((tree / layout.file).c_str(), link.c_str()), 0);  // so the save goes in place
+    killed = KillSaveAfterItsFirstWrite(tree / layout.file, old, other);
   }
   if (!killed) GTEST_SKIP() << "the save finished before the kill landed, five times";
-  ASSERT_TRUE(fs::exists(tree / platform::BackupNameFor("big.txt")));
-  ASSERT_FALSE(tree.Read("big.txt") == old) << "killed after its first write landed";
+  ASSERT_EQ(SaveLeftovers(tree.Path()).size(), 1u) << "the copy of the old content";
+  ASSERT_FALSE(tree.Read(layout.file) == old) << "killed after its first write landed";
 
   StoryHost host;
   host.directory = tree.Path();
@@ -246,12 +279,18 @@ TEST(RunSafety, AFileWhoseSaveInPlaceWasKilledComesBackWholeAndIsReplaced) {
   host.Execute();
 
   EXPECT_EQ(host.FailureText(), "");
-  const std::string after = tree.Read("big.txt");
-  EXPECT_TRUE(after == "thread\n" + filler) << "not the old content replaced: " << after.size() << " bytes";
-  EXPECT_TRUE(elsewhere.Read("big.link") == after);
-  EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"big.txt"});
-  EXPECT_EQ(host.run.Counters(), (run::RunCounters{1, 1, 1, 1, 0}));
+  const std::string after = tree.Read(layout.file);
+  EXPECT_TRUE(after == "thread\n" + filler)
+      << "not the old content replaced: " << after.size() << " bytes, beginning " << after.substr(0, 16);
+  std::ifstream linked(link, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(linked), {}) == after) << "the second name";
+  EXPECT_EQ(SaveLeftovers(tree.Path()), std::vector<std::string>{});
+  EXPECT_EQ(host.run.Counters().RewriteCount, 1);
+  EXPECT_EQ(host.run.Counters().ReplaceCount, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(, KilledSaveInPlace, ::testing::ValuesIn(kKilledSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Inodes freed by saves and reused by new files --------------------------------
 
