@@ -241,6 +241,8 @@ const KilledSave kKilledSaves[] = {
      "already seen, so the copy stays and the file stays mixed"},
 };
 
+void PrintTo(const KilledSave& layout, std::ostream* out) { *out << layout.name; }
+
 class KilledSaveInPlace : public ::testing::TestWithParam<KilledSave> {};
 
 // Every name below the folder that a save makes beside a file.

@@ -125,6 +125,28 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
   }
 }
 
+TEST(RunUndoRecord, OnAnotherFileSystemTheRecordCopiesAndTheUndoGivesBack) {
+  ScratchDir tree, elsewhere;
+  ShmScratch state;
+  if (!state.OnAnotherDeviceThan(tree.Path()))
+    GTEST_SKIP() << "needs /dev/shm on another file system than the scratch tree";
+  const StateHomeScope stateHome(state.Path());
+  tree.Write("renamed.txt", "x one\n");
+  tree.Write("sub/linked.txt", "x two\r\n");
+  ASSERT_EQ(::link((tree / "sub/linked.txt").c_str(), (elsewhere / "linked").c_str()), 0);
+  const auto before = tree.Files();
+  StoryHost host;
+  host.directory = tree.Path();
+  host.Execute();
+  ASSERT_EQ(host.run.Counters().RewriteCount, 2);
+
+  host.run.Undo();
+
+  EXPECT_EQ(tree.Files(), before);
+  EXPECT_EQ(elsewhere.Read("linked"), "x two\r\n");
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "renamed.txt", tree / "sub/linked.txt"}, {}));
+}
+
 TEST_F(RunUndo, AFileEditedSinceTheRunIsLeftAndReported) {
   tree.Write("a.txt", "x");
   tree.Write("b.txt", "x");
