@@ -102,6 +102,25 @@ class ShmScratch {
   std::string path_;
 };
 
+// A chain of folders below `top`, made, read and removed relative to each
+// other: deep enough that its path is longer than any path call takes.
+class DeepFolders {
+ public:
+  DeepFolders(const std::string& top, int depth, std::size_t nameLength);
+  ~DeepFolders();
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+  bool Made() const { return deepest_ >= 0; }
+  // The deepest folder's path text, with its trailing "/".
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  int top_ = -1, deepest_ = -1;
+  std::string level_, path_;
+};
+
 // The whole outcome of a story as one text: the files (relative path and
 // content), the counts, the waits and the failure shown, if any.
 std::string RenderOutcome(const ScratchDir& dir, StoryHost& host);

@@ -8,7 +8,6 @@
 #include "platform/SaveNames.h"
 #include "tests/StoryHost.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -379,62 +378,23 @@ TEST(RunSafety, AReplacementPastTheMemosCapacityFailsAndWritesNothing) {
 
 // ---- A path past the path-length limit ---------------------------------------------
 
-// Removes a tree whose paths are too long for the path calls.
-void RemoveTree(int parent, const std::string& name) {
-  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    DIR* dir = ::fdopendir(fd);
-    std::vector<std::string> names;
-    while (const dirent* d = ::readdir(dir))
-      if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.push_back(d->d_name);
-    for (const std::string& child : names)
-      if (::unlinkat(::dirfd(dir), child.c_str(), 0) != 0) RemoveTree(::dirfd(dir), child);
-    ::closedir(dir);
-  }
-  ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-}
-
-// The whole content of `name` in the folder fd.
-std::string ReadAt(int folder, const char* name) {
-  const int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC);
-  std::string bytes;
-  char chunk[256];
-  for (ssize_t n; fd >= 0 && (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
-  if (fd >= 0) ::close(fd);
-  return bytes;
-}
-
 TEST(RunSafety, AFileBelowAPathOverFourKiBIsFoundAndSaved) {
   ScratchDir tree;
-  const std::string level(200, 'd');
-  const int top = ::open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(top, 0);
-  int deepest = ::dup(top);
-  std::string path = tree.Path();
-  for (int depth = 0; depth < 25; ++depth) {
-    ASSERT_EQ(::mkdirat(deepest, level.c_str(), 0700), 0);
-    const int next = ::openat(deepest, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ASSERT_GE(next, 0);
-    ::close(deepest);
-    deepest = next;
-    path += level + "/";
-  }
-  const int file = ::openat(deepest, "deep.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(::write(file, "x\n", 2), 2);
-  ::close(file);
-  ASSERT_GT(path.size(), 4096u);
+  const DeepFolders deep(tree.Path(), 25, 200);
+  ASSERT_TRUE(deep.Made());
+  deep.Write("deep.txt", "x\n");
+  ASSERT_GT(deep.Path().size(), 4096u);
 
   StoryHost host;
   host.directory = tree.Path();
+  std::string shown;
+  host.atPump = [&shown](StoryHost& h) { shown = h.Target(); };
   host.Execute();
 
   EXPECT_EQ(host.FailureText(), "");
-  EXPECT_EQ(ReadAt(deepest, "deep.txt"), "y\n");
+  EXPECT_EQ(deep.Read("deep.txt"), "y\n");
+  EXPECT_EQ(shown, deep.Path() + "deep.txt") << "the path shown while the file is worked on";
   EXPECT_EQ(host.run.Counters(), (run::RunCounters{26, 1, 1, 1, 0}));
-  ::close(deepest);
-  RemoveTree(top, level);
-  ::close(top);
 }
 
 // ---- The save's own leftovers ------------------------------------------------------

@@ -147,6 +147,22 @@ TEST(RunUndoRecord, OnAnotherFileSystemTheRecordCopiesAndTheUndoGivesBack) {
   EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "renamed.txt", tree / "sub/linked.txt"}, {}));
 }
 
+TEST_F(RunUndo, GivesBackAFileBelowAPathOverFourKiB) {
+  const DeepFolders deep(tree.Path(), 25, 200);
+  ASSERT_TRUE(deep.Made());
+  deep.Write("deep.txt", "x\n");
+  ASSERT_GT(deep.Path().size(), 4096u);
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  ASSERT_EQ(deep.Read("deep.txt"), "y\n");
+
+  host.run.Undo();
+
+  EXPECT_EQ(deep.Read("deep.txt"), "x\n");
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({deep.Path() + "deep.txt"}, {}));
+}
+
 TEST_F(RunUndo, AFileEditedSinceTheRunIsLeftAndReported) {
   tree.Write("a.txt", "x");
   tree.Write("b.txt", "x");
