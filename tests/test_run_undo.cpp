@@ -61,8 +61,9 @@ std::string SortedLines(std::string_view text) {
 // What the undo lists, in the same sorted form.
 std::string UndoListing(const std::vector<std::string>& restored, const std::vector<std::string>& changed) {
   std::string text;
-  for (const auto& path : restored) text += Ansi("戻しました　") + path + "\n";
-  for (const auto& path : changed) text += Ansi("戻せません　変更されています　") + path + "\n";
+  // Paths are UTF-8; the listing holds them in the code page.
+  for (const auto& path : restored) text += Ansi("戻しました　" + path) + "\n";
+  for (const auto& path : changed) text += Ansi("戻せません　変更されています　" + path) + "\n";
   text += "\n" + Ansi("戻したファイル数　＝ ") + std::to_string(restored.size()) + "\n";
   text += Ansi("戻せないファイル数＝ ") + std::to_string(changed.size()) + "\n";
   return SortedLines(text);
@@ -92,6 +93,7 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
     ASSERT_EQ(::chmod((files / "sub/deeper/mode.txt").c_str(), 0640), 0);
     files.Write("sub/linked.txt", Ansi("検索 linked\n"));
     ASSERT_EQ(::link((files / "sub/linked.txt").c_str(), (files / "sub/linked.keep").c_str()), 0);
+    files.Write("sub/名前.txt", Ansi("検索"));
     files.Write("untouched.txt", "nothing");
     const auto before = Fingerprints(files);
     const std::map<std::string, std::string> contentBefore = files.Files();
@@ -102,7 +104,7 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
     Aim(host, files, Ansi("検索"), Ansi("置換え"));
     host.Execute();
     ASSERT_EQ(host.FailureText(), "");
-    ASSERT_EQ(host.run.Counters(), (run::RunCounters{3, 5, 4, 6, 0}));
+    ASSERT_EQ(host.run.Counters(), (run::RunCounters{3, 6, 5, 7, 0}));
     ASSERT_EQ(files.Read("sub/linked.keep"), Ansi("置換え linked\n")) << "saved in place";
     ASSERT_NE(Lstat(files / "top.txt").st_ino, Lstat(files / "sub/crlf.txt").st_ino);
     ASSERT_TRUE(run::Replacement::CanUndo());
@@ -119,7 +121,7 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
     EXPECT_EQ(host.Target(), "置換えを元に戻しました。");
     EXPECT_EQ(SortedLines(host.Memo().Text()),
               UndoListing({files / "top.txt", files / "sub/crlf.txt", files / "sub/deeper/mode.txt",
-                           files / "sub/linked.txt"},
+                           files / "sub/linked.txt", files / "sub/名前.txt"},
                           {}));
     EXPECT_FALSE(run::Replacement::CanUndo());
   }
