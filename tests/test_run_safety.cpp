@@ -359,21 +359,34 @@ TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
 
 // ---- The buffer's capacity ---------------------------------------------------------
 
-TEST(RunSafety, AReplacementPastTheMemosCapacityFailsAndWritesNothing) {
-  ScratchDir tree, state;
-  const StateHomeScope stateHome(state.Path());
-  tree.Write("a.txt", "xxxxxxxx");
-  const auto before = Fingerprints(tree);
-  StoryHost host(16);
-  host.directory = tree.Path();
-  host.replace = "yyy";
-  host.Execute();
+struct CapacityCase {
+  const char* what;
+  std::string content, replace;
+};
 
-  EXPECT_EQ(host.FailureText(), "文字列の大きさが ﾒﾓ の制限を越えました.");
-  EXPECT_EQ(Fingerprints(tree), before);
-  EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
-  EXPECT_EQ(host.run.Counters().RewriteCount, 0);
-  EXPECT_FALSE(run::Replacement::CanUndo()) << "nothing recorded";
+TEST(RunSafety, PassingTheMemosCapacityFailsAndWritesNothing) {
+  const CapacityCase cases[] = {
+      {"a replacement that grows the text", "xxxxxxxx", "yyy"},
+      {"LF breaks that the load makes CR LF", "x\nx\nx\nx\nx\nx\nx\nx\n", "y"},
+  };
+  for (const CapacityCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir tree, state;
+    const StateHomeScope stateHome(state.Path());
+    tree.Write("a.txt", c.content);
+    ASSERT_LE(c.content.size(), 16u);
+    const auto before = Fingerprints(tree);
+    StoryHost host(16);
+    host.directory = tree.Path();
+    host.replace = c.replace;
+    host.Execute();
+
+    EXPECT_EQ(host.FailureText(), "文字列の大きさが ﾒﾓ の制限を越えました.");
+    EXPECT_EQ(Fingerprints(tree), before);
+    EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(host.run.Counters().RewriteCount, 0);
+    EXPECT_FALSE(run::Replacement::CanUndo()) << "nothing recorded";
+  }
 }
 
 // ---- A path past the path-length limit ---------------------------------------------
