@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct Answer {
 
 class StoryHost : public run::RunHost {
  public:
-  StoryHost();
+  // memoCapacity: the working buffer's capacity in bytes.
+  explicit StoryHost(std::size_t memoCapacity = platform::TMemo::kCapacity);
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
   bool subDir = true, confirm = false;
@@ -69,6 +71,54 @@ class StoryHost : public run::RunHost {
   std::vector<std::string> waits_;
   std::string target_, failure_;
   bool commandsEnabled_ = true;
+};
+
+// Points XDG_STATE_HOME, where runs keep their undo record, at `folder`
+// for one test, and back again afterwards.
+class StateHomeScope {
+ public:
+  explicit StateHomeScope(const std::string& folder);
+  ~StateHomeScope();
+  StateHomeScope(const StateHomeScope&) = delete;
+  StateHomeScope& operator=(const StateHomeScope&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A scratch folder under /dev/shm, removed at the end: a file system of its
+// own on most machines.
+class ShmScratch {
+ public:
+  ShmScratch();
+  ~ShmScratch();
+  ShmScratch(const ShmScratch&) = delete;
+  ShmScratch& operator=(const ShmScratch&) = delete;
+  const std::string& Path() const { return path_; }  // without a trailing "/"; empty when none was made
+  // Whether it lies on another device than `other`.
+  bool OnAnotherDeviceThan(const std::string& other) const;
+
+ private:
+  std::string path_;
+};
+
+// A chain of folders below `top`, made, read and removed relative to each
+// other: deep enough that its path is longer than any path call takes.
+class DeepFolders {
+ public:
+  DeepFolders(const std::string& top, int depth, std::size_t nameLength);
+  ~DeepFolders();
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+  bool Made() const { return deepest_ >= 0; }
+  // The deepest folder's path text, with its trailing "/".
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  int top_ = -1, deepest_ = -1;
+  std::string level_, path_;
 };
 
 // The whole outcome of a story as one text: the files (relative path and

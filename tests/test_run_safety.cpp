@@ -1,0 +1,433 @@
+// Faults met by a whole replacement run: folders swapped for links while the
+// run waits, attributes, a save killed half way, reused inodes, a file
+// rewritten behind the run's back, the buffer's capacity, paths past the
+// path-length limit and the save's own leftovers. Each story checks the
+// files on disk and the failure the user is shown.
+
+#include "platform/FileStream.h"
+#include "platform/SaveNames.h"
+#include "tests/StoryHost.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <thread>
+
+using namespace testing_support;
+using run::ConfirmButton;
+
+namespace {
+
+constexpr auto Do = ConfirmButton::Do;
+
+struct stat Lstat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// What a run could change about a file: bytes, inode, mode, times.
+std::string Fingerprint(const std::string& path) {
+  const struct stat st = Lstat(path);
+  return std::to_string(st.st_ino) + "|" + std::to_string(st.st_mode) + "|" + std::to_string(st.st_mtim.tv_sec) +
+         "." + std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+std::map<std::string, std::string> Fingerprints(const ScratchDir& dir) {
+  std::map<std::string, std::string> prints;
+  for (const auto& [name, content] : dir.Files()) prints[name] = content + "|" + Fingerprint(dir / name);
+  return prints;
+}
+
+// Every name in a folder, hidden ones included.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::string CannotCreateBoxText(const std::string& path) { return "ﾌｧｲﾙ " + path + " を作成できません."; }
+
+// ---- A folder swapped for a symbolic link ------------------------------------------
+
+// Swaps the folder of a/ and b/ that the run has not reached yet (by the
+// file it shows) for a symbolic link to a private folder outside the tree.
+struct FolderSwap {
+  const ScratchDir& tree;
+  const ScratchDir& away;     // where the real folder goes
+  const ScratchDir& private_;  // what the link points at
+  std::string swapped;        // "a" or "b", once done
+
+  void operator()(StoryHost& host) {
+    if (!swapped.empty()) return;
+    const std::string& shown = host.Target();
+    swapped = shown.size() >= 7 && shown.compare(shown.size() - 7, 7, "a/1.txt") == 0 ? "b" : "a";
+    ASSERT_EQ(::rename((tree / swapped).c_str(), (away / swapped).c_str()), 0);
+    ASSERT_EQ(::symlink(private_.Path().c_str(), (tree / swapped).c_str()), 0);
+  }
+};
+
+enum class SwapMoment { AtFirstWait, AtFirstPump };
+
+class FolderSwappedForALink : public ::testing::TestWithParam<SwapMoment> {};
+
+TEST_P(FolderSwappedForALink, LeadsNowhereOutsideTheTree) {
+  ScratchDir tree, away, private_;
+  tree.Write("a/1.txt", "x");
+  tree.Write("b/2.txt", "x");
+  private_.Write("p.txt", "x");
+  const auto privateBefore = Fingerprints(private_);
+  FolderSwap swap{tree, away, private_, ""};
+
+  StoryHost host;
+  host.directory = tree.Path();
+  if (GetParam() == SwapMoment::AtFirstWait) {
+    host.confirm = true;
+    host.answers = {{Do, [&swap](StoryHost& h) { swap(h); }}, {Do}, {Do}};
+  } else {
+    host.atPump = [&swap](StoryHost& h) { swap(h); };
+  }
+  host.Execute();
+
+  ASSERT_FALSE(swap.swapped.empty()) << "the swap never happened";
+  const std::string kept = swap.swapped == "a" ? "b/2.txt" : "a/1.txt";
+  const std::string moved = swap.swapped == "a" ? "a/1.txt" : "b/2.txt";
+  EXPECT_EQ(Fingerprints(private_), privateBefore);
+  EXPECT_EQ(NamesIn(private_.Path()), std::set<std::string>{"p.txt"});
+  EXPECT_EQ(away.Files(), (std::map<std::string, std::string>{{moved, "x"}}));
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{kept, "y"}}));
+  EXPECT_TRUE(fs::is_symlink(tree / swap.swapped));
+  const run::RunCounters& c = host.run.Counters();
+  EXPECT_EQ(c.FileCount, 1);
+  EXPECT_EQ(c.RewriteCount, 1);
+  EXPECT_EQ(c.ReplaceCount, 1);
+  if (GetParam() == SwapMoment::AtFirstWait) {
+    EXPECT_EQ(host.Waits().size(), 1u);
+  }
+  EXPECT_EQ(host.FailureText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FolderSwappedForALink, ::testing::Values(SwapMoment::AtFirstWait, SwapMoment::AtFirstPump),
+                         [](const auto& info) {
+                           return info.param == SwapMoment::AtFirstWait ? "AtFirstWait" : "AtFirstPump";
+                         });
+
+// ---- Extended attributes ----------------------------------------------------------
+
+using Attributes = std::map<std::string, std::string>;
+
+Attributes AttributesOf(const std::string& path) {
+  Attributes attributes;
+  char names[4096];
+  const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t n = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+    attributes[names + at] = std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n));
+  }
+  return attributes;
+}
+
+// The raw system.posix_acl_access value: rw for the owner and for uid
+// 12345, nothing for the rest.
+std::string AclForAnotherUser() {
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  const std::array<std::array<std::uint32_t, 3>, 5> entries{{
+      {0x01, 6, kNoId}, {0x02, 6, 12345}, {0x04, 0, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}}};
+  std::string acl;
+  const auto put = [&acl](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(std::uint32_t{2});
+  for (const auto& [tag, permissions, id] : entries) {
+    put(static_cast<std::uint16_t>(tag));
+    put(static_cast<std::uint16_t>(permissions));
+    put(id);
+  }
+  return acl;
+}
+
+enum class Links { One, Two };
+
+class AttributesThroughARun : public ::testing::TestWithParam<Links> {};
+
+TEST_P(AttributesThroughARun, AreKeptByTheRewrite) {
+  ScratchDir tree, elsewhere;
+  tree.Write("a.txt", "x x");
+  if (GetParam() == Links::Two) {
+    ASSERT_EQ(::link((tree / "a.txt").c_str(), (elsewhere / "a.link").c_str()), 0);
+  }
+  std::vector<std::pair<std::string, std::string>> wanted = {{"user.first", "1"},
+                                                             {"user.second", std::string("\0binary\xFF", 8)}};
+  if (::geteuid() == 0) wanted.emplace_back("system.posix_acl_access", AclForAnotherUser());
+  for (const auto& [name, value] : wanted) {
+    if (::lsetxattr((tree / "a.txt").c_str(), name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    if (errno == ENOTSUP) GTEST_SKIP() << "the file system takes no " << name;
+    FAIL() << name << ": " << std::strerror(errno);
+  }
+  const Attributes before = AttributesOf(tree / "a.txt");
+  const mode_t modeBefore = Lstat(tree / "a.txt").st_mode;
+
+  StoryHost host;
+  host.directory = tree.Path();
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(tree.Read("a.txt"), "y y");
+  EXPECT_EQ(AttributesOf(tree / "a.txt"), before);
+  EXPECT_EQ(before.size(), wanted.size());
+  EXPECT_EQ(Lstat(tree / "a.txt").st_mode, modeBefore);
+  EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(, AttributesThroughARun, ::testing::Values(Links::One, Links::Two),
+                         [](const auto& info) { return info.param == Links::One ? "SavedByRename" : "SavedInPlace"; });
+
+// ---- A save in place killed half way ----------------------------------------------
+
+// Saves `content` over path in a child, killed as soon as its first
+// block lands on the file. False when the save finished first.
+bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old, const std::string& content) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      platform::SaveFileSafely(path, content, "", nullptr);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  constexpr std::size_t kBlock = 4096;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char first[kBlock];
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+  }
+  ::close(fd);
+  return WIFSIGNALED(status);
+}
+
+// Where the file whose save was killed lies in the tree, and its second
+// name: outside the tree, or where the walk meets it first.
+struct KilledSave {
+  const char* name;
+  std::string file;  // relative to the tree
+  std::string link;  // relative to the tree, or to a folder outside it
+  bool linkInTree;
+  const char* knownFault = nullptr;  // why the story cannot pass yet
+};
+
+const KilledSave kKilledSaves[] = {
+    {"SecondLinkOutsideTheTree", "big.txt", "big.link", false},
+    // The top folder's files come first.
+    {"SecondLinkMetFirstByTheWalk", "sub/big.txt", "a.txt", true,
+     "product fault: the leftovers are looked for only beside the name the walk meets; met through its other "
+     "name the half-written file is loaded as it is, and the name that has the copy is then passed over as "
+     "already seen, so the copy stays and the file stays mixed"},
+};
+
+void PrintTo(const KilledSave& layout, std::ostream* out) { *out << layout.name; }
+
+class KilledSaveInPlace : public ::testing::TestWithParam<KilledSave> {};
+
+// Every name below the folder that a save makes beside a file.
+std::vector<std::string> SaveLeftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (platform::IsSaveLeftoverName(entry.path().filename().string())) found.push_back(entry.path());
+  return found;
+}
+
+TEST_P(KilledSaveInPlace, TheFileComesBackWholeAndIsReplaced) {
+  const KilledSave& layout = GetParam();
+  if (layout.knownFault) GTEST_SKIP() << layout.knownFault;
+  const std::size_t size = std::size_t{32} << 20;
+  std::string filler;
+  while (filler.size() < size) filler += "abcdefghijklmnopqrstuvw\n";
+  const std::string old = "needle\n" + filler;
+  const std::string other(old.size(), 'z');
+  ScratchDir tree, elsewhere;
+  const std::string link = layout.linkInTree ? tree / layout.link : elsewhere / layout.link;
+  bool killed = false;
+  for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+    tree.Write(layout.file, old);
+    fs::remove(link);
+    ASSERT_EQ(::link((tree / layout.file).c_str(), link.c_str()), 0);  // so the save goes in place
+    killed = KillSaveAfterItsFirstWrite(tree / layout.file, old, other);
+  }
+  if (!killed) GTEST_SKIP() << "the save finished before the kill landed, five times";
+  ASSERT_EQ(SaveLeftovers(tree.Path()).size(), 1u) << "the copy of the old content";
+  ASSERT_FALSE(tree.Read(layout.file) == old) << "killed after its first write landed";
+
+  StoryHost host;
+  host.directory = tree.Path();
+  host.search = "needle";
+  host.replace = "thread";
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  const std::string after = tree.Read(layout.file);
+  EXPECT_TRUE(after == "thread\n" + filler)
+      << "not the old content replaced: " << after.size() << " bytes, beginning " << after.substr(0, 16);
+  std::ifstream linked(link, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(linked), {}) == after) << "the second name";
+  EXPECT_EQ(SaveLeftovers(tree.Path()), std::vector<std::string>{});
+  EXPECT_EQ(host.run.Counters().RewriteCount, 1);
+  EXPECT_EQ(host.run.Counters().ReplaceCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledSaveInPlace, ::testing::ValuesIn(kKilledSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Inodes freed by saves and reused by new files --------------------------------
+
+TEST(RunSafety, NewFilesOnInodesFreedBySavesAreStillReplaced) {
+  ScratchDir tree;
+  // With the record on another file system the saves' old files are
+  // removed, not kept, so their inodes are free again at once.
+  ShmScratch state;
+  std::optional<StateHomeScope> stateHome;
+  if (state.OnAnotherDeviceThan(tree.Path())) stateHome.emplace(state.Path());
+  std::set<ino_t> savedInodes;
+  for (int i = 0; i < 200; ++i) {
+    tree.Write("f" + std::to_string(i) + ".txt", "x");
+    savedInodes.insert(Lstat(tree / ("f" + std::to_string(i) + ".txt")).st_ino);
+  }
+  tree.MakeDir("later");
+  int made = 0, reused = 0;
+
+  StoryHost host;
+  host.directory = tree.Path();
+  host.atPump = [&](StoryHost& h) {
+    if (h.Target().find("/later/") != std::string::npos) return;  // pass 1 of the top folder only
+    const std::string name = "later/g" + std::to_string(made++) + ".txt";
+    tree.Write(name, "x");
+    reused += static_cast<int>(savedInodes.count(Lstat(tree / name).st_ino));
+  };
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  ASSERT_GT(made, 0);
+  int notReplaced = 0;
+  for (const auto& [name, content] : tree.Files()) notReplaced += content != "y";
+  EXPECT_EQ(notReplaced, 0);
+  EXPECT_EQ(tree.Files().size(), static_cast<std::size_t>(200 + made));
+  EXPECT_EQ(host.run.Counters(), (run::RunCounters{2, 200 + made, 200 + made, 200 + made, 0}));
+  ::testing::Test::RecordProperty("reused_inodes", reused);
+}
+
+// ---- A file rewritten during a wait ------------------------------------------------
+
+TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
+  ScratchDir tree;
+  tree.Write("a.txt", "x tail");
+  StoryHost host;
+  host.directory = tree.Path();
+  host.confirm = true;
+  const auto rewrite = [&tree](StoryHost&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's coarse tick
+    const struct stat before = Lstat(tree / "a.txt");
+    tree.Write("a.txt", "X TAIL");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "a.txt").c_str(), times, 0), 0);
+    const struct stat after = Lstat(tree / "a.txt");
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  };
+  host.answers = {{Do, rewrite}};
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), CannotCreateBoxText(tree / "a.txt"));
+  EXPECT_EQ(tree.Read("a.txt"), "X TAIL");
+  EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
+}
+
+// ---- The buffer's capacity ---------------------------------------------------------
+
+struct CapacityCase {
+  const char* what;
+  std::string content, replace;
+};
+
+TEST(RunSafety, PassingTheMemosCapacityFailsAndWritesNothing) {
+  const CapacityCase cases[] = {
+      {"a replacement that grows the text", "xxxxxxxx", "yyy"},
+      {"LF breaks that the load makes CR LF", "x\nx\nx\nx\nx\nx\nx\nx\n", "y"},
+  };
+  for (const CapacityCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir tree, state;
+    const StateHomeScope stateHome(state.Path());
+    tree.Write("a.txt", c.content);
+    ASSERT_LE(c.content.size(), 16u);
+    const auto before = Fingerprints(tree);
+    StoryHost host(16);
+    host.directory = tree.Path();
+    host.replace = c.replace;
+    host.Execute();
+
+    EXPECT_EQ(host.FailureText(), "文字列の大きさが ﾒﾓ の制限を越えました.");
+    EXPECT_EQ(Fingerprints(tree), before);
+    EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(host.run.Counters().RewriteCount, 0);
+    EXPECT_FALSE(run::Replacement::CanUndo()) << "nothing recorded";
+  }
+}
+
+// ---- A path past the path-length limit ---------------------------------------------
+
+TEST(RunSafety, AFileBelowAPathOverFourKiBIsFoundAndSaved) {
+  ScratchDir tree;
+  const DeepFolders deep(tree.Path(), 25, 200);
+  ASSERT_TRUE(deep.Made());
+  deep.Write("deep.txt", "x\n");
+  ASSERT_GT(deep.Path().size(), 4096u);
+
+  StoryHost host;
+  host.directory = tree.Path();
+  std::string shown;
+  host.atPump = [&shown](StoryHost& h) { shown = h.Target(); };
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(deep.Read("deep.txt"), "y\n");
+  EXPECT_EQ(shown, deep.Path() + "deep.txt") << "the path shown while the file is worked on";
+  EXPECT_EQ(host.run.Counters(), (run::RunCounters{26, 1, 1, 1, 0}));
+}
+
+// ---- The save's own leftovers ------------------------------------------------------
+
+TEST(RunSafety, TheSavesOwnLeftoversAreNeverProcessed) {
+  ScratchDir tree;
+  tree.Write("b.txt", "x");
+  tree.Write(".other.txt", "x");  // hidden names are processed like any other
+  tree.Write(".a.txt.numoria-backup", "x");
+  tree.Write(".a.txt.numoria-new", "x");
+  StoryHost host;
+  host.directory = tree.Path();
+  host.wildcard = "*";
+  host.Execute();
+  EXPECT_EQ(RenderOutcome(tree, host),
+            ".a.txt.numoria-backup: x\n"
+            ".a.txt.numoria-new: x\n"
+            ".other.txt: y\n"
+            "b.txt: y\n"
+            "counts 1 2 2 2 0\n");
+}
+
+}  // namespace

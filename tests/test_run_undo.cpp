@@ -1,0 +1,302 @@
+// The undo of whole runs: Execute, then Undo, against the small host, with
+// each test's own state folder for the record. The files on disk, the
+// listing of what the undo did and the caption tell the story.
+
+#include "platform/CodePage.h"
+#include "tests/StoryHost.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace testing_support;
+using platform::Ansi;
+using platform::CodePage;
+using run::ConfirmButton;
+
+namespace {
+
+struct stat Lstat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Content, mode, inode and modification time of every file.
+std::map<std::string, std::string> Fingerprints(const ScratchDir& dir) {
+  std::map<std::string, std::string> prints;
+  for (const auto& [name, content] : dir.Files()) {
+    const struct stat st = Lstat(dir / name);
+    prints[name] = content + "|" + std::to_string(st.st_mode) + "|" + std::to_string(st.st_ino) + "|" +
+                   std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+  return prints;
+}
+
+std::map<std::string, mode_t> ModesOf(const ScratchDir& dir) {
+  std::map<std::string, mode_t> modes;
+  for (const auto& [name, content] : dir.Files()) modes[name] = Lstat(dir / name).st_mode;
+  return modes;
+}
+
+// The working buffer's lines, sorted (the record keeps the walk's order,
+// which is the file system's), one per line.
+std::string SortedLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (const auto& line : lines) sorted += line + "\n";
+  return sorted;
+}
+
+// What the undo lists, in the same sorted form.
+std::string UndoListing(const std::vector<std::string>& restored, const std::vector<std::string>& changed) {
+  std::string text;
+  // Paths are UTF-8; the listing holds them in the code page.
+  for (const auto& path : restored) text += Ansi("戻しました　" + path) + "\n";
+  for (const auto& path : changed) text += Ansi("戻せません　変更されています　" + path) + "\n";
+  text += "\n" + Ansi("戻したファイル数　＝ ") + std::to_string(restored.size()) + "\n";
+  text += Ansi("戻せないファイル数＝ ") + std::to_string(changed.size()) + "\n";
+  return SortedLines(text);
+}
+
+class RunUndo : public ::testing::Test {
+ protected:
+  ScratchDir tree, state;
+  StateHomeScope stateHome{state.Path()};
+
+  // A host for a run over the tree.
+  static void Aim(StoryHost& host, const ScratchDir& tree, const std::string& search, const std::string& replace) {
+    host.directory = tree.Path();
+    host.search = search;
+    host.replace = replace;
+  }
+};
+
+TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    SCOPED_TRACE(cp == CodePage::Cp932 ? "code page 932" : "UTF-8");
+    CodePageScope scope(cp);
+    ScratchDir files;
+    files.Write("top.txt", Ansi("検索 one\n検索 two\n"));
+    files.Write("sub/crlf.txt", Ansi("検索\r\n検索\r\n"));
+    files.Write("sub/deeper/mode.txt", Ansi("a 検索"));
+    ASSERT_EQ(::chmod((files / "sub/deeper/mode.txt").c_str(), 0640), 0);
+    files.Write("sub/linked.txt", Ansi("検索 linked\n"));
+    ASSERT_EQ(::link((files / "sub/linked.txt").c_str(), (files / "sub/linked.keep").c_str()), 0);
+    files.Write("sub/名前.txt", Ansi("検索"));
+    files.Write("untouched.txt", "nothing");
+    const auto before = Fingerprints(files);
+    const std::map<std::string, std::string> contentBefore = files.Files();
+    const auto modesBefore = ModesOf(files);
+    const ino_t linkedInode = Lstat(files / "sub/linked.txt").st_ino;
+
+    StoryHost host;
+    Aim(host, files, Ansi("検索"), Ansi("置換え"));
+    host.Execute();
+    ASSERT_EQ(host.FailureText(), "");
+    ASSERT_EQ(host.run.Counters(), (run::RunCounters{3, 6, 5, 7, 0}));
+    ASSERT_EQ(files.Read("sub/linked.keep"), Ansi("置換え linked\n")) << "saved in place";
+    ASSERT_NE(Lstat(files / "top.txt").st_ino, Lstat(files / "sub/crlf.txt").st_ino);
+    ASSERT_TRUE(run::Replacement::CanUndo());
+
+    host.run.Undo();
+
+    EXPECT_EQ(files.Files(), contentBefore);
+    EXPECT_EQ(ModesOf(files), modesBefore);
+    EXPECT_EQ(Lstat(files / "sub/deeper/mode.txt").st_mode & 07777, 0640u);
+    EXPECT_EQ(Lstat(files / "sub/linked.txt").st_ino, linkedInode);
+    EXPECT_EQ(Lstat(files / "sub/linked.keep").st_ino, linkedInode);
+    EXPECT_EQ(Lstat(files / "sub/linked.txt").st_nlink, 2u);
+    EXPECT_EQ(Fingerprints(files).at("untouched.txt"), before.at("untouched.txt"));
+    EXPECT_EQ(host.Target(), "置換えを元に戻しました。");
+    EXPECT_EQ(SortedLines(host.Memo().Text()),
+              UndoListing({files / "top.txt", files / "sub/crlf.txt", files / "sub/deeper/mode.txt",
+                           files / "sub/linked.txt", files / "sub/名前.txt"},
+                          {}));
+    EXPECT_FALSE(run::Replacement::CanUndo());
+  }
+}
+
+TEST(RunUndoRecord, OnAnotherFileSystemTheRecordCopiesAndTheUndoGivesBack) {
+  ScratchDir tree, elsewhere;
+  ShmScratch state;
+  if (!state.OnAnotherDeviceThan(tree.Path()))
+    GTEST_SKIP() << "needs /dev/shm on another file system than the scratch tree";
+  const StateHomeScope stateHome(state.Path());
+  tree.Write("renamed.txt", "x one\n");
+  tree.Write("sub/linked.txt", "x two\r\n");
+  ASSERT_EQ(::link((tree / "sub/linked.txt").c_str(), (elsewhere / "linked").c_str()), 0);
+  const auto before = tree.Files();
+  StoryHost host;
+  host.directory = tree.Path();
+  host.Execute();
+  ASSERT_EQ(host.run.Counters().RewriteCount, 2);
+
+  host.run.Undo();
+
+  EXPECT_EQ(tree.Files(), before);
+  EXPECT_EQ(elsewhere.Read("linked"), "x two\r\n");
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "renamed.txt", tree / "sub/linked.txt"}, {}));
+}
+
+TEST_F(RunUndo, GivesBackAFileBelowAPathOverFourKiB) {
+  const DeepFolders deep(tree.Path(), 25, 200);
+  ASSERT_TRUE(deep.Made());
+  deep.Write("deep.txt", "x\n");
+  ASSERT_GT(deep.Path().size(), 4096u);
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  ASSERT_EQ(deep.Read("deep.txt"), "y\n");
+
+  host.run.Undo();
+
+  EXPECT_EQ(deep.Read("deep.txt"), "x\n");
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({deep.Path() + "deep.txt"}, {}));
+}
+
+TEST_F(RunUndo, AFileEditedSinceTheRunIsLeftAndReported) {
+  tree.Write("a.txt", "x");
+  tree.Write("b.txt", "x");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  ASSERT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "y"}, {"b.txt", "y"}}));
+  tree.Write("b.txt", "edited");
+
+  host.run.Undo();
+
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x"}, {"b.txt", "edited"}}));
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "a.txt"}, {tree / "b.txt"}));
+}
+
+TEST_F(RunUndo, ANewProgramUndoesThePreviousOnesRun) {
+  tree.Write("a.txt", "x x");
+  tree.Write("sub/b.txt", "x\r\n");
+  const auto before = tree.Files();
+  {
+    StoryHost first;
+    Aim(first, tree, "x", "y");
+    first.Execute();
+    ASSERT_EQ(first.FailureText(), "");
+  }
+  ASSERT_NE(tree.Files(), before);
+
+  StoryHost second;
+  EXPECT_TRUE(run::Replacement::CanUndo());
+  second.run.Undo();
+
+  EXPECT_EQ(tree.Files(), before);
+  EXPECT_EQ(SortedLines(second.Memo().Text()), UndoListing({tree / "a.txt", tree / "sub/b.txt"}, {}));
+}
+
+TEST_F(RunUndo, AStoppedRunIsUndoneAsFarAsItWent) {
+  tree.Write("1.txt", "x");
+  tree.Write("sub/2.txt", "x");
+  tree.Write("sub/deeper/3.txt", "x");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.confirm = true;
+  host.answers = {{ConfirmButton::Do}, {ConfirmButton::Stop}};
+  host.Execute();
+  ASSERT_EQ(tree.Read("1.txt"), "y");
+  auto expected = Fingerprints(tree);
+  expected.erase("1.txt");
+
+  host.run.Undo();
+
+  EXPECT_EQ(tree.Read("1.txt"), "x");
+  auto after = Fingerprints(tree);
+  after.erase("1.txt");
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "1.txt"}, {}));
+}
+
+TEST_F(RunUndo, TwoUndosTakeTwoRunsBackAndAThirdFindsNothing) {
+  tree.Write("a.txt", "x");
+  tree.Write("b.txt", "x y");
+  tree.Write("c.txt", "y");
+  const auto original = tree.Files();
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  const auto afterFirst = tree.Files();
+  Aim(host, tree, "y", "z");
+  host.Execute();
+  ASSERT_EQ(tree.Files(),
+            (std::map<std::string, std::string>{{"a.txt", "z"}, {"b.txt", "z z"}, {"c.txt", "z"}}));
+
+  host.run.Undo();
+  EXPECT_EQ(tree.Files(), afterFirst);
+  host.run.Undo();
+  EXPECT_EQ(tree.Files(), original);
+
+  const std::string listing(host.Memo().Text());
+  host.run.Undo();
+  EXPECT_EQ(host.Target(), "元に戻す置換えはありません。");
+  EXPECT_EQ(std::string(host.Memo().Text()), listing);
+  EXPECT_EQ(tree.Files(), original);
+}
+
+// Executes the host's run in a child whose files may not grow past
+// `limit` bytes; the failure text it showed.
+std::string ExecuteUnderFileSizeLimit(StoryHost& host, rlim_t limit) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    const rlimit small{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+    host.Execute();
+    const std::string& text = host.FailureText();
+    const bool sent = ::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(sent ? 0 : 3);
+  }
+  ::close(pipe[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return text;
+}
+
+TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {
+  ScratchDir tree;
+  ShmScratch state;
+  if (!state.OnAnotherDeviceThan(tree.Path()))
+    GTEST_SKIP() << "needs /dev/shm on another file system than the scratch tree";
+  const StateHomeScope stateHome(state.Path());
+  // The record must copy the 64 KiB of old content; the new content is 4 KiB.
+  tree.Write("a.txt", std::string(64 * 1024, 'x'));
+  const struct stat before = Lstat(tree / "a.txt");
+  StoryHost host;
+  host.directory = tree.Path();
+  host.search = std::string(16, 'x');
+  host.replace = "y";
+
+  const std::string failure = ExecuteUnderFileSizeLimit(host, 16 * 1024);
+
+  EXPECT_EQ(failure, "ﾌｧｲﾙ " + state.Path() + "/numoria を作成できません.");
+  EXPECT_TRUE(tree.Read("a.txt") == std::string(64 * 1024, 'x'));
+  EXPECT_EQ(Lstat(tree / "a.txt").st_ino, before.st_ino);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tree.Path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
+  EXPECT_FALSE(run::Replacement::CanUndo());
+}
+
+}  // namespace
