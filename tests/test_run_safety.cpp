@@ -228,16 +228,15 @@ struct KilledSave {
   std::string file;  // relative to the tree
   std::string link;  // relative to the tree, or to a folder outside it
   bool linkInTree;
-  const char* knownFault = nullptr;  // why the story cannot pass yet
+  // Met first through a name without the copy beside it, the file is
+  // refused naming its copy; a run over the copy's folder then restores it.
+  std::string copyFolder = "";
 };
 
 const KilledSave kKilledSaves[] = {
     {"SecondLinkOutsideTheTree", "big.txt", "big.link", false},
     // The top folder's files come first.
-    {"SecondLinkMetFirstByTheWalk", "sub/big.txt", "a.txt", true,
-     "product fault: the leftovers are looked for only beside the name the walk meets; met through its other "
-     "name the half-written file is loaded as it is, and the name that has the copy is then passed over as "
-     "already seen, so the copy stays and the file stays mixed"},
+    {"SecondLinkMetFirstByTheWalk", "sub/big.txt", "a.txt", true, "sub/"},
 };
 
 void PrintTo(const KilledSave& layout, std::ostream* out) { *out << layout.name; }
@@ -254,7 +253,6 @@ std::vector<std::string> SaveLeftovers(const std::string& folder) {
 
 TEST_P(KilledSaveInPlace, TheFileComesBackWholeAndIsReplaced) {
   const KilledSave& layout = GetParam();
-  if (layout.knownFault) GTEST_SKIP() << layout.knownFault;
   const std::size_t size = std::size_t{32} << 20;
   std::string filler;
   while (filler.size() < size) filler += "abcdefghijklmnopqrstuvw\n";
@@ -273,8 +271,23 @@ TEST_P(KilledSaveInPlace, TheFileComesBackWholeAndIsReplaced) {
   ASSERT_EQ(SaveLeftovers(tree.Path()).size(), 1u) << "the copy of the old content";
   ASSERT_FALSE(tree.Read(layout.file) == old) << "killed after its first write landed";
 
+  if (!layout.copyFolder.empty()) {
+    const std::string mixed = tree.Read(layout.file);
+    StoryHost first;
+    first.directory = tree.Path();
+    first.search = "needle";
+    first.replace = "thread";
+    first.Execute();
+    const std::string copy = tree / (layout.copyFolder + "." + fs::path(layout.file).filename().string() +
+                                     ".numoria-backup");
+    EXPECT_EQ(first.FailureText(), "ﾌｧｲﾙ " + (tree / layout.link) + " の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ " +
+                                       copy + " を確かめてください.");
+    EXPECT_TRUE(tree.Read(layout.file) == mixed) << "the half-written file is left as it is";
+    EXPECT_EQ(SaveLeftovers(tree.Path()).size(), 1u) << "the copy stays";
+  }
+
   StoryHost host;
-  host.directory = tree.Path();
+  host.directory = tree / layout.copyFolder;
   host.search = "needle";
   host.replace = "thread";
   host.Execute();
