@@ -28,6 +28,8 @@ class FileDescriptor {
   // Closes now and tells whether close reported an error (a write that the
   // file system could not complete): true when all is well.
   bool CloseChecked() { return ::close(std::exchange(fd_, -1)) == 0; }
+  // Gives the descriptor up to a new owner (fdopendir, say).
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;

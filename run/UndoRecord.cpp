@@ -25,18 +25,6 @@ using platform::Failure;
 
 namespace run {
 
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 namespace {
 
 constexpr std::string_view kAppFolder = "numoria";
@@ -54,8 +42,8 @@ auto Retrying(Call call) {
   return result;
 }
 
-OwnedFd OpenAt(int at, const std::string& name, int flags, mode_t mode = 0) {
-  return OwnedFd(Retrying([&] { return ::openat(at, name.c_str(), flags, mode); }));
+platform::FileDescriptor OpenAt(int at, const std::string& name, int flags, mode_t mode = 0) {
+  return platform::FileDescriptor(Retrying([&] { return ::openat(at, name.c_str(), flags, mode); }));
 }
 
 bool MakeFolderAt(int at, const std::string& name) {
@@ -153,16 +141,16 @@ bool BelongsTo(std::string path, uid_t user) {
 
 // Creates the folders on the way to path (0700), then opens it and makes
 // sure it is the user's own folder, closed to others.
-OwnedFd OpenStateFolder(const std::string& path, uid_t user) {
+platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
   const auto fail = [&] { return Failure(CannotCreateMessage(path)); };
   if (!BelongsTo(path, user)) throw fail();
   for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
     if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) throw fail();
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw fail();
-  OwnedFd fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  platform::FileDescriptor fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
-  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user) throw fail();
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.Get(), 0700) != 0) throw fail();
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user) throw fail();
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) throw fail();
   return fd;
 }
 
@@ -326,8 +314,8 @@ std::optional<std::uint64_t> SequenceOf(std::string_view name) {
 template <class Visit>
 bool ForEachEntry(int fd, Visit visit) {
   // A fresh open: a dup would share, and move, the caller's position.
-  OwnedFd own = OpenAt(fd, ".", kFolderFlags);
-  DIR* listing = own ? ::fdopendir(own.Get()) : nullptr;
+  platform::FileDescriptor own = OpenAt(fd, ".", kFolderFlags);
+  DIR* listing = own ? ::fdopendir(own.get()) : nullptr;
   if (!listing) return false;
   own.Release();
   while (const dirent* entry = ::readdir(listing)) {
@@ -353,8 +341,8 @@ std::uint64_t TreeSize(int at, const std::string& name);
 
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
-  const OwnedFd size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (const auto text = size ? ReadAll(size.Get()) : std::nullopt) {
+  const platform::FileDescriptor size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (const auto text = size ? ReadAll(size.get()) : std::nullopt) {
     if (!text->empty() && text->find_first_not_of("0123456789") == std::string::npos) return std::stoull(*text);
   }
   return TreeSize(runsFd, name);
@@ -364,20 +352,20 @@ std::uint64_t TreeSize(int at, const std::string& name) {
   struct stat st;
   if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
   if (!S_ISDIR(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
-  const OwnedFd folder = OpenAt(at, name, kFolderFlags);
+  const platform::FileDescriptor folder = OpenAt(at, name, kFolderFlags);
   std::uint64_t total = 0;
-  if (folder) ForEachEntry(folder.Get(), [&](const std::string& child) { total += TreeSize(folder.Get(), child); });
+  if (folder) ForEachEntry(folder.get(), [&](const std::string& child) { total += TreeSize(folder.get(), child); });
   return total;
 }
 
 bool RemoveTree(int at, const std::string& name) {
   if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) return true;
   if (errno != EISDIR) return false;
-  const OwnedFd folder = OpenAt(at, name, kFolderFlags);
+  const platform::FileDescriptor folder = OpenAt(at, name, kFolderFlags);
   // Listed first, removed after: a listing is not changed while it is read.
   std::vector<std::string> children;
-  if (folder) ForEachEntry(folder.Get(), [&](const std::string& child) { children.push_back(child); });
-  for (const std::string& child : children) RemoveTree(folder.Get(), child);
+  if (folder) ForEachEntry(folder.get(), [&](const std::string& child) { children.push_back(child); });
+  for (const std::string& child : children) RemoveTree(folder.get(), child);
   return ::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
@@ -450,9 +438,9 @@ bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
 }
 
 void UndoSlot::CopyOldContent(int oldFd, off_t size) {
-  OwnedFd copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (!copy) throw Failure(CannotCreateMessage(stateFolder_));
-  const bool copied = CopyAll(oldFd, copy.Get(), size);
+  const bool copied = CopyAll(oldFd, copy.get(), size);
   // Errors reported by close count as failed writes.
   if (!(::close(copy.Release()) == 0 && copied)) {
     ::unlinkat(folderFd_, name_.c_str(), 0);
@@ -467,11 +455,11 @@ UndoRecord::UndoRecord() : UndoRecord(StateFolder()) {}
 
 UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
-  lockFd_ = OpenAt(folderFd_.Get(), "lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   // Another instance holding the lock is a folder this one cannot use now.
-  if (!lockFd_ || Retrying([&] { return ::flock(lockFd_.Get(), LOCK_EX | LOCK_NB); }) != 0) Fail();
-  if (!MakeFolderAt(folderFd_.Get(), "runs")) Fail();
-  runsFd_ = OpenAt(folderFd_.Get(), "runs", kFolderFlags);
+  if (!lockFd_ || Retrying([&] { return ::flock(lockFd_.get(), LOCK_EX | LOCK_NB); }) != 0) Fail();
+  if (!MakeFolderAt(folderFd_.get(), "runs")) Fail();
+  runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderFlags);
   if (!runsFd_) Fail();
 }
 
@@ -486,15 +474,15 @@ void UndoRecord::Fail() const { throw Failure(CannotCreateMessage(folder_)); }
 
 void UndoRecord::BeginRun() {
   if (runFd_) return;
-  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.Get());
+  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   const std::uint64_t sequence = sequences.empty() ? 1 : sequences.back() + 1;
   const std::string name = RunName(sequence);
-  if (::mkdirat(runsFd_.Get(), name.c_str(), 0700) != 0) Fail();
+  if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail();
   try {
-    OwnedFd run = OpenAt(runsFd_.Get(), name, kFolderFlags);
-    if (!run || !MakeFolderAt(run.Get(), "old")) Fail();
-    oldFd_ = OpenAt(run.Get(), "old", kFolderFlags);
-    logFd_ = OpenAt(run.Get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderFlags);
+    if (!run || !MakeFolderAt(run.get(), "old")) Fail();
+    oldFd_ = OpenAt(run.get(), "old", kFolderFlags);
+    logFd_ = OpenAt(run.get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (!oldFd_ || !logFd_) Fail();
     runFd_ = std::move(run);
     sequence_ = sequence;
@@ -503,10 +491,10 @@ void UndoRecord::BeginRun() {
     anyDone_ = false;
     Append(std::string(kLogMagic));
   } catch (...) {
-    runFd_ = OwnedFd();
-    oldFd_ = OwnedFd();
-    logFd_ = OwnedFd();
-    RemoveTree(runsFd_.Get(), name);
+    runFd_ = platform::FileDescriptor();
+    oldFd_ = platform::FileDescriptor();
+    logFd_ = platform::FileDescriptor();
+    RemoveTree(runsFd_.get(), name);
     throw;
   }
 }
@@ -514,11 +502,11 @@ void UndoRecord::BeginRun() {
 // A record goes in whole or not at all: a short write is cut off again, so
 // the records after it stay readable.
 void UndoRecord::Append(const std::string& record) {
-  if (!WriteAll(logFd_.Get(), record)) {
-    if (::ftruncate(logFd_.Get(), logSize_) != 0) {
+  if (!WriteAll(logFd_.get(), record)) {
+    if (::ftruncate(logFd_.get(), logSize_) != 0) {
       // The reader stops at the torn record; later ones would be lost, so
       // this run records nothing more.
-      logFd_ = OwnedFd();
+      logFd_ = platform::FileDescriptor();
     }
     Fail();
   }
@@ -530,11 +518,11 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
   if (!logFd_) Fail();
   const std::uint64_t index = nextIndex_++;
   Append(PendingRecord(index, location, oldSize, oldChecksum));
-  return UndoSlot(oldFd_.Get(), std::to_string(index), index, folder_, oldSize);
+  return UndoSlot(oldFd_.get(), std::to_string(index), index, folder_, oldSize);
 }
 
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
-  if (!slot.Holds() || !logFd_ || slot.folderFd_ != oldFd_.Get()) return;
+  if (!slot.Holds() || !logFd_ || slot.folderFd_ != oldFd_.get()) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
   anyDone_ = true;
   storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
@@ -544,23 +532,23 @@ void UndoRecord::EndRun() {
   if (!runFd_) return;
   // The run's size, so that pruning need not look at every file it kept.
   if (anyDone_) {
-    const OwnedFd size(::openat(runFd_.Get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (size) WriteAll(size.Get(), std::to_string(storedBytes_));
+    const platform::FileDescriptor size(::openat(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (size) WriteAll(size.get(), std::to_string(storedBytes_));
   }
-  runFd_ = OwnedFd();
-  oldFd_ = OwnedFd();
-  logFd_ = OwnedFd();
-  if (!anyDone_) RemoveTree(runsFd_.Get(), RunName(sequence_));
-  Prune(runsFd_.Get());
+  runFd_ = platform::FileDescriptor();
+  oldFd_ = platform::FileDescriptor();
+  logFd_ = platform::FileDescriptor();
+  if (!anyDone_) RemoveTree(runsFd_.get(), RunName(sequence_));
+  Prune(runsFd_.get());
 }
 
 std::optional<RecordedRun> UndoRecord::NewestRun() {
-  std::vector<std::uint64_t> sequences = Sequences(runsFd_.Get());
+  std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     if (runFd_ && *it == sequence_) continue;  // the run this object records
     RecordedRun run{*it, {}};
-    const OwnedFd log = OpenAt(runsFd_.Get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (const auto bytes = log ? ReadAll(log.Get()) : std::nullopt) run.files = DoneFiles(*bytes);
+    const platform::FileDescriptor log = OpenAt(runsFd_.get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (const auto bytes = log ? ReadAll(log.get()) : std::nullopt) run.files = DoneFiles(*bytes);
     if (!run.files.empty()) return run;
     RemoveRun(*it);  // nothing in it was ever finished
   }
@@ -573,24 +561,24 @@ std::string UndoRecord::OldContentPath(const RecordedRun& run, const RecordedFil
 
 std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
   const std::string relative = RunName(run.sequence) + "/old/" + std::to_string(file.index);
-  const OwnedFd fd = OpenAt(runsFd_.Get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
-  if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
-  std::optional<std::string> bytes = ReadAll(fd.Get());
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
+  std::optional<std::string> bytes = ReadAll(fd.get());
   if (!bytes || static_cast<off_t>(bytes->size()) != file.oldSize) return std::nullopt;
   if (platform::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
   return bytes;
 }
 
 void UndoRecord::DropRun(const RecordedRun& run) {
-  if (!RemoveTree(runsFd_.Get(), RunName(run.sequence))) Fail();
+  if (!RemoveTree(runsFd_.get(), RunName(run.sequence))) Fail();
 }
 
-void UndoRecord::RemoveRun(std::uint64_t sequence) { RemoveTree(runsFd_.Get(), RunName(sequence)); }
+void UndoRecord::RemoveRun(std::uint64_t sequence) { RemoveTree(runsFd_.get(), RunName(sequence)); }
 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
-  const OwnedFd runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);
-  return runs && !Sequences(runs.Get()).empty();
+  const platform::FileDescriptor runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);
+  return runs && !Sequences(runs.get()).empty();
 }
 
 bool UndoRecord::HasUndoableRun() {

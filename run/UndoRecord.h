@@ -12,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include "platform/FileDescriptor.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,22 +22,6 @@
 
 namespace run {
 
-// A descriptor owned by one object.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  ~OwnedFd();
-  int Get() const { return fd_; }
-  // Gives the descriptor up to the caller, who closes it.
-  int Release() { return std::exchange(fd_, -1); }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // Where the state folder is looked for.
 struct StateSources {
@@ -177,14 +163,14 @@ class UndoRecord {
   void RemoveRun(std::uint64_t sequence);
 
   std::string folder_;
-  OwnedFd folderFd_;
-  OwnedFd lockFd_;
-  OwnedFd runsFd_;
+  platform::FileDescriptor folderFd_;
+  platform::FileDescriptor lockFd_;
+  platform::FileDescriptor runsFd_;
   // The run being recorded.
   std::uint64_t sequence_ = 0;
-  OwnedFd runFd_;
-  OwnedFd oldFd_;
-  OwnedFd logFd_;
+  platform::FileDescriptor runFd_;
+  platform::FileDescriptor oldFd_;
+  platform::FileDescriptor logFd_;
   off_t logSize_ = 0;
   std::uint64_t nextIndex_ = 0;
   bool anyDone_ = false;
