@@ -116,6 +116,11 @@ void PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct
   } else if (!witness) {
     if (::renameat(folder, from, folder, target.name.c_str()) != 0) CannotCreate(target, "renameat");
   } else {
+    // A file system that guards a rename over an old file by starting the
+    // new file's writeback (ext4's auto_da_alloc) does not do so for an
+    // exchange: start it here, so that the swap is as safe against a power
+    // loss as the plain rename. It does not wait for the disk.
+    ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0)
       CannotCreate(target, "renameat2");
     try {

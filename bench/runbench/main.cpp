@@ -3,6 +3,7 @@
 // file read and written back unchanged.
 //
 // usage: numoria_runbench DIR/ WILDCARD SEARCH REPLACE
+//        (with NUMORIA_BENCH_UNDO set, then the undo of that run)
 //        numoria_runbench --floor DIR/ WILDCARD
 //        numoria_runbench --wait SECONDS   (processor time of a confirmation
 //                                           wait left alone that long)
@@ -73,6 +74,12 @@ int Run(int argc, char** argv) {
   std::printf("run: %.3f s, dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n", seconds,
               form.Run().Counters().DirCount, form.Run().Counters().FileCount, form.Run().Counters().RewriteCount,
               form.Run().Counters().ReplaceCount, form.Run().Counters().SkipCount, PeakRssKiB());
+  if (std::getenv("NUMORIA_BENCH_UNDO")) {  // then the undo of that run, timed the same way
+    const auto undoStart = std::chrono::steady_clock::now();
+    form.UndoRunItemClick(&form);
+    const double undo = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoStart).count();
+    std::printf("undo: %.3f s\n", undo);
+  }
   return 0;
 }
 
