@@ -7,29 +7,11 @@
 # usage: close-during-wait.sh PATH/TO/numoria     (exit 77: no X tools here)
 set -u
 exe=$1
-for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || exit 77; done
-
-work=$(mktemp -d /tmp/numoria-e2e.XXXXXX)
-xvfb= app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/data/sub"
 printf 'x x' >"$work/data/a.txt"
 printf 'x' >"$work/data/sub/b.txt"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
 
 "$exe" >"$work/app.log" 2>&1 &
 app=$!
