@@ -1,12 +1,10 @@
 #include "platform/CodePage.h"
 
-#include "platform/Codec.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
-#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -102,12 +100,6 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   std::string out(hasExt ? path.substr(0, i) : path);
   out += ext;
   return out;
-}
-
-std::string Ansi(std::string_view utf8) {
-  auto bytes = EncodeText(FromUtf8(utf8));
-  if (!bytes) throw std::logic_error("UI text not held by the code page: " + std::string(utf8));
-  return std::move(*bytes);
 }
 
 }  // namespace platform

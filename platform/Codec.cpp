@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -224,5 +225,13 @@ QString FromUtf8(std::string_view utf8) {
 QString DecodeFileName(std::string_view utf8) { return FromUtf8(utf8); }
 
 std::string EncodeFileName(const QString& name) { return name.toStdString(); }
+
+// Declared with the code page, which the run uses without Qt; made here,
+// where the one encoder is.
+std::string Ansi(std::string_view utf8) {
+  auto bytes = EncodeText(FromUtf8(utf8));
+  if (!bytes) throw std::logic_error("UI text not held by the code page: " + std::string(utf8));
+  return std::move(*bytes);
+}
 
 }  // namespace platform
