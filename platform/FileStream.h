@@ -15,15 +15,11 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/LineBreaks.h"
+#include "platform/WholeFileBuffer.h"
 
 namespace platform {
 
 class Folder;
-
-// A string of size zero bytes for a whole file's text. Large ones are offered
-// to the kernel for huge pages: on some machines faulting in a fresh
-// 100 MiB buffer page by page costs more than reading the file.
-std::string MakeWholeFileBuffer(std::size_t size);
 
 struct LoadedFile {
   std::string bytes;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/FileStream.h"
+#include "platform/WholeFileBuffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

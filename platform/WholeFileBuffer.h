@@ -1,0 +1,13 @@
+#pragma once
+// A string of size zero bytes for a whole file's text. Large ones are offered
+// to the kernel for huge pages: on some machines faulting in a fresh
+// 100 MiB buffer page by page costs more than reading the file.
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+std::string MakeWholeFileBuffer(std::size_t size);
+
+}  // namespace platform
