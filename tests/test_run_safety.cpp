@@ -6,6 +6,7 @@
 
 #include "platform/FileStream.h"
 #include "platform/SaveNames.h"
+#include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 
 #include <fcntl.h>
@@ -125,37 +126,6 @@ INSTANTIATE_TEST_SUITE_P(, FolderSwappedForALink, ::testing::Values(SwapMoment::
 
 // ---- Extended attributes ----------------------------------------------------------
 
-using Attributes = std::map<std::string, std::string>;
-
-Attributes AttributesOf(const std::string& path) {
-  Attributes attributes;
-  char names[4096];
-  const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
-  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
-    char value[4096];
-    const ssize_t n = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
-    attributes[names + at] = std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n));
-  }
-  return attributes;
-}
-
-// The raw system.posix_acl_access value: rw for the owner and for uid
-// 12345, nothing for the rest.
-std::string AclForAnotherUser() {
-  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-  const std::array<std::array<std::uint32_t, 3>, 5> entries{{
-      {0x01, 6, kNoId}, {0x02, 6, 12345}, {0x04, 0, kNoId}, {0x10, 6, kNoId}, {0x20, 0, kNoId}}};
-  std::string acl;
-  const auto put = [&acl](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(std::uint32_t{2});
-  for (const auto& [tag, permissions, id] : entries) {
-    put(static_cast<std::uint16_t>(tag));
-    put(static_cast<std::uint16_t>(permissions));
-    put(id);
-  }
-  return acl;
-}
-
 enum class Links { One, Two };
 
 class AttributesThroughARun : public ::testing::TestWithParam<Links> {};
@@ -193,33 +163,6 @@ INSTANTIATE_TEST_SUITE_P(, AttributesThroughARun, ::testing::Values(Links::One, 
                          [](const auto& info) { return info.param == Links::One ? "SavedByRename" : "SavedInPlace"; });
 
 // ---- A save in place killed half way ----------------------------------------------
-
-// Saves `content` over path in a child, killed as soon as its first
-// block lands on the file. False when the save finished first.
-bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old, const std::string& content) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    try {
-      platform::SaveFileSafely(path, content, "", nullptr);
-    } catch (...) {
-      ::_exit(3);
-    }
-    ::_exit(0);
-  }
-  constexpr std::size_t kBlock = 4096;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  char first[kBlock];
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-  }
-  ::close(fd);
-  return WIFSIGNALED(status);
-}
 
 // Where the file whose save was killed lies in the tree, and its second
 // name: outside the tree, or where the walk meets it first.

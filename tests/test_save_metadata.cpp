@@ -22,51 +22,21 @@
 #include <vector>
 
 #include "platform/FileStream.h"
+#include "tests/FileFaults.h"
 
 namespace {
 
+using testing_support::AclForAnotherUser;
+using testing_support::Attributes;
+using testing_support::AttributesOf;
+
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 12345;
-
-using Attributes = std::map<std::string, std::string>;
-
-Attributes AttributesOf(const std::string& path) {
-  Attributes attributes;
-  char names[4096];
-  const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
-  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
-    char value[4096];
-    const ssize_t n = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
-    attributes[names + at] = std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n));
-  }
-  return attributes;
-}
 
 std::string Show(const Attributes& attributes) {
   std::string text;
   for (const auto& [name, value] : attributes) text += name + " (" + std::to_string(value.size()) + " bytes)\n";
   return text;
-}
-
-// A POSIX ACL as the kernel stores it in system.posix_acl_*.
-std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {  // tag, permissions, id
-  std::string acl;
-  const auto put = [&](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(std::uint32_t{2});
-  for (const auto& e : entries) {
-    put(static_cast<std::uint16_t>(e[0]));
-    put(static_cast<std::uint16_t>(e[1]));
-    put(e[2]);
-  }
-  return acl;
-}
-
-constexpr std::uint32_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20, kNoId = 0xFFFFFFFF;
-
-// rw for the owner and for kOtherUser, nothing for the rest.
-std::string AclForAnotherUser() {
-  return Acl({{kUserObj, 6, kNoId}, {kUser, 6, kOtherUser}, {kGroupObj, 0, kNoId}, {kMask, 6, kNoId},
-              {kOther, 0, kNoId}});
 }
 
 class SaveMetadata : public testing::Test {

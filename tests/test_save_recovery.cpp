@@ -25,6 +25,7 @@
 #include "platform/Folder.h"
 #include "platform/SaveBackup.h"
 #include "platform/SaveNames.h"
+#include "tests/FileFaults.h"
 
 namespace {
 
@@ -170,28 +171,7 @@ TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {
   PrepareLinked(old);
   bool interrupted = false;
   for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      try {
-        platform::SaveFileSafely(At("f"), replacement, "", nullptr);
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
-    }
-    // Kill the child as soon as its first write lands.
-    const int fd = ::open(At("f").c_str(), O_RDONLY | O_CLOEXEC);
-    char first[kBlock];
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-      if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        break;
-      }
-    }
-    ::close(fd);
-    interrupted = WIFSIGNALED(status);
+    interrupted = testing_support::KillSaveAfterItsFirstWrite(At("f"), old, replacement);
     if (!interrupted) Write("f", old);  // finished first: once more
   }
   if (!interrupted) GTEST_SKIP() << "the save finished before the kill landed, five times";

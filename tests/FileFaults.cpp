@@ -1,0 +1,69 @@
+#include "tests/FileFaults.h"
+
+#include "platform/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+namespace testing_support {
+
+Attributes AttributesOf(const std::string& path) {
+  Attributes attributes;
+  char names[4096];
+  const ssize_t size = ::llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t n = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+    attributes[names + at] = std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n));
+  }
+  return attributes;
+}
+
+std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string acl;
+  const auto put = [&](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(std::uint32_t{2});
+  for (const auto& e : entries) {
+    put(static_cast<std::uint16_t>(e[0]));
+    put(static_cast<std::uint16_t>(e[1]));
+    put(e[2]);
+  }
+  return acl;
+}
+
+std::string AclForAnotherUser() {
+  return Acl({{kAclUserObj, 6, kAclNoId}, {kAclUser, 6, 12345}, {kAclGroupObj, 0, kAclNoId}, {kAclMask, 6, kAclNoId},
+              {kAclOther, 0, kAclNoId}});
+}
+
+bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old, const std::string& content) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    try {
+      platform::SaveFileSafely(path, content, "", nullptr);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  constexpr std::size_t kBlock = 4096;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char first[kBlock];
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+  }
+  ::close(fd);
+  return WIFSIGNALED(status);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,31 @@
+#pragma once
+// Shared by the tests of saves and of runs over files: a file's extended
+// attributes, a raw POSIX ACL, and a save in place killed half way.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+namespace testing_support {
+
+using Attributes = std::map<std::string, std::string>;
+
+// Every extended attribute of the file at path (not followed), name → value.
+Attributes AttributesOf(const std::string& path);
+
+// A POSIX ACL as the kernel stores it in system.posix_acl_*: entries of
+// tag, permissions and id.
+std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries);
+inline constexpr std::uint32_t kAclUserObj = 1, kAclUser = 2, kAclGroupObj = 4, kAclMask = 0x10, kAclOther = 0x20,
+                               kAclNoId = 0xFFFFFFFF;
+// rw for the owner and for uid 12345, nothing for the rest.
+std::string AclForAnotherUser();
+
+// Saves `content` over path (in place when it has several links) in a
+// forked child, killed as soon as its first 4 KiB block differs from
+// `old`. False when the save finished first.
+bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old, const std::string& content);
+
+}  // namespace testing_support
