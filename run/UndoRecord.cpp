@@ -1,14 +1,13 @@
-// The undo record on disk: the state folder, the lock, one folder per run
-// with its append-only log and the old contents.
+// The undo record on disk: the lock, one folder per run with its log and
+// the old contents, and the limits on what is kept.
 
 #include "run/UndoRecord.h"
 
 #include "platform/Checksum.h"
 #include "platform/Failure.h"
+#include "run/RecordSweeper.h"
+#include "run/StateFiles.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <map>
-#include <string_view>
+#include <cstdio>
 
 using platform::CannotCreateMessage;
 using platform::Failure;
@@ -27,276 +24,9 @@ namespace run {
 
 namespace {
 
-constexpr std::string_view kAppFolder = "numoria";
 constexpr std::size_t kKeptRuns = 10;
 constexpr std::uint64_t kKeptBytes = std::uint64_t{1} << 30;
-constexpr std::string_view kLogMagic = "numundo1";
 constexpr const char* kSizeName = "size";
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-
-template <class Call>
-auto Retrying(Call call) {
-  decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
-
-platform::FileDescriptor OpenAt(int at, const std::string& name, int flags, mode_t mode = 0) {
-  return platform::FileDescriptor(Retrying([&] { return ::openat(at, name.c_str(), flags, mode); }));
-}
-
-bool MakeFolderAt(int at, const std::string& name) {
-  return ::mkdirat(at, name.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// Whole-or-nothing write at the descriptor's position.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = Retrying([&] { return ::write(fd, bytes.data(), bytes.size()); });
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Copies from `in` towards `size` in the kernel, as far as it will go;
-// false when a write fails.
-bool CopyInKernel(int from, off_t& in, int to, off_t& out, off_t size) {
-  while (in < size) {
-    const ssize_t n = Retrying([&] { return ::copy_file_range(from, &in, to, &out, size - in, 0); });
-    if (n > 0) continue;
-    // Not between these two files: the rest goes by hand.
-    return n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP);
-  }
-  return true;
-}
-
-// The rest by pread and pwrite (copy_file_range moved no file position).
-bool CopyByHand(int from, off_t in, int to, off_t out, off_t size) {
-  std::string chunk(std::size_t{1} << 20, '\0');
-  while (in < size) {
-    const auto want = static_cast<std::size_t>(std::min<off_t>(size - in, chunk.size()));
-    const ssize_t n = Retrying([&] { return ::pread(from, chunk.data(), want, in); });
-    if (n <= 0) return false;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = Retrying([&] { return ::pwrite(to, chunk.data() + done, n - done, out); });
-      if (w <= 0) return false;
-      done += w;
-      out += w;
-    }
-    in += n;
-  }
-  return true;
-}
-
-// The first `size` bytes of from into the empty file to; false when fewer
-// arrive or a write fails.
-bool CopyAll(int from, int to, off_t size) {
-  off_t in = 0, out = 0;
-  return CopyInKernel(from, in, to, out, size) && (in == size || CopyByHand(from, in, to, out, size));
-}
-
-std::optional<std::string> ReadAll(int fd) {
-  std::string bytes;
-  std::string chunk(std::size_t{1} << 16, '\0');
-  for (;;) {
-    const ssize_t n = Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
-    if (n < 0) return std::nullopt;
-    if (n == 0) return bytes;
-    bytes.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-}
-
-// ---- The state folder ----
-
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
-
-std::string Join(std::string base, std::string_view name) {
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + "/" + std::string(name);
-}
-
-// "/a/b" → "/a", "/a" → "/", "a" → ".", "/" and "." → "".
-std::string Parent(const std::string& path) {
-  const auto end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "";
-  const auto slash = path.rfind('/', end);
-  if (slash == std::string::npos) return path == "." ? "" : ".";
-  const auto keep = path.find_last_not_of('/', slash);
-  return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
-}
-
-// Whether the folder at path, or the nearest existing one on the way to it,
-// is the user's. What cannot be looked at counts as someone else's.
-bool BelongsTo(std::string path, uid_t user) {
-  while (!path.empty()) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_uid == user;
-    if (errno != ENOENT && errno != ENOTDIR) return false;
-    path = Parent(path);
-  }
-  return false;
-}
-
-// Creates the folders on the way to path (0700), then opens it and makes
-// sure it is the user's own folder, closed to others.
-platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
-  const auto fail = [&] { return Failure(CannotCreateMessage(path)); };
-  if (!BelongsTo(path, user)) throw fail();
-  for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) throw fail();
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw fail();
-  platform::FileDescriptor fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st;
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user) throw fail();
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) throw fail();
-  return fd;
-}
-
-std::string AccountHome(uid_t user) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::string buffer(16384, '\0');
-  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir) return "";
-  return found->pw_dir;
-}
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// ---- The log ----
-
-enum class RecordKind : std::uint8_t { Pending = 1, Done = 2 };
-
-class Encoder {
- public:
-  Encoder& Number(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>(value >> (8 * i)));
-    return *this;
-  }
-  Encoder& Text(const std::string& text) {
-    Number(text.size());
-    bytes_ += text;
-    return *this;
-  }
-  // The record framed: length, checksum, then the payload.
-  std::string Framed() const {
-    Encoder frame;
-    frame.Number(bytes_.size()).Number(platform::ChecksumOf(bytes_));
-    return frame.bytes_ + bytes_;
-  }
-
- private:
-  std::string bytes_;
-};
-
-// Reads numbers and texts; past the end of the bytes it yields zeros and
-// empty texts, and ok() turns false.
-class Decoder {
- public:
-  explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
-  std::uint64_t Number() {
-    const std::string_view raw = Take(8);
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) value |= std::uint64_t{static_cast<unsigned char>(raw[i])} << (8 * i);
-    return value;
-  }
-  std::string Text() { return std::string(Take(Number())); }
-  std::string_view Take(std::uint64_t size) {
-    if (size > bytes_.size()) {
-      ok_ = false;
-      bytes_ = {};
-      return {};
-    }
-    const std::string_view taken = bytes_.substr(0, size);
-    bytes_.remove_prefix(size);
-    return taken;
-  }
-  bool ok() const { return ok_; }
-  bool empty() const { return bytes_.empty(); }
-
- private:
-  std::string_view bytes_;
-  bool ok_ = true;
-};
-
-std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum) {
-  Encoder e;
-  e.Number(static_cast<std::uint64_t>(RecordKind::Pending)).Number(index);
-  e.Text(where.root).Number(where.rootDevice).Number(where.rootInode).Number(where.folders.size());
-  for (const FolderStep& step : where.folders) e.Text(step.name).Number(step.device).Number(step.inode);
-  e.Text(where.name).Text(where.displayPath).Number(oldSize).Number(oldSum);
-  return e.Framed();
-}
-
-std::string DoneRecord(std::uint64_t index, off_t newSize, std::uint64_t newSum) {
-  Encoder e;
-  e.Number(static_cast<std::uint64_t>(RecordKind::Done)).Number(index).Number(newSize).Number(newSum);
-  return e.Framed();
-}
-
-RecordedFile DecodePending(Decoder& d) {
-  RecordedFile file;
-  file.index = d.Number();
-  FileLocation& where = file.location;
-  where.root = d.Text();
-  where.rootDevice = d.Number();
-  where.rootInode = d.Number();
-  for (std::uint64_t n = d.Number(); n > 0 && d.ok(); --n) {
-    FolderStep step;
-    step.name = d.Text();
-    step.device = d.Number();
-    step.inode = d.Number();
-    where.folders.push_back(std::move(step));
-  }
-  where.name = d.Text();
-  where.displayPath = d.Text();
-  file.oldSize = static_cast<off_t>(d.Number());
-  file.oldChecksum = d.Number();
-  return file;
-}
-
-// The done entries of a log, in the order they were begun. Reading stops at
-// the first record that is torn or not whole.
-std::vector<RecordedFile> DoneFiles(std::string_view log) {
-  if (!log.starts_with(kLogMagic)) return {};
-  Decoder frames(log.substr(kLogMagic.size()));
-  std::vector<RecordedFile> begun;
-  std::map<std::uint64_t, std::size_t> positions;  // index → place in begun
-  std::vector<bool> done;
-  while (!frames.empty()) {
-    const std::uint64_t size = frames.Number();
-    const std::uint64_t sum = frames.Number();
-    const std::string_view payload = frames.Take(size);
-    if (!frames.ok() || platform::ChecksumOf(payload) != sum) break;
-    Decoder d(payload);
-    const auto kind = static_cast<RecordKind>(d.Number());
-    if (kind == RecordKind::Pending) {
-      RecordedFile file = DecodePending(d);
-      if (!d.ok() || positions.count(file.index)) break;
-      positions[file.index] = begun.size();
-      begun.push_back(std::move(file));
-      done.push_back(false);
-    } else if (kind == RecordKind::Done) {
-      const auto at = positions.find(d.Number());
-      const auto newSize = static_cast<off_t>(d.Number());
-      const std::uint64_t newSum = d.Number();
-      if (!d.ok() || at == positions.end()) break;
-      begun[at->second].newSize = newSize;
-      begun[at->second].newChecksum = newSum;
-      done[at->second] = true;
-    } else {
-      break;
-    }
-  }
-  std::vector<RecordedFile> files;
-  for (std::size_t i = 0; i < begun.size(); ++i)
-    if (done[i]) files.push_back(std::move(begun[i]));
-  return files;
-}
 
 // ---- Runs ----
 
@@ -310,21 +40,6 @@ std::optional<std::uint64_t> SequenceOf(std::string_view name) {
   return value;
 }
 
-// Calls visit(name) for each entry of the folder at fd but "." and "..".
-template <class Visit>
-bool ForEachEntry(int fd, Visit visit) {
-  // A fresh open: a dup would share, and move, the caller's position.
-  platform::FileDescriptor own = OpenAt(fd, ".", kFolderFlags);
-  DIR* listing = own ? ::fdopendir(own.get()) : nullptr;
-  if (!listing) return false;
-  own.Release();
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") visit(std::string(name));
-  }
-  ::closedir(listing);
-  return true;
-}
 
 // The recorded runs, oldest first.
 std::vector<std::uint64_t> Sequences(int runsFd) {
@@ -336,8 +51,6 @@ std::vector<std::uint64_t> Sequences(int runsFd) {
   return sequences;
 }
 
-// The bytes held below a folder entry (by file size, as the user counts).
-std::uint64_t TreeSize(int at, const std::string& name);
 
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
@@ -348,83 +61,7 @@ std::uint64_t RunSize(int runsFd, const std::string& name) {
   return TreeSize(runsFd, name);
 }
 
-std::uint64_t TreeSize(int at, const std::string& name) {
-  struct stat st;
-  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  if (!S_ISDIR(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
-  const platform::FileDescriptor folder = OpenAt(at, name, kFolderFlags);
-  std::uint64_t total = 0;
-  if (folder) ForEachEntry(folder.get(), [&](const std::string& child) { total += TreeSize(folder.get(), child); });
-  return total;
-}
-
-bool RemoveTree(int at, const std::string& name) {
-  if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR) return false;
-  const platform::FileDescriptor folder = OpenAt(at, name, kFolderFlags);
-  // Listed first, removed after: a listing is not changed while it is read.
-  std::vector<std::string> children;
-  if (folder) ForEachEntry(folder.get(), [&](const std::string& child) { children.push_back(child); });
-  for (const std::string& child : children) RemoveTree(folder.get(), child);
-  return ::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
-
-// Keeps the newest runs within the limits; the newest one whatever its size.
-// Housekeeping only: what cannot be removed now is tried again next time.
-void Prune(int runsFd) {
-  const std::vector<std::uint64_t> sequences = Sequences(runsFd);
-  std::size_t kept = 0;
-  std::uint64_t keptBytes = 0;
-  bool dropping = false;
-  for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
-    const std::string name = RunName(*it);
-    if (!dropping) {
-      const std::uint64_t size = RunSize(runsFd, name);
-      dropping = kept > 0 && (kept == kKeptRuns || keptBytes + size > kKeptBytes);
-      if (!dropping) {
-        ++kept;
-        keptBytes += size;
-        continue;
-      }
-    }
-    RemoveTree(runsFd, name);
-  }
-}
-
 }  // namespace
-
-// ---- State folder ----
-
-StateSources StateSources::Current() {
-  StateSources sources;
-  sources.xdgStateHome = Environment("XDG_STATE_HOME");
-  sources.home = Environment("HOME");
-  sources.user = ::geteuid();
-  return sources;
-}
-
-std::string ResolveStateFolder(const StateSources& sources) {
-  std::string wanted;
-  if (IsAbsolute(sources.xdgStateHome))
-    wanted = Join(sources.xdgStateHome, kAppFolder);
-  else if (IsAbsolute(sources.home))
-    wanted = Join(Join(sources.home, ".local/state"), kAppFolder);
-  if (!wanted.empty() && BelongsTo(wanted, sources.user)) return wanted;
-  // sudo may have kept another user's HOME: never write into their folders.
-  const std::string accountHome = sources.accountHome ? *sources.accountHome : AccountHome(sources.user);
-  if (IsAbsolute(accountHome)) {
-    const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
-    if (BelongsTo(own, sources.user)) return own;
-    throw Failure(CannotCreateMessage(own));
-  }
-  throw Failure(CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));
-}
-
-std::string StateFolder(const StateSources& sources) {
-  std::string folder = ResolveStateFolder(sources);
-  OpenStateFolder(folder, sources.user);
-  return folder;
-}
 
 // ---- Slot ----
 
@@ -461,6 +98,10 @@ UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   if (!MakeFolderAt(folderFd_.get(), "runs")) Fail();
   runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderFlags);
   if (!runsFd_) Fail();
+  // Without a trash, dropped runs are removed on the spot.
+  if (MakeFolderAt(folderFd_.get(), "trash")) trashFd_ = OpenAt(folderFd_.get(), "trash", kFolderFlags);
+  // What an earlier program left there.
+  if (trashFd_) RecordSweeper::Instance().Sweep(trashFd_.get());
 }
 
 UndoRecord::~UndoRecord() {
@@ -489,7 +130,9 @@ void UndoRecord::BeginRun() {
     logSize_ = 0;
     nextIndex_ = 0;
     anyDone_ = false;
-    Append(std::string(kLogMagic));
+    storedBytes_ = 0;
+    earlierRuns_.reset();
+    Append(LogHeader());
   } catch (...) {
     runFd_ = platform::FileDescriptor();
     oldFd_ = platform::FileDescriptor();
@@ -513,19 +156,59 @@ void UndoRecord::Append(const std::string& record) {
   logSize_ += static_cast<off_t>(record.size());
 }
 
+// The old contents' group folder for entry `index`, made when the entry is
+// the group's first.
+int UndoRecord::GroupFolderFor(std::uint64_t index) {
+  if (!groupFd_ || index % kOldGroupSize == 0) {
+    const std::string group = OldGroupName(index);
+    groupFd_ = platform::FileDescriptor();
+    if (!MakeFolderAt(oldFd_.get(), group)) Fail();
+    groupFd_ = OpenAt(oldFd_.get(), group, kFolderFlags);
+    if (!groupFd_) Fail();
+  }
+  return groupFd_.get();
+}
+
 UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum) {
   BeginRun();
   if (!logFd_) Fail();
-  const std::uint64_t index = nextIndex_++;
+  const std::uint64_t index = nextIndex_;
+  const int group = GroupFolderFor(index);
   Append(PendingRecord(index, location, oldSize, oldChecksum));
-  return UndoSlot(oldFd_.get(), std::to_string(index), index, folder_, oldSize);
+  ++nextIndex_;
+  return UndoSlot(group, OldEntryName(index), index, sequence_, folder_, oldSize);
 }
 
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
-  if (!slot.Holds() || !logFd_ || slot.folderFd_ != oldFd_.get()) return;
+  if (!slot.Holds() || !logFd_ || slot.sequence_ != sequence_) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
   anyDone_ = true;
   storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
+  KeepWithinLimits();
+}
+
+// The run now recording is kept whole whatever its size; the runs before it
+// are kept, newest first, while they fit within the limits beside it, and
+// the rest go as soon as they no longer fit. As the run only grows, this
+// drops, during the run, exactly what dropping at its end would.
+void UndoRecord::KeepWithinLimits() {
+  if (!earlierRuns_) {
+    earlierRuns_.emplace();
+    const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it)
+      if (*it != sequence_) earlierRuns_->push_back({*it, RunSize(runsFd_.get(), RunName(*it))});
+  }
+  std::size_t fitting = 0;
+  std::uint64_t bytes = storedBytes_;
+  for (const RunSizeEntry& run : *earlierRuns_) {
+    if (fitting + 1 == kKeptRuns || bytes + run.size > kKeptBytes) break;
+    ++fitting;
+    bytes += run.size;
+  }
+  while (earlierRuns_->size() > fitting) {
+    Discard(earlierRuns_->back().sequence);
+    earlierRuns_->pop_back();
+  }
 }
 
 void UndoRecord::EndRun() {
@@ -537,30 +220,57 @@ void UndoRecord::EndRun() {
   }
   runFd_ = platform::FileDescriptor();
   oldFd_ = platform::FileDescriptor();
+  groupFd_ = platform::FileDescriptor();
   logFd_ = platform::FileDescriptor();
-  if (!anyDone_) RemoveTree(runsFd_.get(), RunName(sequence_));
-  Prune(runsFd_.get());
+  earlierRuns_.reset();
+  if (!anyDone_) Discard(sequence_);
+  Prune();
+}
+
+// Keeps the newest runs within the limits; the newest one whatever its size.
+// Housekeeping only: what cannot be removed now is tried again next time.
+void UndoRecord::Prune() {
+  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+  std::size_t kept = 0;
+  std::uint64_t keptBytes = 0;
+  bool dropping = false;
+  for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+    if (!dropping) {
+      const std::uint64_t size = RunSize(runsFd_.get(), RunName(*it));
+      dropping = kept > 0 && (kept == kKeptRuns || keptBytes + size > kKeptBytes);
+      if (!dropping) {
+        ++kept;
+        keptBytes += size;
+        continue;
+      }
+    }
+    Discard(*it);
+  }
 }
 
 std::optional<RecordedRun> UndoRecord::NewestRun() {
   std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     if (runFd_ && *it == sequence_) continue;  // the run this object records
-    RecordedRun run{*it, {}};
+    RecordedRun run{*it, OldLayout::Grouped, {}};
     const platform::FileDescriptor log = OpenAt(runsFd_.get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (const auto bytes = log ? ReadAll(log.get()) : std::nullopt) run.files = DoneFiles(*bytes);
+    const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
+    if (const auto contents = bytes ? ReadLog(*bytes) : std::nullopt) {
+      run.layout = contents->layout;
+      run.files = contents->done;
+    }
     if (!run.files.empty()) return run;
-    RemoveRun(*it);  // nothing in it was ever finished
+    Discard(*it);  // nothing in it was ever finished
   }
   return std::nullopt;
 }
 
 std::string UndoRecord::OldContentPath(const RecordedRun& run, const RecordedFile& file) const {
-  return Join(folder_, "runs/" + RunName(run.sequence) + "/old/" + std::to_string(file.index));
+  return Join(folder_, "runs/" + RunName(run.sequence) + "/" + OldContentName(run.layout, file.index));
 }
 
 std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
-  const std::string relative = RunName(run.sequence) + "/old/" + std::to_string(file.index);
+  const std::string relative = RunName(run.sequence) + "/" + OldContentName(run.layout, file.index);
   const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
@@ -571,10 +281,27 @@ std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const 
 }
 
 void UndoRecord::DropRun(const RecordedRun& run) {
-  if (!RemoveTree(runsFd_.get(), RunName(run.sequence))) Fail();
+  if (!Discard(run.sequence)) Fail();
 }
 
-void UndoRecord::RemoveRun(std::uint64_t sequence) { RemoveTree(runsFd_.get(), RunName(sequence)); }
+// Takes a run out of the record at once: moved into the trash, which the
+// sweeper empties on its own thread; removed here when it cannot be moved.
+bool UndoRecord::Discard(std::uint64_t sequence) {
+  const std::string name = RunName(sequence);
+  if (trashFd_) {
+    // A name of the trash's own: an earlier run of that number may still be there.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string trashName = name + "." + std::to_string(::getpid()) + "." + std::to_string(trashCount_++);
+      if (::renameat2(runsFd_.get(), name.c_str(), trashFd_.get(), trashName.c_str(), RENAME_NOREPLACE) == 0) {
+        RecordSweeper::Instance().Sweep(trashFd_.get());
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      if (errno != EEXIST) break;
+    }
+  }
+  return RemoveTree(runsFd_.get(), name);
+}
 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
   const platform::FileDescriptor runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);

@@ -5,7 +5,9 @@
 // On disk, below the state folder (mode 0700):
 //   lock                      flock()ed while a run records or an undo runs
 //   runs/<sequence>/entries   append-only log of the run's files
-//   runs/<sequence>/old/<n>   the old content of the log's entry n
+//   runs/<sequence>/old/<g>/<i>  the old content of the log's entry
+//                             128 g + i (older runs: old/<n>)
+//   trash/                    dropped runs, emptied by the sweeper
 // A log record is written whole or, after a crash, torn at the end of the
 // log, where the reader stops. An entry becomes restorable only by a later
 // "done" record, appended once the file's save has succeeded.
@@ -13,6 +15,8 @@
 #include <sys/types.h>
 
 #include "platform/FileDescriptor.h"
+#include "run/StateFolder.h"
+#include "run/UndoLog.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,58 +26,9 @@
 
 namespace run {
 
-
-// Where the state folder is looked for.
-struct StateSources {
-  std::string xdgStateHome;  // $XDG_STATE_HOME; ignored unless absolute
-  std::string home;          // $HOME
-  // The password database's home of `user`; nullopt: looked up when needed.
-  std::optional<std::string> accountHome;
-  uid_t user = 0;  // the user the process runs as (effective)
-
-  static StateSources Current();
-};
-
-// The state folder's path, without creating anything: $XDG_STATE_HOME/numoria
-// or $HOME/.local/state/numoria, unless that folder (or the nearest existing
-// folder on the way to it) belongs to someone else; then the account's home
-// from the password database. Throws Failure (CannotCreateMessage naming the
-// last candidate) when none belongs to the user.
-std::string ResolveStateFolder(const StateSources& sources);
-
-// Resolves the state folder and creates it (mode 0700) with the folders on
-// the way. Throws Failure naming it when it cannot be used.
-std::string StateFolder(const StateSources& sources = StateSources::Current());
-
-// A file as a run reached it: the root text resolved once, then one folder
-// at a time by name, each checked against the device and inode it had.
-struct FolderStep {
-  std::string name;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-struct FileLocation {
-  std::string root;  // the run's directory text; should be absolute
-  dev_t rootDevice = 0;
-  ino_t rootInode = 0;
-  std::vector<FolderStep> folders;  // from the root down to the file's folder
-  std::string name;                 // the file's name in its folder
-  std::string displayPath;          // the path as the window shows it
-};
-
-// One file as a finished save left it, read back from the log.
-struct RecordedFile {
-  std::uint64_t index = 0;  // the entry's number in its run
-  FileLocation location;
-  off_t oldSize = 0;
-  std::uint64_t oldChecksum = 0;
-  off_t newSize = 0;
-  std::uint64_t newChecksum = 0;
-};
-
 struct RecordedRun {
   std::uint64_t sequence = 0;
+  OldLayout layout = OldLayout::Grouped;
   std::vector<RecordedFile> files;  // done entries, in the order recorded
 };
 
@@ -81,7 +36,7 @@ struct RecordedRun {
 // valid while that record lives.
 class UndoSlot {
  public:
-  // old/ of the current run, and the entry's name there.
+  // The folder of the current run's old contents, and the entry's name there.
   int FolderFd() const { return folderFd_; }
   const std::string& Name() const { return name_; }
 
@@ -98,12 +53,19 @@ class UndoSlot {
 
  private:
   friend class UndoRecord;
-  UndoSlot(int folderFd, std::string name, std::uint64_t index, const std::string& stateFolder, off_t oldSize)
-      : folderFd_(folderFd), name_(std::move(name)), index_(index), stateFolder_(stateFolder), oldSize_(oldSize) {}
+  UndoSlot(int folderFd, std::string name, std::uint64_t index, std::uint64_t sequence, const std::string& stateFolder,
+           off_t oldSize)
+      : folderFd_(folderFd),
+        name_(std::move(name)),
+        index_(index),
+        sequence_(sequence),
+        stateFolder_(stateFolder),
+        oldSize_(oldSize) {}
 
   int folderFd_;
   std::string name_;
   std::uint64_t index_;
+  std::uint64_t sequence_;  // the run's
   std::string stateFolder_;
   off_t oldSize_;
   bool holds_ = false;
@@ -137,7 +99,8 @@ class UndoRecord {
   void Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum);
   // Ends the run: a run with nothing done is removed, then the record is
   // pruned to the last 10 runs and 1 GiB, oldest first; the newest run is
-  // kept whole whatever its size.
+  // kept whole whatever its size. Once a run has a done entry, the runs it
+  // pushes out of those limits go at once, not at its end.
   void EndRun();
 
   // --- Undoing ---
@@ -158,23 +121,36 @@ class UndoRecord {
   static bool HasUndoableRun(const std::string& stateFolder);
 
  private:
+  struct RunSizeEntry {
+    std::uint64_t sequence;
+    std::uint64_t size;
+  };
+
   [[noreturn]] void Fail() const;
   void Append(const std::string& record);
-  void RemoveRun(std::uint64_t sequence);
+  int GroupFolderFor(std::uint64_t index);
+  void KeepWithinLimits();
+  void Prune();
+  bool Discard(std::uint64_t sequence);
 
   std::string folder_;
   platform::FileDescriptor folderFd_;
   platform::FileDescriptor lockFd_;
   platform::FileDescriptor runsFd_;
+  platform::FileDescriptor trashFd_;
+  std::uint64_t trashCount_ = 0;
   // The run being recorded.
   std::uint64_t sequence_ = 0;
   platform::FileDescriptor runFd_;
   platform::FileDescriptor oldFd_;
+  platform::FileDescriptor groupFd_;  // the old contents' current group
   platform::FileDescriptor logFd_;
   off_t logSize_ = 0;
   std::uint64_t nextIndex_ = 0;
   bool anyDone_ = false;
   std::uint64_t storedBytes_ = 0;  // old contents this run keeps
+  // The runs before this one that still fit beside it, newest first.
+  std::optional<std::vector<RunSizeEntry>> earlierRuns_;
 };
 
 }  // namespace run

@@ -5,6 +5,7 @@
 #include "platform/Checksum.h"
 #include "platform/Failure.h"
 #include "platform/Folder.h"
+#include "run/RecordSweeper.h"
 #include "run/UndoRecord.h"
 #include "run/UndoRun.h"
 #include "tests/FormFixture.h"
@@ -80,6 +81,7 @@ class UndoTest : public ::testing::Test {
     ::setenv("XDG_STATE_HOME", (state / "xdg").c_str(), 1);
   }
   void TearDown() override {
+    run::RecordSweeper::Instance().Drain();
     if (oldStateHome_)
       ::setenv("XDG_STATE_HOME", oldStateHome_->c_str(), 1);
     else

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -118,9 +119,9 @@ const AfterRun kAfterRuns[] = {
      "a/b/c/日 name\n.txt: restored\n",
      Before({{"a/1.txt", "y"}}), {"a/1.txt"}},
     {"a damaged copy in the record is reported and the file left",
-     [](UndoTest& t) { fs::resize_file(t.StatePath() + "/runs/1/old/2", 1); },
+     [](UndoTest& t) { fs::resize_file(t.StatePath() + "/runs/1/old/0/2", 1); },
      "top.txt: restored\na/1.txt: restored\na/b/2.txt: cannot read (" +
-         platform::CannotOpenMessage("<state>/runs/1/old/2") + ")\na/b/c/日 name\n.txt: restored\n",
+         platform::CannotOpenMessage("<state>/runs/1/old/0/2") + ")\na/b/c/日 name\n.txt: restored\n",
      Before({{"a/b/2.txt", "y TWO"}})},
     {"a file already given back counts as restored",
      [](UndoTest& t) { t.tree.Write("top.txt", "x top\r\nend\r\n"); }, kAllRestored, Before()},
@@ -258,6 +259,77 @@ TEST_F(UndoTest, ARunPastTheSizeLimitIsKeptWholeAndTheOlderOnesDropped) {
   EXPECT_EQ(tree.Read("small.txt"), "newer");
 }
 
+TEST_F(UndoTest, ARunOfManyFilesComesBackWholeAcrossItsGroupsOfOldContents) {
+  std::vector<FileChange> changes;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    changes.push_back({name, "old " + std::to_string(i), "new", i % 2 ? SaveWay::InPlace : SaveWay::ByRename});
+  }
+  PrepareAndRecord(changes);
+  const std::string story = Undo();
+  std::size_t restored = 0;
+  for (std::size_t at = story.find(": restored\n"); at != std::string::npos; at = story.find(": restored\n", at + 1))
+    ++restored;
+  EXPECT_EQ(restored, changes.size());
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    EXPECT_EQ(tree.Read(name), "old " + std::to_string(i)) << name;
+  }
+}
+
+TEST_F(UndoTest, ARunRecordedWithAllOldContentsInOneFolderIsStillUndone) {
+  PrepareAndRecord({{"a.txt", "old a", "new a"}, {"b/c.txt", "old c", "new c", SaveWay::InPlace}});
+  // As earlier versions kept it: old/<n>, and the log's first header.
+  const std::string run = StatePath() + "/runs/1";
+  for (const char* n : {"0", "1"}) fs::rename(run + "/old/0/" + n, run + "/old/" + n + ".moved");
+  fs::remove(run + "/old/0");
+  for (const char* n : {"0", "1"}) fs::rename(run + "/old/" + n + ".moved", run + "/old/" + n);
+  std::fstream log(run + "/entries", std::ios::in | std::ios::out | std::ios::binary);
+  log.seekp(7);
+  log.put('1');
+  log.close();
+  EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb/c.txt: restored\na.txt: old a\nb/c.txt: old c\n");
+}
+
+TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    tree.Write(name, "old");
+    RecordRun({{name, "old", "new"}});
+  }
+  const auto runs = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(StatePath() + "/runs")) names.insert(entry.path().filename());
+    return names;
+  };
+  ASSERT_EQ(runs().size(), 10u);
+  tree.Write("g.txt", "old");
+  {
+    UndoRecord record;
+    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"));
+    EXPECT_EQ(runs().count("1"), 1u) << "nothing is dropped for a run that may yet record nothing";
+    RecordSave(record, {"g.txt", "old", "new"});
+    EXPECT_EQ(runs().count("1"), 0u) << "the eleventh run pushes the first out while it goes on";
+    EXPECT_EQ(runs().size(), 10u);
+    record.EndRun();
+  }
+  run::RecordSweeper::Instance().Drain();
+  EXPECT_TRUE(fs::is_empty(StatePath() + "/trash"));
+  EXPECT_EQ(Undo(), "g.txt: restored\n");
+}
+
+TEST_F(UndoTest, WhatAnEarlierProgramLeftInTheTrashIsRemoved) {
+  tree.Write("a.txt", "old");
+  RecordRun({{"a.txt", "old", "new"}});
+  const std::string left = StatePath() + "/trash/7.123.0";
+  fs::create_directories(left + "/old/0");
+  std::ofstream(left + "/old/0/0") << "old content";
+  { UndoRecord record; }
+  run::RecordSweeper::Instance().Drain();
+  EXPECT_TRUE(fs::is_empty(StatePath() + "/trash"));
+  EXPECT_EQ(Undo(), "a.txt: restored\n");
+}
+
 TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   tree.Write("a.txt", "old");
   RecordRun({{"a.txt", "old", "new"}});
@@ -359,7 +431,7 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(slot.Holds());
-    EXPECT_TRUE(fs::is_empty(StatePath() + "/runs/1/old")) << "no part of the copy stays";
+    EXPECT_TRUE(fs::is_empty(StatePath() + "/runs/1/old/0")) << "no part of the copy stays";
     record.Commit(slot, 3, platform::ChecksumOf("new"));
   }
   ::close(fd);
