@@ -48,9 +48,10 @@ void TApplication::Run() {
 
 // A run pumps after every occurrence, hundreds of thousands of times a
 // second. Events posted inside the program are delivered at every pump;
-// asking the system for new input (and running due timers) costs a system
-// call, so a burst of pumps asks at most once per kSystemPollInterval, far
-// below what anyone could notice.
+// asking the system for new input and running due timers, the window's
+// repaint among them, costs system calls and painting, so a burst of pumps
+// does so at most once per kSystemPollInterval: once a frame, as often as
+// a screen could show a change.
 void TApplication::ProcessMessages() {
   QCoreApplication::sendPostedEvents();
   const auto now = std::chrono::steady_clock::now();

@@ -96,7 +96,7 @@ class TApplication : public TObject {
  private:
   void QuitIfDue();
 
-  static constexpr std::chrono::microseconds kSystemPollInterval{1000};
+  static constexpr std::chrono::microseconds kSystemPollInterval{16000};  // a frame at 60 Hz
   std::chrono::steady_clock::time_point lastSystemPoll_{};
   std::string title_;
   std::string hint_;

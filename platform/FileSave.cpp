@@ -123,8 +123,9 @@ void PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct
     ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0)
       CannotCreate(target, "renameat2");
+    OldFileFate fate;
     try {
-      witness->OldFileSwappedOut(folder, fresh.Name());
+      fate = witness->OldFileSwappedOut(folder, fresh.Name());
     } catch (...) {
       // Swap back while the old file is still there to take its place.
       if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0) fresh.Placed();
@@ -132,7 +133,7 @@ void PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct
     }
     // What the witness left of the old file goes; its lock keeps other
     // instances off it until then.
-    ::unlinkat(folder, from, 0);
+    if (fate == OldFileFate::LeftThere) ::unlinkat(folder, from, 0);
   }
   fresh.Placed();
 }

@@ -38,6 +38,9 @@ LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const st
 LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
                          const FileIdentity* expectedEntry = nullptr);
 
+// What a witness did with the old file swapped out of a save's way.
+enum class OldFileFate { MovedAway, LeftThere };
+
 // Told what a save does, for an undo record. The descriptors and names it
 // receives are the save's: use them within the call only.
 class SaveWitness {
@@ -48,7 +51,7 @@ class SaveWitness {
   // (renameat into its record); what it leaves there the save removes. A
   // Failure thrown here, with the old file still at oldName, swaps it back:
   // the file stays unchanged.
-  virtual void OldFileSwappedOut(int folderFd, const std::string& oldName) = 0;
+  virtual OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) = 0;
   // Save in place, before anything is written: `oldFd` reads the old
   // content (use pread), `oldSize` bytes. A Failure thrown here stops the
   // save with the file unchanged.

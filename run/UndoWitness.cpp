@@ -14,12 +14,13 @@ UndoWitness::UndoWitness(UndoRecord& record, const FileLocation& location, off_t
                          std::uint64_t oldChecksum)
     : record_(record), slot_(record.BeginFile(location, oldSize, oldChecksum)), oldSize_(oldSize) {}
 
-void UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
-  if (slot_.KeepOldFile(folderFd, oldName)) return;
+platform::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
+  if (slot_.KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
   // The record lies on another file system: copy what cannot be moved.
   const platform::FileDescriptor old(::openat(folderFd, oldName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!old) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "openat", errno);
   slot_.CopyOldContent(old.get(), oldSize_);
+  return platform::OldFileFate::LeftThere;
 }
 
 void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) { slot_.CopyOldContent(oldFd, oldSize); }

@@ -15,7 +15,7 @@ class UndoWitness : public platform::SaveWitness {
   // save touches anything: a record that cannot take it fails here.
   UndoWitness(UndoRecord& record, const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum);
 
-  void OldFileSwappedOut(int folderFd, const std::string& oldName) override;
+  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override;
   void BeforeInPlaceWrite(int oldFd, off_t oldSize) override;
   void Saved(const platform::FileIdentity& identity, off_t size, std::uint64_t checksum) override;
 

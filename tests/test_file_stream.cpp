@@ -556,12 +556,12 @@ class RecordingWitness : public platform::SaveWitness {
   enum class Act { Record, TakeOldFile, FailOnSwap, FailBeforeWrite };
   explicit RecordingWitness(Act act) : act_(act) {}
 
-  void OldFileSwappedOut(int folderFd, const std::string& oldName) override {
+  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
     log += "swapped out: " + ContentAt(folderFd, oldName) + "\n";
     if (act_ == Act::FailOnSwap) throw platform::Failure("witness failed");
-    if (act_ == Act::TakeOldFile) {
-      EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
-    }
+    if (act_ != Act::TakeOldFile) return platform::OldFileFate::LeftThere;
+    EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
+    return platform::OldFileFate::MovedAway;
   }
   void BeforeInPlaceWrite(int oldFd, off_t oldSize) override {
     std::string old(static_cast<std::size_t>(oldSize), '\0');

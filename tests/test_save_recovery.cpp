@@ -90,7 +90,7 @@ class SaveRecovery : public testing::Test {
 // Ends the process where the save would write.
 class DieBeforeWrite : public platform::SaveWitness {
  public:
-  void OldFileSwappedOut(int, const std::string&) override {}
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int, off_t) override { ::_exit(0); }
   void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
 };
@@ -266,7 +266,7 @@ TEST_F(SaveRecovery, NothingLeftNothingDone) {
 // the restore after it both fail.
 class LimitBeforeWrite : public platform::SaveWitness {
  public:
-  void OldFileSwappedOut(int, const std::string&) override {}
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int, off_t) override {
     const rlimit limit{kBlock, kBlock};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
