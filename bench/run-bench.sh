@@ -24,7 +24,9 @@
 # every *.txt file read and written back in place, and the same through a
 # new file renamed over the old one (bench/floor/floor.c, no fsync). Tools
 # take turns round by round, each on a fresh copy (copied and synced
-# outside the clock; the page cache is not dropped).
+# outside the clock; the page cache is not dropped). The program keeps its
+# undo record in WORKDIR/state, emptied when the script starts and left to
+# fill up from run to run as a user's does.
 #
 # Output (one table; figures here only show the format):
 #

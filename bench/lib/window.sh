@@ -25,8 +25,11 @@ start_xvfb() {
     cat "$work/xvfb.log" >&2
     exit 1
   fi
-  export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/xdg-runtime"
+  # An undo record of the benchmark's own, filled round by round as a
+  # user's would be: once full, every run drops the oldest ones it pushes out.
+  export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/xdg-runtime" XDG_STATE_HOME="$work/state"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  rm -rf "$XDG_STATE_HOME"
   unset WAYLAND_DISPLAY
 }
 
