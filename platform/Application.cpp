@@ -47,13 +47,13 @@ void TApplication::Run() {
 }
 
 // A run pumps after every occurrence, hundreds of thousands of times a
-// second. Events posted inside the program are delivered at every pump;
-// asking the system for new input and running due timers, the window's
-// repaint among them, costs system calls and painting, so a burst of pumps
-// does so at most once per kSystemPollInterval: once a frame, as often as
-// a screen could show a change.
+// second. Calls queued inside the program are delivered at every pump;
+// the rest (new input from the system, due timers, and the window's
+// repaint, which Qt posts) costs system calls and painting, so a burst of
+// pumps handles it at most once per kSystemPollInterval: once a frame, as
+// often as a screen could show a change.
 void TApplication::ProcessMessages() {
-  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   const auto now = std::chrono::steady_clock::now();
   if (now - lastSystemPoll_ < kSystemPollInterval) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
