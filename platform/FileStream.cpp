@@ -35,6 +35,14 @@ std::size_t ReadInto(int fd, char* data, std::size_t size, const std::string& di
 
 // What the file gained after it was measured: read on, within capacity.
 void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::string& displayPath) {
+  // Almost every file has not grown: that read finds the end, and costs no
+  // buffer to be cleared.
+  char probe[512];
+  const std::size_t first = ReadInto(fd, probe, sizeof probe, displayPath);
+  if (first == 0) return;
+  if (bytes.size() + first > capacity) throw Failure(MemoCapacityMessage(), Cause{"read", EFBIG});
+  bytes.append(probe, first);
+  if (first < sizeof probe) return;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     const std::size_t n = ReadInto(fd, chunk.data(), chunk.size(), displayPath);

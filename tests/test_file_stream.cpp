@@ -211,6 +211,24 @@ TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
   }
 }
 
+// Files of the proc file system report no size and have content: what a
+// file gains after it is measured, short or long, is read on, within the
+// capacity.
+TEST(FileStreamGrowth, WhatAFileGainedAfterItWasMeasuredIsReadOn) {
+  const auto contentOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A short one and one of many kilobytes.
+  for (const std::string path : {"/proc/version", "/proc/self/mountinfo"}) {
+    SCOPED_TRACE(path);
+    const std::string expected = contentOf(path);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(platform::ReadWholeFile(path, 1 << 20).bytes, expected);
+    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, expected.size() - 1); }), platform::MemoCapacityMessage());
+  }
+}
+
 TEST(FileStreamBuffer, WholeFileBufferHoldsSizeZeroBytes) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
     const std::string buffer = platform::MakeWholeFileBuffer(size);
