@@ -1,5 +1,7 @@
 #include "tests/FormFixture.h"
 
+#include "run/RecordSweeper.h"
+
 #include <QAbstractButton>
 
 #include <cstdlib>
@@ -14,6 +16,8 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+  // An undo record in here may still have dropped runs being removed.
+  run::RecordSweeper::Instance().Drain();
   std::error_code ec;
   // Give write bits back so that removal works whatever a test left.
   // Error codes throughout: the record's sweeper may be removing entries meanwhile.

@@ -1,5 +1,7 @@
 // Test entry: one QApplication for every test, offscreen unless told
 // otherwise, so the real widgets can be driven without a display.
+#include "run/RecordSweeper.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
-  std::filesystem::remove_all(state);
+  run::RecordSweeper::Instance().Drain();
+  std::error_code ignored;
+  std::filesystem::remove_all(state, ignored);
   return result;
 }

@@ -2,6 +2,7 @@
 // each test's own state folder for the record. The files on disk, the
 // listing of what the undo did and the caption tell the story.
 
+#include "run/RecordSweeper.h"
 #include "platform/CodePage.h"
 #include "tests/StoryHost.h"
 
@@ -253,6 +254,7 @@ TEST_F(RunUndo, TwoUndosTakeTwoRunsBackAndAThirdFindsNothing) {
 std::string ExecuteUnderFileSizeLimit(StoryHost& host, rlim_t limit) {
   int pipe[2];
   if (::pipe(pipe) != 0) return "no pipe";
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe[0]);

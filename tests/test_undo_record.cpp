@@ -336,6 +336,7 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // another instance of the program
