@@ -61,6 +61,22 @@ std::uint64_t RunSize(int runsFd, const std::string& name) {
   return TreeSize(runsFd, name);
 }
 
+// The limits, in one place: how many of the `count` runs before the newest
+// (sizeOf(0) the next newest) fit beside a newest run of `newestBytes`.
+// Each size is asked for only while the runs before it still fit.
+template <class SizeOf>
+std::size_t EarlierRunsThatFit(std::uint64_t newestBytes, std::size_t count, SizeOf sizeOf) {
+  std::size_t fitting = 0;
+  std::uint64_t bytes = newestBytes;
+  while (fitting < count && fitting + 1 < kKeptRuns) {
+    const std::uint64_t size = sizeOf(fitting);
+    if (bytes + size > kKeptBytes) break;
+    ++fitting;
+    bytes += size;
+  }
+  return fitting;
+}
+
 }  // namespace
 
 // ---- Slot ----
@@ -198,13 +214,8 @@ void UndoRecord::KeepWithinLimits() {
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it)
       if (*it != sequence_) earlierRuns_->push_back({*it, RunSize(runsFd_.get(), RunName(*it))});
   }
-  std::size_t fitting = 0;
-  std::uint64_t bytes = storedBytes_;
-  for (const RunSizeEntry& run : *earlierRuns_) {
-    if (fitting + 1 == kKeptRuns || bytes + run.size > kKeptBytes) break;
-    ++fitting;
-    bytes += run.size;
-  }
+  const std::size_t fitting = EarlierRunsThatFit(storedBytes_, earlierRuns_->size(),
+                                                 [&](std::size_t i) { return (*earlierRuns_)[i].size; });
   while (earlierRuns_->size() > fitting) {
     Discard(earlierRuns_->back().sequence);
     earlierRuns_->pop_back();
@@ -231,21 +242,14 @@ void UndoRecord::EndRun() {
 // Housekeeping only: what cannot be removed now is tried again next time.
 void UndoRecord::Prune() {
   const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
-  std::size_t kept = 0;
-  std::uint64_t keptBytes = 0;
-  bool dropping = false;
-  for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
-    if (!dropping) {
-      const std::uint64_t size = RunSize(runsFd_.get(), RunName(*it));
-      dropping = kept > 0 && (kept == kKeptRuns || keptBytes + size > kKeptBytes);
-      if (!dropping) {
-        ++kept;
-        keptBytes += size;
-        continue;
-      }
-    }
-    Discard(*it);
-  }
+  if (sequences.empty()) return;
+  const std::size_t earlier = sequences.size() - 1;
+  // Newest first: earlier run i is sequences[earlier - 1 - i].
+  const auto sequenceOf = [&](std::size_t i) { return sequences[earlier - 1 - i]; };
+  const std::size_t fitting =
+      EarlierRunsThatFit(RunSize(runsFd_.get(), RunName(sequences.back())), earlier,
+                         [&](std::size_t i) { return RunSize(runsFd_.get(), RunName(sequenceOf(i))); });
+  for (std::size_t i = fitting; i < earlier; ++i) Discard(sequenceOf(i));
 }
 
 std::optional<RecordedRun> UndoRecord::NewestRun() {
