@@ -1,6 +1,9 @@
 #include "tests/FileFaults.h"
 
 #include "platform/FileStream.h"
+#include "run/RecordSweeper.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -64,6 +67,29 @@ bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old,
   }
   ::close(fd);
   return WIFSIGNALED(status);
+}
+
+std::string TextFromChild(const std::function<std::string()>& produce) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit must show as a short write
+    const std::string text = produce();
+    const ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return text;
 }
 
 }  // namespace testing_support

@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the tests of saves and of runs over files: a file's extended
-// attributes, a raw POSIX ACL, and a save in place killed half way.
+// attributes, a raw POSIX ACL, a save in place killed half way, and work
+// done in a child process (under limits or another user).
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -27,5 +29,10 @@ std::string AclForAnotherUser();
 // forked child, killed as soon as its first 4 KiB block differs from
 // `old`. False when the save finished first.
 bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old, const std::string& content);
+
+// Runs produce in a forked child (which may lower its limits or drop its
+// privileges first) and returns the text it produced; expects the child to
+// end normally with the whole text sent.
+std::string TextFromChild(const std::function<std::string()>& produce);
 
 }  // namespace testing_support

@@ -28,6 +28,7 @@
 #include "platform/FileStream.h"
 #include "platform/Folder.h"
 #include "tests/CodePageScope.h"
+#include "tests/FileFaults.h"
 
 using namespace std::string_literals;
 using platform::FileIdentity;
@@ -88,26 +89,10 @@ std::string FailureOf(const std::function<void()>& action) {
 // Runs action in a child process (after prepare, e.g. dropping privileges)
 // and returns the message of the Failure it threw; "" when it threw none.
 std::string FailureInChild(const std::function<void()>& prepare, const std::function<void()>& action) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
+  return testing_support::TextFromChild([&] {
     prepare();
-    const std::string message = FailureOf(action);
-    const ssize_t written = ::write(pipeFds[1], message.data(), message.size());
-    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string message;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return message;
+    return FailureOf(action);
+  });
 }
 
 void BecomeNobody() {

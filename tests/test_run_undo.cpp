@@ -2,8 +2,8 @@
 // each test's own state folder for the record. The files on disk, the
 // listing of what the undo did and the caption tell the story.
 
-#include "run/RecordSweeper.h"
 #include "platform/CodePage.h"
+#include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 
 #include <sys/resource.h>
@@ -252,28 +252,12 @@ TEST_F(RunUndo, TwoUndosTakeTwoRunsBackAndAThirdFindsNothing) {
 // Executes the host's run in a child whose files may not grow past
 // `limit` bytes; the failure text it showed.
 std::string ExecuteUnderFileSizeLimit(StoryHost& host, rlim_t limit) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return "no pipe";
-  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
+  return testing_support::TextFromChild([&] {
     const rlimit small{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
     host.Execute();
-    const std::string& text = host.FailureText();
-    const bool sent = ::write(pipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::_exit(sent ? 0 : 3);
-  }
-  ::close(pipe[1]);
-  std::string text;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-  return text;
+    return host.FailureText();
+  });
 }
 
 TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {

@@ -277,31 +277,19 @@ class LimitBeforeWrite : public platform::SaveWitness {
 TEST_F(SaveRecovery, FailedRestoreNamesTheCopy) {
   const std::string old = Content(3 * kBlock, 1);
   PrepareLinked(old);
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+  const std::string message = testing_support::TextFromChild([&] {
     const auto folder = platform::Folder::Open(dir_);
     struct stat st;
     if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
     LimitBeforeWrite witness;
-    std::string message;
     try {
       platform::SaveFileSafely(*folder, "f", At("f"), Content(4 * kBlock, 2), "", platform::IdentityOf(st),
                                platform::LineBreakStyle::CrLf, &witness);
     } catch (const platform::Failure& failure) {
-      message = failure.what();
+      return std::string(failure.what());
     }
-    ::_exit(::write(pipeFds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size()) ? 0 : 1);
-  }
-  ::close(pipeFds[1]);
-  std::string message;
-  char chunk[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    return std::string();
+  });
   EXPECT_EQ(message, platform::WriteErrorKeptInMessage(At("f"), Backup()));
   ASSERT_TRUE(std::filesystem::exists(Backup()));
   EXPECT_EQ(Recover(), "");
