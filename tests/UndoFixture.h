@@ -143,6 +143,14 @@ class UndoTest : public ::testing::Test {
     for (const FileChange& change : changes) tree.Write(change.path, change.before);
     RecordRun(changes);
   }
+  // Records `count` runs; run i rewrites f<i>.txt from "old" to "new".
+  void RecordRunsOfOneFileEach(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".txt";
+      tree.Write(name, "old");
+      RecordRun({{name, "old", "new"}});
+    }
+  }
   void RecordRun(const std::vector<FileChange>& changes) {
     run::UndoRecord record;
     for (const FileChange& change : changes) RecordSave(record, change);

@@ -218,11 +218,7 @@ TEST_F(UndoTest, ATornLastRecordIsIgnored) {
 }
 
 TEST_F(UndoTest, KeepsTheLastTenRuns) {
-  for (int i = 0; i < 11; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    tree.Write(name, "old");
-    RecordRun({{name, "old", "new"}});
-  }
+  RecordRunsOfOneFileEach(11);
   std::string story;
   for (int i = 0; i < 11; ++i) story += Undo();
   EXPECT_EQ(story,
@@ -292,11 +288,7 @@ TEST_F(UndoTest, ARunRecordedWithAllOldContentsInOneFolderIsStillUndone) {
 }
 
 TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
-  for (int i = 0; i < 10; ++i) {
-    const std::string name = "f" + std::to_string(i) + ".txt";
-    tree.Write(name, "old");
-    RecordRun({{name, "old", "new"}});
-  }
+  RecordRunsOfOneFileEach(10);
   const auto runs = [&] {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(StatePath() + "/runs")) names.insert(entry.path().filename());
