@@ -2,13 +2,14 @@
 # Measures numoria as a user meets it, against its peers and the I/O floors,
 # and prints every figure in one table.
 #
-# usage: bench/run-bench.sh [--corpus default|flat|deep|all] [--rounds N]
+# usage: bench/run-bench.sh [--corpus default|flat|deep|all|none] [--rounds N]
 #                           [--quick] [WORKDIR]       (default /tmp/numoria-bench)
 #
 #   --corpus  which trees to run (default all): default is make-corpus's own
 #             (20,000 files of 8 KiB on average in 37 x 11 folders), flat is
 #             100,000 files of 1 KiB in one folder, deep is 20,000 files along
-#             a chain of 50 nested folders
+#             a chain of 50 nested folders; none runs only the large files
+#             and the start-up
 #   --rounds  rounds per measurement (default 5; the figure is the median)
 #   --quick   small trees and files, for a smoke test of the script
 #
@@ -72,7 +73,8 @@ done
 case $corpora in
   default | flat | deep) corpora=("$corpora") ;;
   all) corpora=(default flat deep) ;;
-  *) echo "run-bench: --corpus takes default, flat, deep or all" >&2; exit 2 ;;
+  none) corpora=() ;;
+  *) echo "run-bench: --corpus takes default, flat, deep, all or none" >&2; exit 2 ;;
 esac
 if [ -n "$quick" ] && [ -z "$rounds_given" ]; then rounds=3; fi
 

@@ -53,6 +53,11 @@ void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::str
   }
 }
 
+// The buffer's room behind a file's bytes for the CR that the memo adds in
+// front of each lone LF: text whose lines average four bytes or more gets
+// its CR LF breaks where it was read, with no second copy of the file.
+std::size_t RoomForLineBreaks(std::size_t size) { return size / 4; }
+
 [[noreturn]] void OtherFile(const std::string& displayPath) {
   throw Failure(CannotOpenMessage(displayPath), Cause{"not the file that was listed", 0});
 }
@@ -87,7 +92,7 @@ LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const st
   if (st->stx_nlink > 1) RefuseMarkedFile(fd.get(), displayPath);
   const auto size = static_cast<std::size_t>(st->stx_size);
   if (size > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
-  loaded.bytes = MakeWholeFileBuffer(size);
+  loaded.bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   const std::size_t got = ReadInto(fd.get(), loaded.bytes.data(), size, displayPath);
   if (got < size)
     loaded.bytes.resize(got);  // shrank since it was measured

@@ -62,32 +62,37 @@ ChunkMasks MasksAt(const char* p, CodePage cp) {
   return m;
 }
 
-template <class OnLone>
-void ForEachBit(std::uint64_t bits, std::size_t base, OnLone& onLone) {
-  for (; bits != 0; bits &= bits - 1) onLone(base + static_cast<std::size_t>(__builtin_ctzll(bits)));
-}
-
-// The lone breaks of a chunk at i. Where no CR or LF follows a byte that
-// could lead, every CR and LF in it is a real break and masks settle it.
-template <class OnLone>
-void LoneBreaksInChunk(const char* data, std::size_t i, std::size_t size, CodePage cp, OnLone& onLone) {
+// The lone breaks among the bytes [i, i + 64) as bits, where i is a multiple
+// of the chunk size or 0. Where no CR or LF follows a byte that could lead,
+// every CR and LF in the chunk is a real break and masks settle it.
+std::uint64_t LoneBitsOfChunk(const char* data, std::size_t i, std::size_t size, CodePage cp) {
   const ChunkMasks m = MasksAt(data + i, cp);
   const std::uint64_t breaks = m.cr | m.lf;
-  if (breaks == 0) return;
+  if (breaks == 0) return 0;
   const bool leadBefore = i > 0 && IsLeadByte(static_cast<unsigned char>(data[i - 1]), cp);
   const std::uint64_t behindLead = breaks & ((m.lead << 1) | std::uint64_t{leadBefore});
   if (behindLead != 0) {
+    std::uint64_t lone = 0;
     for (std::uint64_t bits = breaks; bits != 0; bits &= bits - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
-      if (IsLoneBreak(data, at, size, cp)) onLone(at);
+      const auto bit = static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (IsLoneBreak(data, i + bit, size, cp)) lone |= std::uint64_t{1} << bit;
     }
-    return;
+    return lone;
   }
   const bool crBefore = i > 0 && data[i - 1] == kCr && !TakenByLeadByte(data, i - 1, cp);
   const bool lfAfter = i + kChunk < size && data[i + kChunk] == kLf;
   const std::uint64_t loneLf = m.lf & ~((m.cr << 1) | std::uint64_t{crBefore});
   const std::uint64_t loneCr = m.cr & ~((m.lf >> 1) | (std::uint64_t{lfAfter} << 63));
-  ForEachBit(loneLf | loneCr, i, onLone);
+  return loneLf | loneCr;
+}
+
+// The same for the chunk at i that the text ends in, however short.
+std::uint64_t LoneBitsAt(const char* data, std::size_t i, std::size_t size, CodePage cp) {
+  if (i + kChunk <= size) return LoneBitsOfChunk(data, i, size, cp);
+  std::uint64_t lone = 0;
+  for (std::size_t at = i; at < size; ++at)
+    if ((data[at] == kCr || data[at] == kLf) && IsLoneBreak(data, at, size, cp)) lone |= std::uint64_t{1} << (at - i);
+  return lone;
 }
 
 // Calls onLone(i) for each lone break at i in [from, to), in order.
@@ -95,12 +100,13 @@ void LoneBreaksInChunk(const char* data, std::size_t i, std::size_t size, CodePa
 // depends only on the bytes around it, so the walk may start anywhere.
 template <class OnLone>
 void ForEachLoneBreak(const std::string& text, CodePage cp, std::size_t from, std::size_t to, OnLone onLone) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  std::size_t i = from;
-  for (; i + kChunk <= to; i += kChunk) LoneBreaksInChunk(data, i, size, cp, onLone);
-  for (; i < to; ++i)
-    if ((data[i] == kCr || data[i] == kLf) && IsLoneBreak(data, i, size, cp)) onLone(i);
+  for (std::size_t i = from; i < to; i += kChunk) {
+    std::uint64_t bits = LoneBitsAt(text.data(), i, text.size(), cp);
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (at < to) onLone(at);
+    }
+  }
 }
 
 struct LoneBreaks {
@@ -132,6 +138,30 @@ void WriteNormalised(const std::string& raw, CodePage cp, const LoneBreaks& brea
     copiedUpTo = at + 1;
   });
   std::memcpy(out, data + copiedUpTo, raw.size() - copiedUpTo);
+}
+
+// Rewrites the raw bytes text[0, rawSize) in place with CR LF for each lone
+// break; text has room for breaks.count more bytes behind them. The walk
+// goes backward, chunk by chunk, and only ever writes behind the raw bytes
+// still to be read: each chunk's bits are taken from raw bytes alone.
+void NormaliseInPlace(std::string& text, std::size_t rawSize, CodePage cp, const LoneBreaks& breaks) {
+  char* data = text.data();
+  std::size_t src = rawSize;  // raw bytes from src on have been moved
+  std::size_t dest = rawSize + breaks.count;
+  for (std::size_t i = breaks.last - breaks.last % kChunk;; i -= kChunk) {
+    for (std::uint64_t bits = LoneBitsAt(data, i, rawSize, cp); bits != 0;) {
+      const auto bit = static_cast<std::size_t>(63 - __builtin_clzll(bits));
+      bits &= ~(std::uint64_t{1} << bit);
+      const std::size_t at = i + bit;
+      const std::size_t tail = src - (at + 1);
+      dest -= tail;
+      std::memmove(data + dest, data + at + 1, tail);
+      data[--dest] = kLf;
+      data[--dest] = kCr;
+      src = at;
+    }
+    if (i <= breaks.first) break;
+  }
 }
 
 // Whether back[j], a CR, is the second byte of a character in front + back,
@@ -185,6 +215,12 @@ void ForEachSavedPiece(std::string_view front, std::string_view back, LineBreakS
 std::string NormaliseLineBreaks(std::string raw, CodePage cp) {
   const LoneBreaks breaks = CountLoneBreaks(raw, cp);
   if (breaks.count == 0) return raw;
+  const std::size_t rawSize = raw.size();
+  if (raw.capacity() - rawSize >= breaks.count) {  // no second copy of the text
+    raw.resize(rawSize + breaks.count);
+    NormaliseInPlace(raw, rawSize, cp, breaks);
+    return raw;
+  }
   std::string out = MakeWholeFileBuffer(raw.size() + breaks.count);
   WriteNormalised(raw, cp, breaks, out.data());
   return out;

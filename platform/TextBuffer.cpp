@@ -98,10 +98,19 @@ void TextBuffer::MoveGapTo(std::size_t pos) {
 void TextBuffer::EnsureGap(std::size_t needed) {
   if (GapLength() >= needed) return;
   const std::size_t size = Size();
+  const std::size_t back = buf_.size() - gapEnd_;
+  // The room a load left behind the text comes first: it needs no second
+  // copy of the text.
+  if (buf_.capacity() >= size + needed) {
+    const std::size_t grown = buf_.capacity();
+    buf_.resize(grown);
+    std::memmove(buf_.data() + grown - back, buf_.data() + gapEnd_, back);
+    gapEnd_ = grown - back;
+    return;
+  }
   const std::size_t grown = std::max(size + needed, size + size / 2 + 4096);
   std::string bigger(grown, '\0');
   std::memcpy(bigger.data(), buf_.data(), gapStart_);
-  const std::size_t back = buf_.size() - gapEnd_;
   std::memcpy(bigger.data() + grown - back, buf_.data() + gapEnd_, back);
   gapEnd_ = grown - back;
   buf_ = std::move(bigger);

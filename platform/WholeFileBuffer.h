@@ -1,13 +1,15 @@
 #pragma once
-// A string of size zero bytes for a whole file's text. Large ones are offered
-// to the kernel for huge pages: on some machines faulting in a fresh
-// 100 MiB buffer page by page costs more than reading the file.
+// A string of size zero bytes for a whole file's text, with capacity for
+// room bytes more that stay untouched (and so take no memory) until used.
+// Large ones are offered to the kernel for huge pages: on some machines
+// faulting in a fresh 100 MiB buffer page by page costs more than reading
+// the file.
 
 #include <cstddef>
 #include <string>
 
 namespace platform {
 
-std::string MakeWholeFileBuffer(std::size_t size);
+std::string MakeWholeFileBuffer(std::size_t size, std::size_t room = 0);
 
 }  // namespace platform

@@ -216,8 +216,9 @@ TEST(FileStreamGrowth, WhatAFileGainedAfterItWasMeasuredIsReadOn) {
 
 TEST(FileStreamBuffer, WholeFileBufferHoldsSizeZeroBytes) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
-    const std::string buffer = platform::MakeWholeFileBuffer(size);
+    const std::string buffer = platform::MakeWholeFileBuffer(size, size / 4);
     EXPECT_EQ(buffer.size(), size);
+    EXPECT_GE(buffer.capacity(), size + size / 4);
     EXPECT_EQ(buffer.find_first_not_of('\0'), std::string::npos) << size;
   }
 }

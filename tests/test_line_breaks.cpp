@@ -87,12 +87,36 @@ TEST(LineBreaks, TableInBothCodePages) {
   }
 }
 
+// The same text with room behind it for every byte that may be added, so
+// that the normalisation works in its buffer.
+std::string WithRoom(const std::string& text) {
+  std::string roomy;
+  roomy.reserve(2 * text.size() + 1);
+  roomy = text;
+  return roomy;
+}
+
 TEST(LineBreaks, AgreesWithBytewiseRulesOnRandomText) {
   std::mt19937 rng(20240607);
   for (int round = 0; round < 5000; ++round) {
     const std::string text = RandomText(rng);
-    for (CodePage cp : {CodePage::Cp932, CodePage::Utf8})
-      ASSERT_EQ(NormaliseLineBreaks(text, cp), Reference(text, cp)) << "round " << round;
+    for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+      const std::string expected = Reference(text, cp);
+      ASSERT_EQ(NormaliseLineBreaks(std::string(text.begin(), text.end()), cp), expected) << "round " << round;
+      ASSERT_EQ(NormaliseLineBreaks(WithRoom(text), cp), expected) << "round " << round << ", in place";
+    }
+  }
+}
+
+TEST(LineBreaks, WorksInItsOwnBufferWhenThereIsRoom) {
+  for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
+    std::string text;
+    for (int line = 0; line < 300; ++line) text += line % 3 ? "\x82\xA0 line\n" : "\x82\n\r\r\n";
+    std::string roomy = WithRoom(text);
+    const char* buffer = roomy.data();
+    const std::string result = NormaliseLineBreaks(std::move(roomy), cp);
+    EXPECT_EQ(result, Reference(text, cp));
+    EXPECT_EQ(result.data(), buffer);
   }
 }
 

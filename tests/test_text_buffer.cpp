@@ -323,7 +323,11 @@ TEST(TextBufferRandom, AgreesWithAPlainString) {
         }
         case 5:
           if (reference.text.size() > 4000) {
-            buffer.SetText(RandomBytes(rng, 64));
+            // Sometimes with room behind it, as a load leaves it, for the
+            // gap to grow into.
+            std::string text = RandomBytes(rng, 64);
+            text.reserve(text.size() + std::uniform_int_distribution<std::size_t>(0, 40)(rng));
+            buffer.SetText(std::move(text));
             reference.text.assign(buffer.Copy(0, buffer.Size()));
           }
           break;
