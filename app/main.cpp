@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   platform::RaiseOpenFilesLimit();
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write
 
+  platform::PrepareEventDispatcher();
   QApplication qt(argc, argv);
   NameTheProgram();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -26,6 +26,8 @@ namespace {
 
 }  // namespace
 
+void PrepareEventDispatcher() { qputenv("QT_NO_GLIB", "1"); }
+
 TApplication& Application() {
   static TApplication app;
   return app;

@@ -45,6 +45,13 @@ class TSubscription {
   std::function<void()> end_;
 };
 
+// Call before the QApplication is made. Makes it use Qt's own event
+// dispatcher, not GLib's: GLib's makes a system call for every wake-up,
+// and a run pumps after every occurrence while the frame's repaint waits
+// in the queue, which asks for one; Qt's asks the system once until the
+// queue is next polled.
+void PrepareEventDispatcher();
+
 class TApplication : public TObject {
  public:
   TApplication();

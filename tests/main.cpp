@@ -1,5 +1,6 @@
 // Test entry: one QApplication for every test, offscreen unless told
 // otherwise, so the real widgets can be driven without a display.
+#include "platform/Application.h"
 #include "run/RecordSweeper.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(state)) return 1;
   setenv("XDG_STATE_HOME", state, 1);
   testing::InitGoogleTest(&argc, argv);
+  platform::PrepareEventDispatcher();
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
   run::RecordSweeper::Instance().Drain();

@@ -3,6 +3,9 @@
 #include "tests/FormFixture.h"
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -41,6 +44,33 @@ TEST_F(ReplacementRun, ReplacesEveryOccurrenceOfOneFile) {
     EXPECT_EQ(CurrentCounters(), (Counters{1, 1, c.rewrites, c.replaces, 0}));
     EXPECT_TRUE(boxes->Texts().empty());
   }
+}
+
+// The write calls the process has made so far (all of its threads).
+long WriteCallsSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  ADD_FAILURE() << "no syscw in /proc/self/io";
+  return 0;
+}
+
+// A run pumps the event queue after every occurrence. A pump that made a
+// system call each time (a wake-up of the queue, say) would cost more than
+// the replacement it follows.
+TEST_F(ReplacementRun, PumpsMakeNoWriteCallPerOccurrence) {
+  constexpr int kOccurrences = 20000;
+  std::string text;
+  for (int i = 0; i < kOccurrences; ++i) text += "ab\n";
+  dir.Write("f.txt", text);
+  SetRun(dir.Path(), "*.txt", "ab", "cd");
+  const long before = WriteCallsSoFar();
+  Execute();
+  const long writes = WriteCallsSoFar() - before;
+  EXPECT_EQ(CurrentCounters().replaces, kOccurrences);
+  EXPECT_LT(writes, kOccurrences / 20);
 }
 
 // An occurrence never begins on the second byte of a double-byte

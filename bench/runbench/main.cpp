@@ -8,6 +8,7 @@
 //        numoria_runbench --wait SECONDS   (processor time of a confirmation
 //                                           wait left alone that long)
 
+#include "platform/Application.h"
 #include "platform/DirectoryEnum.h"
 #include "platform/Wildcard.h"
 #include "ui/SDIMain.h"
@@ -119,6 +120,7 @@ int Wait(int argc, char** argv, int seconds) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGXFSZ, SIG_IGN);
+  platform::PrepareEventDispatcher();
   if (argc == 4 && std::string(argv[1]) == "--floor") return Floor(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "--wait") return Wait(argc, argv, std::atoi(argv[2]));
   if (argc != 5) {
