@@ -31,18 +31,18 @@
 #
 # Output (one table; figures here only show the format):
 #
-#   case                tool              seconds  x peer  x in-place  x safe-save   s/MiB  peak MiB  peak/size
-#   default             numoria             3.690    0.91       12.30         2.10  0.0216       118          -
-#   default             sed -i              4.350    1.07       14.50         2.47  0.0255         -          -
-#   default             perl -pi            4.060    1.00       13.53         2.31  0.0238         -          -
-#   default             sd -s               5.550    1.37       18.50         3.15  0.0325         -          -
-#   default             in-place floor      0.300    0.07        1.00         0.17  0.0018         -          -
-#   default             safe-save floor     1.760    0.43        5.87         1.00  0.0103         -          -
+#   case                tool              seconds  x peer  x in-place  x safe-save   s/MiB  peak MiB  peak/size  run/size
+#   default             numoria             3.690    0.91       12.30         2.10  0.0216       118          -         -
+#   default             sed -i              4.350    1.07       14.50         2.47  0.0255         -          -         -
+#   default             perl -pi            4.060    1.00       13.53         2.31  0.0238         -          -         -
+#   default             sd -s               5.550    1.37       18.50         3.15  0.0325         -          -         -
+#   default             in-place floor      0.300    0.07        1.00         0.17  0.0018         -          -         -
+#   default             safe-save floor     1.760    0.43        5.87         1.00  0.0103         -          -         -
 #   (flat, deep: the same six rows)
-#   25 MiB, 1/KiB       numoria             0.190       -           -            -  0.0076       150       6.00
+#   25 MiB, 1/KiB       numoria             0.190       -           -            -  0.0076       150       6.00      2.40
 #   (50 and 100 MiB at 1 per KiB, 25 MiB at 10 and 100 per KiB)
-#   start-up            numoria             0.260    1.30           -            -       -        75          -
-#   start-up            bare Qt window      0.200    1.00           -            -       -         -          -
+#   start-up            numoria             0.260    1.30           -            -       -        75          -         -
+#   start-up            bare Qt window      0.200    1.00           -            -       -         -          -         -
 #
 #   seconds      median over the rounds
 #   x peer       to the fastest of sed, perl and sd on that tree; for the
@@ -51,7 +51,10 @@
 #   s/MiB        seconds per MiB of *.txt text
 #   peak MiB     the program's VmHWM (median); for start-up, before the run
 #   peak/size    peak memory over the size of the one large file
-#   start-up     exec to a shown window (first map on the X server)
+#   run/size     what the run adds to the window's own memory (the peak
+#                less the same window's peak before the run, median) over
+#                the size of the file
+#   start-up     exec to a shown window (first map on the X server)         -
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -158,7 +161,7 @@ bench_corpus() {
     [ "$tool" = numoria ] && peak=$(mib_of_kib "$(median ${peaks[$tool]})")
     add_row "$name" "$tool" "${med[$tool]}" "$(ratio "${med[$tool]}" "$peer")" \
       "$(ratio "${med[$tool]}" "${med['in-place floor']}")" "$(ratio "${med[$tool]}" "${med['safe-save floor']}")" \
-      "$(per_mib "${med[$tool]}" "$mib")" "$peak" -
+      "$(per_mib "${med[$tool]}" "$mib")" "$peak" - -
   done
 }
 
@@ -168,23 +171,24 @@ smallest() { printf '%s\n' "$@" | sort -g | head -n 1; }
 bench_large_files() {
   local cases=("25 1" "50 1" "100 1" "25 10" "25 100")
   [ -n "$quick" ] && cases=("1 1" "2 1" "4 1" "1 10" "1 100")
-  local c mb density tree round seconds peak secs_list peak_list
+  local c mb density tree round seconds peak own secs_list peak_list own_list
   for c in "${cases[@]}"; do
     read -r mb density <<<"$c"
     tree=$(make_tree "big-$mb-$density" --files 0 --big "$mb" --density "$density")
-    secs_list=() peak_list=()
+    secs_list=() peak_list=() own_list=()
     for round in $(seq 1 "$rounds"); do
       echo "$mb MiB at $density per KiB: round $round of $rounds" >&2
       fresh_copy "$tree"
       numoria_run "$copy"
       check_copy "$tree" numoria
       close_numoria
-      secs_list+=("$run_seconds") peak_list+=("$run_peak_kib")
+      secs_list+=("$run_seconds") peak_list+=("$run_peak_kib") own_list+=("$((run_peak_kib - run_idle_kib))")
     done
     seconds=$(median "${secs_list[@]}")
     peak=$(median "${peak_list[@]}")
+    own=$(median "${own_list[@]}")
     add_row "$mb MiB, $density/KiB" numoria "$seconds" - - - "$(per_mib "$seconds" "$mb")" \
-      "$(mib_of_kib "$peak")" "$(awk -v p="$peak" -v m="$mb" 'BEGIN { printf "%.2f", p / 1024 / m }')"
+      "$(mib_of_kib "$peak")" "$(ratio "$peak" "$((mb * 1024))")" "$(ratio "$own" "$((mb * 1024))")"
   done
   rm -rf "$copy"
 }
@@ -208,8 +212,8 @@ bench_start_up() {
   local idle=-
   # shellcheck disable=SC2086
   [ -n "${idle_peaks:-}" ] && idle=$(mib_of_kib "$(median $idle_peaks)")
-  add_row start-up numoria "$(median "${owns[@]}")" "$(median "${ratios[@]}")" - - - "$idle" -
-  add_row start-up 'bare Qt window' "$(median "${bares[@]}")" 1.00 - - - - -
+  add_row start-up numoria "$(median "${owns[@]}")" "$(median "${ratios[@]}")" - - - "$idle" - -
+  add_row start-up 'bare Qt window' "$(median "${bares[@]}")" 1.00 - - - - - -
 }
 
 trap cleanup EXIT

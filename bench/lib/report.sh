@@ -19,13 +19,13 @@ mib_of_kib() {
   awk -v k="$1" 'BEGIN { if (k == "" || k == "-") print "-"; else printf "%.0f", k / 1024 }'
 }
 
-# add_row CASE TOOL SECONDS XPEER XINPLACE XSAFE S/MIB PEAKMIB PEAK/SIZE
+# add_row CASE TOOL SECONDS XPEER XINPLACE XSAFE S/MIB PEAKMIB PEAK/SIZE RUN/SIZE
 add_row() {
-  rows+=("$(printf '%-19s %-16s %8.3f %7s %11s %12s %7s %9s %10s' "$@")")
+  rows+=("$(printf '%-19s %-16s %8.3f %7s %11s %12s %7s %9s %10s %9s' "$@")")
 }
 
 print_table() {
-  printf '%-19s %-16s %8s %7s %11s %12s %7s %9s %10s\n' case tool seconds 'x peer' 'x in-place' \
-    'x safe-save' 's/MiB' 'peak MiB' 'peak/size'
+  printf '%-19s %-16s %8s %7s %11s %12s %7s %9s %10s %9s\n' case tool seconds 'x peer' 'x in-place' \
+    'x safe-save' 's/MiB' 'peak MiB' 'peak/size' 'run/size'
   printf '%s\n' "${rows[@]}"
 }

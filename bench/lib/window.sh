@@ -87,10 +87,11 @@ wait_for_windows() {
 }
 
 # One whole run over DIR through a freshly started window. Sets run_seconds
-# (from the Execute key to the end of the processor use) and run_peak_kib,
-# and adds the peak before the run to idle_peaks. The window stays open, so
-# that the files can be checked before the program could finish anything
-# it left undone (it ends only after a run): close_numoria closes it.
+# (from the Execute key to the end of the processor use), run_peak_kib and
+# run_idle_kib (the peak before the run), and adds the latter to
+# idle_peaks. The window stays open, so that the files can be checked
+# before the program could finish anything it left undone (it ends only
+# after a run): close_numoria closes it.
 numoria_run() {
   local dir=$1 id start end
   "$exe" >"$work/app.log" 2>&1 &
@@ -103,7 +104,8 @@ numoria_run() {
   fi
   sleep 0.3  # first paint
   fill_in_window "$id" "$dir"
-  idle_peaks+=" $(peak_kib_of "$app_pid")"
+  run_idle_kib=$(peak_kib_of "$app_pid")
+  idle_peaks+=" $run_idle_kib"
   start=$EPOCHREALTIME
   xdotool key r
   read -r end run_peak_kib < <("$helpers/numoria_idlewatch" "$app_pid" 300)
