@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
-
-#include "platform/WholeFileBuffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,7 +73,7 @@ std::uint64_t LoneBitsOfChunk(const char* data, std::size_t i, std::size_t size,
   if (behindLead != 0) {
     std::uint64_t lone = 0;
     for (std::uint64_t bits = breaks; bits != 0; bits &= bits - 1) {
-      const auto bit = static_cast<std::size_t>(__builtin_ctzll(bits));
+      const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
       if (IsLoneBreak(data, i + bit, size, cp)) lone |= std::uint64_t{1} << bit;
     }
     return lone;
@@ -95,49 +94,25 @@ std::uint64_t LoneBitsAt(const char* data, std::size_t i, std::size_t size, Code
   return lone;
 }
 
-// Calls onLone(i) for each lone break at i in [from, to), in order.
-// from is a multiple of the chunk size or 0; whether a break is lone
-// depends only on the bytes around it, so the walk may start anywhere.
-template <class OnLone>
-void ForEachLoneBreak(const std::string& text, CodePage cp, std::size_t from, std::size_t to, OnLone onLone) {
-  for (std::size_t i = from; i < to; i += kChunk) {
-    std::uint64_t bits = LoneBitsAt(text.data(), i, text.size(), cp);
-    for (; bits != 0; bits &= bits - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
-      if (at < to) onLone(at);
-    }
-  }
-}
-
 struct LoneBreaks {
   std::size_t count = 0;
   std::size_t first = 0;
   std::size_t last = 0;
 };
 
+// How many lone breaks raw holds, and where the first and the last stand.
+// Whether a break is lone depends only on the bytes around it, so each
+// chunk's bits settle its own.
 LoneBreaks CountLoneBreaks(const std::string& raw, CodePage cp) {
   LoneBreaks found;
-  ForEachLoneBreak(raw, cp, 0, raw.size(), [&](std::size_t at) {
-    if (found.count++ == 0) found.first = at;
-    found.last = at;
-  });
+  for (std::size_t i = 0; i < raw.size(); i += kChunk) {
+    const std::uint64_t bits = LoneBitsAt(raw.data(), i, raw.size(), cp);
+    if (bits == 0) continue;
+    if (found.count == 0) found.first = i + static_cast<std::size_t>(std::countr_zero(bits));
+    found.count += static_cast<std::size_t>(std::popcount(bits));
+    found.last = i + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+  }
   return found;
-}
-
-// Writes raw with CR LF for each lone break into out (exactly sized). Only
-// the stretch from the first to the last lone break is walked again.
-void WriteNormalised(const std::string& raw, CodePage cp, const LoneBreaks& breaks, char* out) {
-  const char* data = raw.data();
-  std::size_t copiedUpTo = 0;
-  const std::size_t from = breaks.first - breaks.first % kChunk;
-  ForEachLoneBreak(raw, cp, from, breaks.last + 1, [&](std::size_t at) {
-    std::memcpy(out, data + copiedUpTo, at - copiedUpTo);
-    out += at - copiedUpTo;
-    *out++ = kCr;
-    *out++ = kLf;
-    copiedUpTo = at + 1;
-  });
-  std::memcpy(out, data + copiedUpTo, raw.size() - copiedUpTo);
 }
 
 // Rewrites the raw bytes text[0, rawSize) in place with CR LF for each lone
@@ -150,7 +125,7 @@ void NormaliseInPlace(std::string& text, std::size_t rawSize, CodePage cp, const
   std::size_t dest = rawSize + breaks.count;
   for (std::size_t i = breaks.last - breaks.last % kChunk;; i -= kChunk) {
     for (std::uint64_t bits = LoneBitsAt(data, i, rawSize, cp); bits != 0;) {
-      const auto bit = static_cast<std::size_t>(63 - __builtin_clzll(bits));
+      const auto bit = 63 - static_cast<std::size_t>(std::countl_zero(bits));
       bits &= ~(std::uint64_t{1} << bit);
       const std::size_t at = i + bit;
       const std::size_t tail = src - (at + 1);
@@ -216,14 +191,11 @@ std::string NormaliseLineBreaks(std::string raw, CodePage cp) {
   const LoneBreaks breaks = CountLoneBreaks(raw, cp);
   if (breaks.count == 0) return raw;
   const std::size_t rawSize = raw.size();
-  if (raw.capacity() - rawSize >= breaks.count) {  // no second copy of the text
-    raw.resize(rawSize + breaks.count);
-    NormaliseInPlace(raw, rawSize, cp, breaks);
-    return raw;
-  }
-  std::string out = MakeWholeFileBuffer(raw.size() + breaks.count);
-  WriteNormalised(raw, cp, breaks, out.data());
-  return out;
+  // Within the room a load leaves behind the bytes this makes no second
+  // copy of the text; without it, this is the one copy.
+  raw.resize(rawSize + breaks.count);
+  NormaliseInPlace(raw, rawSize, cp, breaks);
+  return raw;
 }
 
 }  // namespace platform

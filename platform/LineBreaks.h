@@ -17,8 +17,9 @@ enum class LineBreakStyle {
 
 // raw with each lone CR and lone LF turned into CR LF; CR LF stays as it is.
 // The byte behind a lead byte of cp is part of its character, never a break.
-// Returns raw itself (moved) when it holds no lone break, and works in
-// raw's own buffer when its capacity has room for the added bytes.
+// Returns raw itself (moved) when it holds no lone break, and otherwise
+// works in raw's own buffer, grown only when its capacity has no room for
+// the added bytes.
 std::string NormaliseLineBreaks(std::string raw, CodePage cp);
 
 // How a file's raw bytes are to be written back: Lf when they hold no CR.
