@@ -54,7 +54,7 @@
 #   run/size     what the run adds to the window's own memory (the peak
 #                less the same window's peak before the run, median) over
 #                the size of the file
-#   start-up     exec to a shown window (first map on the X server)         -
+#   start-up     exec to a shown window (first map on the X server)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -3,10 +3,10 @@
 #include "tests/FormFixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace testing_support;
 using platform::CodePage;
