@@ -10,10 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/Failure.h"
-#include "platform/SaveMark.h"
 #include "platform/FileIo.h"
 #include "platform/Folder.h"
+#include "platform/SaveMark.h"
 
 namespace platform {
 
@@ -53,23 +54,23 @@ void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::str
   }
 }
 
-// The buffer's room behind a file's bytes for the CR that the memo adds in
-// front of each lone LF: text whose lines average four bytes or more gets
-// its CR LF breaks where it was read, with no second copy of the file.
-std::size_t RoomForLineBreaks(std::size_t size) { return size / 4; }
-
 [[noreturn]] void OtherFile(const std::string& displayPath) {
   throw Failure(CannotOpenMessage(displayPath), Cause{"not the file that was listed", 0});
+}
+
+// The name must still be the entry the enumeration saw before anything is opened.
+void CheckNamedEntry(const Folder& folder, const std::string& name, const std::string& displayPath,
+                     const FileIdentity& expectedEntry) {
+  const auto entry = StatxAt(folder.Fd(), name);
+  if (!entry) Fail(CannotOpenMessage(displayPath), "statx");
+  if (!SameFile(IdentityOf(*entry), expectedEntry)) OtherFile(displayPath);
 }
 
 FileDescriptor OpenForLoad(const Folder& folder, const std::string& name, const std::string& displayPath,
                            const FileIdentity* expectedEntry) {
   int flags = O_RDONLY | O_NONBLOCK;
   if (expectedEntry) {
-    // The name must still be the entry the enumeration saw before anything is opened.
-    const auto entry = StatxAt(folder.Fd(), name);
-    if (!entry) Fail(CannotOpenMessage(displayPath), "statx");
-    if (!SameFile(IdentityOf(*entry), *expectedEntry)) OtherFile(displayPath);
+    CheckNamedEntry(folder, name, displayPath, *expectedEntry);
     flags |= O_NOFOLLOW;
   }
   FileDescriptor fd = OpenAt(folder.Fd(), name, flags);
@@ -77,28 +78,58 @@ FileDescriptor OpenForLoad(const Folder& folder, const std::string& name, const 
   return fd;
 }
 
+// The open file's state, once it proves to be a regular file, the entry
+// listed and within capacity.
+FileIdentity CheckOpened(int fd, const std::string& displayPath, std::size_t capacity,
+                         const FileIdentity* expectedEntry, std::optional<struct statx> st = std::nullopt) {
+  if (!st) st = StatxOf(fd);
+  if (!st) Fail(CannotOpenMessage(displayPath), "statx");
+  if (!S_ISREG(st->stx_mode)) throw Failure(CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
+  const FileIdentity identity = IdentityOf(*st);
+  if (expectedEntry && !SameFile(identity, *expectedEntry)) OtherFile(displayPath);
+  // Met through another of its names, a file whose save in place was cut
+  // off has no copy beside this name: the file itself says so.
+  if (st->stx_nlink > 1) RefuseMarkedFile(fd, displayPath);
+  if (static_cast<std::uint64_t>(st->stx_size) > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
+  return identity;
+}
+
+// The content of the open file, read from where it stands, measured at size.
+std::string ReadOpened(int fd, std::size_t size, std::size_t capacity, const std::string& displayPath) {
+  std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
+  const std::size_t got = ReadInto(fd, bytes.data(), size, displayPath);
+  if (got < size)
+    bytes.resize(got);  // shrank since it was measured
+  else
+    ReadGrowth(fd, bytes, capacity, displayPath);
+  return bytes;
+}
+
 }  // namespace
 
 LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                          std::size_t capacity, const FileIdentity* expectedEntry) {
   const FileDescriptor fd = OpenForLoad(folder, name, displayPath, expectedEntry);
-  const auto st = StatxOf(fd.get());
-  if (!st) Fail(CannotOpenMessage(displayPath), "statx");
-  if (!S_ISREG(st->stx_mode)) throw Failure(CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
-  LoadedFile loaded{{}, IdentityOf(*st)};
-  if (expectedEntry && !SameFile(loaded.identity, *expectedEntry)) OtherFile(displayPath);
-  // Met through another of its names, a file whose save in place was cut
-  // off has no copy beside this name: the file itself says so.
-  if (st->stx_nlink > 1) RefuseMarkedFile(fd.get(), displayPath);
-  const auto size = static_cast<std::size_t>(st->stx_size);
-  if (size > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
-  loaded.bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
-  const std::size_t got = ReadInto(fd.get(), loaded.bytes.data(), size, displayPath);
-  if (got < size)
-    loaded.bytes.resize(got);  // shrank since it was measured
-  else
-    ReadGrowth(fd.get(), loaded.bytes, capacity, displayPath);
+  LoadedFile loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry)};
+  loaded.bytes = ReadOpened(fd.get(), static_cast<std::size_t>(loaded.identity.size), capacity, displayPath);
   return loaded;
+}
+
+LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                         std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early) {
+  const CodePage cp = SystemCodePage();
+  const auto st = StatxOf(early.fd.get());
+  if (st && SameFile(IdentityOf(*st), expectedEntry) && early.codePage == cp) {
+    // The checks of a load, with the file that the read-ahead opened: the
+    // name still holds the entry listed, and that is the file open.
+    CheckNamedEntry(folder, name, displayPath, expectedEntry);
+    const FileIdentity now = CheckOpened(early.fd.get(), displayPath, capacity, &expectedEntry, st);
+    if (StillAsRead(early.opened, early.readStart, now)) return {std::move(early.text), now};
+  }
+  // Another file under the name now, or changed since it was read ahead:
+  // loaded anew, as if nothing had been read.
+  LoadedFile file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
+  return {MakeFileText(std::move(file.bytes), cp), file.identity};
 }
 
 LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {

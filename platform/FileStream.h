@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/EarlyRead.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileText.h"
 #include "platform/LineBreaks.h"
 #include "platform/WholeFileBuffer.h"
 
@@ -37,6 +39,18 @@ LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const st
 // The same for a path text, split at its last "/" (the side documents).
 LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
                          const FileIdentity* expectedEntry = nullptr);
+
+struct LoadedText {
+  FileText text;
+  FileIdentity identity;  // of the file as the load found it
+};
+
+// The same load with what the read-ahead found of the file: the same
+// checks and failures, made on the file it opened. Its bytes stand for the
+// content when StillAsRead says so; otherwise the file is loaded anew. The
+// text is made ready in the system code page.
+LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                         std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early);
 
 // What a witness did with the old file swapped out of a save's way.
 enum class OldFileFate { MovedAway, LeftThere };

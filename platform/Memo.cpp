@@ -1,10 +1,10 @@
 #include "platform/Memo.h"
 
-#include "platform/Checksum.h"
 #include "platform/CodePage.h"
 #include "platform/Failure.h"
-#include "platform/LineBreaks.h"
+#include "platform/FileText.h"
 #include "platform/MemoView.h"
+#include "platform/ReadAhead.h"
 
 #include <QPointer>
 
@@ -37,14 +37,11 @@ void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath
   if (loaded.heldNul) throw Failure(CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
 }
 
-// Makes the loaded bytes the buffer's text, as a load does.
-TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
-  const LineBreakStyle style = LineBreakStyleOf(file.bytes);
-  const std::size_t size = file.bytes.size();
-  const std::uint64_t checksum = ChecksumOf(file.bytes);
-  std::string text = NormaliseLineBreaks(std::move(file.bytes), SystemCodePage());
+// Makes the loaded text the buffer's, as a load does.
+TLoadedText TakeLoaded(TextBuffer& buffer, FileText file, const FileIdentity& identity) {
+  std::string& text = file.text;
   if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
-  TLoadedText loaded{file.identity, false, style, size, checksum};
+  TLoadedText loaded{identity, false, file.lineBreaks, file.size, file.checksum};
   if (buffer.Size() == text.size() && buffer.Text() == text) {
     buffer.ClearUndo();  // a load never leaves an undo into another text
     return loaded;
@@ -57,10 +54,20 @@ TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
   return loaded;
 }
 
+TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
+  return TakeLoaded(buffer, MakeFileText(std::move(file.bytes), SystemCodePage()), file.identity);
+}
+
 }  // namespace
 
 TLoadedText TMemo::LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                                const FileIdentity* expectedEntry) {
+                                const FileIdentity* expectedEntry, ReadAhead* ahead) {
+  if (ahead && expectedEntry) {
+    if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
+      LoadedText loaded = ReadWholeFile(folder, name, displayPath, kCapacity, *expectedEntry, std::move(*early));
+      return TakeLoaded(buffer_, std::move(loaded.text), loaded.identity);
+    }
+  }
   return TakeLoaded(buffer_, ReadWholeFile(folder, name, displayPath, kCapacity, expectedEntry));
 }
 

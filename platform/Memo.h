@@ -17,6 +17,7 @@ namespace platform {
 class MemoView;
 
 class Folder;
+class ReadAhead;
 class SaveWitness;
 
 // What a load found out about the file, and what its save needs.
@@ -52,9 +53,10 @@ class TMemo : public TControl {
   void Clear() { buffer_.Clear(); }
   // Reads the file `name` of folder (checked against expectedEntry when
   // given), normalises its line breaks to CR LF and makes it the text, up
-  // to its first NUL. displayPath: the path for messages.
+  // to its first NUL. displayPath: the path for messages. With a
+  // read-ahead and an entry, takes what it read of the file, if anything.
   TLoadedText LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                           const FileIdentity* expectedEntry);
+                           const FileIdentity* expectedEntry, ReadAhead* ahead = nullptr);
   // The same for a path text (the side documents).
   TLoadedText LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
   // Writes the whole text to the file, safely, with the line breaks the

@@ -12,4 +12,9 @@ namespace platform {
 
 std::string MakeWholeFileBuffer(std::size_t size, std::size_t room = 0);
 
+// The room behind a file's bytes for the CR that the memo adds in front of
+// each lone LF: text whose lines average four bytes or more gets its CR LF
+// breaks where it was read, with no second copy of the file.
+inline std::size_t RoomForLineBreaks(std::size_t size) { return size / 4; }
+
 }  // namespace platform

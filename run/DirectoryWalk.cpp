@@ -57,6 +57,10 @@ void Replacement::ReplaceDir(std::string Dir, std::string Wildcard, const Folder
     const std::string below = ExtractFilePath(pattern);
     const std::optional<Folder> listed = below.empty() ? std::nullopt : FolderBeneath(folder, below);
     const Folder* listing = below.empty() ? folder : (listed ? &*listed : nullptr);
+    // Where the names listed are the names the file step opens, its files
+    // are read ahead.
+    const bool readAhead = readAhead_ && listing && listing == folder && prefix.empty();
+    if (readAhead) readAhead_->BeginFolder(*listing, pattern);
     DirectoryEnum files;
     DirEntry entry;
     bool found = listing && files.FindFirst(*listing, pattern.substr(below.size()), faAnyFile, entry);
@@ -69,6 +73,7 @@ void Replacement::ReplaceDir(std::string Dir, std::string Wildcard, const Folder
       }
       host_.ProcessMessages();
     }
+    if (readAhead) readAhead_->EndFolder();
   }
   if (Stopped()) return;
   if (!host_.SubDirChecked()) return;

@@ -27,7 +27,8 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
   if (!file.folder) throw Failure(CannotOpenMessage(Path), Cause{"openat", ENOENT});
   RecoverLeftovers(*file.folder, file.name, Path);
   const FileIdentity listed = file.entry.Identity();
-  const TLoadedText loaded = memo.LoadFromFile(*file.folder, file.name, Path, &listed);
+  const TLoadedText loaded =
+      memo.LoadFromFile(*file.folder, file.name, Path, &listed, readAhead_ ? &*readAhead_ : nullptr);
   filesSeen_.Add(loaded.identity);
   memo.SetCaret(0);
   memo.Show();

@@ -5,6 +5,7 @@
 // the window comes through the RunHost.
 
 #include "platform/DirectoryEnum.h"
+#include "platform/ReadAhead.h"
 #include "run/FilesSeen.h"
 #include "run/RunHost.h"
 #include "run/RunListing.h"
@@ -98,6 +99,7 @@ class Replacement {
   ino_t rootInode_ = 0;
   std::vector<FolderStep> folders_;
   std::optional<UndoRecord> record_;  // opened at the run's first save
+  std::optional<platform::ReadAhead> readAhead_;  // of a run that replaces, while it walks
   RunCounters counters_;
   RunListing listing_;
   FilesSeen filesSeen_;

@@ -16,16 +16,18 @@ namespace run {
 
 namespace {
 
-// Ends the run's undo record (and gives up its lock) however the run ends.
-class RecordEnd {
+// Ends what lives as long as the walk (the undo record, giving up its
+// lock; the read-ahead, stopping its thread) however the walk ends.
+template <typename T>
+class WalkEnd {
  public:
-  explicit RecordEnd(std::optional<UndoRecord>& record) : record_(record) {}
-  ~RecordEnd() { record_.reset(); }
-  RecordEnd(const RecordEnd&) = delete;
-  RecordEnd& operator=(const RecordEnd&) = delete;
+  explicit WalkEnd(std::optional<T>& part) : part_(part) {}
+  ~WalkEnd() { part_.reset(); }
+  WalkEnd(const WalkEnd&) = delete;
+  WalkEnd& operator=(const WalkEnd&) = delete;
 
  private:
-  std::optional<UndoRecord>& record_;
+  std::optional<T>& part_;
 };
 
 // A relative directory text against the current folder, so that the
@@ -75,8 +77,10 @@ void Replacement::Walk(Mode mode) {
   const std::optional<platform::Folder> root = platform::Folder::Open(rootText_);
   rootDevice_ = root ? root->Device() : 0;
   rootInode_ = root ? root->Inode() : 0;
-  // The undo record of this run ends with it, however it ends.
-  const RecordEnd recordEnd(record_);
+  const WalkEnd<UndoRecord> recordEnd(record_);
+  // A run that replaces has the files it is about to load read ahead.
+  if (mode == Mode::Replace) readAhead_.emplace();
+  const WalkEnd<platform::ReadAhead> readAheadEnd(readAhead_);
   ReplaceDir(directory_, wildcard, root ? &*root : nullptr);
 }
 

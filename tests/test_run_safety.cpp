@@ -313,6 +313,35 @@ TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
   EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
 }
 
+TEST(RunSafety, AFileRewrittenDuringAWaitAfterItWasReadAheadIsReplacedAsItIsNow) {
+  ScratchDir tree;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.Write(name, "x tail");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the files stamped before the read-ahead reads
+  StoryHost host;
+  host.directory = tree.Path();
+  host.confirm = true;
+  std::string rewritten;
+  const auto rewriteTheOthers = [&](StoryHost& h) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the read-ahead has read them by now
+    const std::string waitingIn = std::filesystem::path(h.Target()).filename();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      if (name == waitingIn) continue;
+      const struct stat before = Lstat(tree / name);
+      tree.Write(name, "x TAIL");
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (tree / name).c_str(), times, 0), 0);
+      rewritten += name;
+    }
+  };
+  host.answers = {{ConfirmButton::All, rewriteTheOthers}, {ConfirmButton::All}, {ConfirmButton::All}};
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  ASSERT_EQ(rewritten.size(), 10u);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    EXPECT_EQ(tree.Read(name), rewritten.find(name) == std::string::npos ? "y tail" : "y TAIL") << name;
+}
+
 // ---- The buffer's capacity ---------------------------------------------------------
 
 struct CapacityCase {

@@ -34,6 +34,14 @@ long PeakRssKiB() {
   return usage.ru_maxrss;
 }
 
+// Processor time of the calling thread (the run's) so far, user and system.
+double ThreadSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void RewriteUnchanged(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) return;
@@ -72,9 +80,10 @@ int Run(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   form.SaveBtnClick(&form);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("run: %.3f s, dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n", seconds,
-              form.Run().Counters().DirCount, form.Run().Counters().FileCount, form.Run().Counters().RewriteCount,
-              form.Run().Counters().ReplaceCount, form.Run().Counters().SkipCount, PeakRssKiB());
+  std::printf("run: %.3f s (run thread %.3f s), dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n",
+              seconds, ThreadSeconds(), form.Run().Counters().DirCount, form.Run().Counters().FileCount,
+              form.Run().Counters().RewriteCount, form.Run().Counters().ReplaceCount, form.Run().Counters().SkipCount,
+              PeakRssKiB());
   if (std::getenv("NUMORIA_BENCH_UNDO")) {  // then the undo of that run, timed the same way
     const auto undoStart = std::chrono::steady_clock::now();
     form.UndoRunItemClick(&form);

@@ -1,0 +1,211 @@
+// Reading ahead of the run: which files the thread reads, what it drops as
+// the run passes files over, and when a load may take the bytes read ahead
+// instead of the file.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/EarlyRead.h"
+#include "platform/FileStream.h"
+#include "platform/Folder.h"
+#include "platform/Memo.h"
+#include "platform/ReadAhead.h"
+#include "platform/Wildcard.h"
+
+using platform::EarlyRead;
+using platform::FileIdentity;
+using platform::ReadAhead;
+
+namespace {
+
+// ---- The rule ----------------------------------------------------------------------
+
+struct StillAsReadCase {
+  const char* what;
+  std::function<void(FileIdentity& now)> change;
+  timespec ctime;  // of the file as opened
+  bool still;
+};
+
+TEST(StillAsRead, HoldsOnlyForAFileUnchangedSinceBeforeTheReadBegan) {
+  const timespec start{1000, 500};
+  const timespec tickBefore{1000, 400}, wholeSecond{999, 0}, secondsBefore{997, 0};
+  const StillAsReadCase cases[] = {
+      {"unchanged, stamped before the read began", [](FileIdentity&) {}, tickBefore, true},
+      {"unchanged, stamped as the read began", [](FileIdentity&) {}, start, false},
+      {"unchanged, stamped after", [](FileIdentity&) {}, {1000, 600}, false},
+      {"another size", [](FileIdentity& now) { now.size += 1; }, tickBefore, false},
+      {"another modification time", [](FileIdentity& now) { now.mtime.tv_nsec += 1; }, tickBefore, false},
+      {"another change time", [](FileIdentity& now) { now.ctime.tv_nsec += 1; }, tickBefore, false},
+      {"another inode", [](FileIdentity& now) { now.inode += 1; }, tickBefore, false},
+      {"born again on the same inode", [](FileIdentity& now) { now.birth = timespec{5, 0}; }, tickBefore, false},
+      {"whole seconds, within two of the read", [](FileIdentity&) {}, wholeSecond, false},
+      {"whole seconds, three before the read", [](FileIdentity&) {}, secondsBefore, true},
+  };
+  for (const auto& c : cases) {
+    const FileIdentity opened{8, 42, 100, {900, 7}, c.ctime, timespec{4, 0}};
+    FileIdentity now = opened;
+    c.change(now);
+    EXPECT_EQ(platform::StillAsRead(opened, start, now), c.still) << c.what;
+  }
+}
+
+// ---- The thread and the load ---------------------------------------------------------
+
+class ReadAheadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/numoria-read-ahead-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string At(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(At(name), std::ios::binary) << bytes;
+  }
+  platform::Folder OpenFolder() const {
+    auto folder = platform::Folder::Open(dir_ + "/");
+    EXPECT_TRUE(folder.has_value());
+    return std::move(*folder);
+  }
+  FileIdentity Entry(const std::string& name) const { return platform::IdentityOf(*platform::StatxAt(AT_FDCWD, At(name))); }
+  // The files written so far are stamped before the clock the read-ahead
+  // reads has moved on.
+  static void LetTheClockPass() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+  // Same size, other bytes, modification time put back: only the change
+  // time tells.
+  void RewriteBehindItsTime(const std::string& name, const std::string& bytes) const {
+    struct stat before {};
+    ASSERT_EQ(::stat(At(name).c_str(), &before), 0);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(before.st_size));
+    LetTheClockPass();
+    Write(name, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, At(name).c_str(), times, 0), 0);
+  }
+  // The names matching wildcard in the order the folder lists them.
+  std::vector<std::string> ListingOrder(const std::string& wildcard) const {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(dir_.c_str());
+    while (const dirent* d = ::readdir(dir))
+      if (platform::WildcardMatch(wildcard, d->d_name)) names.push_back(d->d_name);
+    ::closedir(dir);
+    return names;
+  }
+  void SkipUnlessCovered(const platform::Folder& folder) {
+    if (!ReadAhead::Covers(folder)) GTEST_SKIP() << "no read-ahead on this file system";
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
+  Write("a.txt", "x one\n");
+  Write("b.txt", "x two\n");
+  Write("c.txt", "x three\n");
+  Write("d.dat", "x other\n");
+  std::filesystem::create_directory(At("e.txt"));
+  LetTheClockPass();
+  const platform::Folder folder = OpenFolder();
+  SkipUnlessCovered(folder);
+  ReadAhead ahead;
+  ahead.BeginFolder(folder, "*.txt");
+  ahead.WaitUntilIdle();
+
+  std::vector<std::string> order;
+  for (const std::string& name : ListingOrder("*.txt"))
+    if (name != "e.txt") order.push_back(name);
+  ASSERT_EQ(order.size(), 3u);
+  std::optional<EarlyRead> second = ahead.Take(folder, order[1]);
+  ASSERT_TRUE(second.has_value());
+  std::ifstream in(At(order[1]), std::ios::binary);
+  const std::string onDisk{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(second->text.size, onDisk.size());
+  EXPECT_EQ(second->text.lineBreaks, platform::LineBreakStyle::Lf);
+  EXPECT_EQ(second->text.text, onDisk.substr(0, onDisk.size() - 1) + "\r\n");
+  EXPECT_EQ(second->opened, Entry(order[1]));
+
+  EXPECT_FALSE(ahead.Take(folder, order[0]).has_value()) << "passed over, so dropped";
+  EXPECT_TRUE(ahead.Take(folder, order[2]).has_value());
+  ahead.EndFolder();
+  EXPECT_FALSE(ahead.Take(folder, order[2]).has_value());
+}
+
+// What the read-ahead would have found of `name` now, with planted bytes
+// in place of the file's, so that a load shows which it took.
+EarlyRead PlantedEarlyRead(const platform::Folder& folder, const std::string& name, const std::string& planted) {
+  EarlyRead early;
+  early.readStart = platform::CoarseNow();
+  early.fd = platform::FileDescriptor(::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
+  early.opened = platform::IdentityOf(*platform::StatxOf(early.fd.get()));
+  early.codePage = platform::SystemCodePage();
+  early.text.text = planted;
+  early.text.size = planted.size();
+  return early;
+}
+
+struct AdoptCase {
+  const char* what;
+  std::function<void()> change;
+  bool planted;  // the load takes the bytes read ahead
+};
+
+TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
+  const AdoptCase cases[] = {
+      {"unchanged", [] {}, true},
+      {"rewritten, its modification time put back", [this] { RewriteBehindItsTime("f.txt", "X NEW\n"); }, false},
+      {"another file renamed over it",
+       [this] {
+         Write("g.txt", "X NEW\n");
+         ASSERT_EQ(std::rename(At("g.txt").c_str(), At("f.txt").c_str()), 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    Write("f.txt", "x old\n");
+    LetTheClockPass();
+    const platform::Folder folder = OpenFolder();
+    EarlyRead early = PlantedEarlyRead(folder, "f.txt", "planted");
+    c.change();
+    const FileIdentity entry = Entry("f.txt");
+    const platform::LoadedText loaded = platform::ReadWholeFile(folder, "f.txt", At("f.txt"),
+                                                                platform::TMemo::kCapacity, entry, std::move(early));
+    EXPECT_EQ(loaded.text.text, c.planted ? "planted" : "X NEW\r\n") << c.what;
+    EXPECT_EQ(loaded.identity, entry) << c.what;
+  }
+}
+
+TEST_F(ReadAheadTest, AFileRewrittenAfterTheThreadReadItLoadsAsItIsNow) {
+  Write("a.txt", "x first\n");
+  Write("b.txt", "x second\n");
+  LetTheClockPass();
+  const platform::Folder folder = OpenFolder();
+  SkipUnlessCovered(folder);
+  ReadAhead ahead;
+  ahead.BeginFolder(folder, "*.txt");
+  ahead.WaitUntilIdle();
+  RewriteBehindItsTime("b.txt", "X SECOND\n");
+
+  platform::TMemo memo(nullptr);
+  const FileIdentity entry = Entry("b.txt");
+  const platform::TLoadedText loaded = memo.LoadFromFile(folder, "b.txt", At("b.txt"), &entry, &ahead);
+  EXPECT_EQ(memo.Text(), "X SECOND\r\n");
+  EXPECT_EQ(loaded.identity, entry);
+}
+
+}  // namespace
