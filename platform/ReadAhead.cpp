@@ -166,6 +166,8 @@ struct ReadAhead::Shared {
 
 namespace {
 
+// Lists the folder and reads the files the run may load, in turn, until the
+// run ends the folder or the listing ends.
 void ReadFolder(ReadAhead::Shared& s, Job job) {
   if (!KeepsChangeTimes(job.listing.get())) return;
   DIR* dir = ::fdopendir(job.listing.get());
@@ -179,11 +181,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
     const Turn turn = s.WaitForTurn(job.generation, name, index);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early;
-    try {
-      early = ReadEarly(::dirfd(dir), name, job.codePage);
-    } catch (...) {  // out of memory: only a hint lost
-    }
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.codePage);
     if (!s.Offer(job.generation, index, early)) return;
   }
 }
@@ -217,7 +215,10 @@ void ReadAhead::Work() {
     s.job.reset();
     s.working = true;
     lock.unlock();
-    ReadFolder(s, std::move(job));
+    try {
+      ReadFolder(s, std::move(job));
+    } catch (...) {  // out of memory: the run loads the rest itself
+    }
     lock.lock();
   }
 }

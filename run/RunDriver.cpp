@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -78,8 +79,14 @@ void Replacement::Walk(Mode mode) {
   rootDevice_ = root ? root->Device() : 0;
   rootInode_ = root ? root->Inode() : 0;
   const WalkEnd<UndoRecord> recordEnd(record_);
-  // A run that replaces has the files it is about to load read ahead.
-  if (mode == Mode::Replace) readAhead_.emplace();
+  // A run that replaces has the files it is about to load read ahead, where
+  // a thread can be had: without one it loads them all itself.
+  if (mode == Mode::Replace) {
+    try {
+      readAhead_.emplace();
+    } catch (const std::system_error&) {
+    }
+  }
   const WalkEnd<platform::ReadAhead> readAheadEnd(readAhead_);
   ReplaceDir(directory_, wildcard, root ? &*root : nullptr);
 }
