@@ -107,8 +107,11 @@ class ReadAheadTest : public testing::Test {
     ::closedir(dir);
     return names;
   }
-  void SkipUnlessCovered(const platform::Folder& folder) {
-    if (!ReadAhead::Covers(folder)) GTEST_SKIP() << "no read-ahead on this file system";
+  // Whether files here are read ahead at once: on a file system that the
+  // read-ahead covers and that keeps times finer than seconds (where it
+  // waits two seconds after a change).
+  bool ReadAheadAtOnce(const platform::Folder& folder, const std::string& written) const {
+    return ReadAhead::Covers(folder) && Entry(written).ctime.tv_nsec != 0;
   }
 
   std::string dir_;
@@ -122,7 +125,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   std::filesystem::create_directory(At("e.txt"));
   LetTheClockPass();
   const platform::Folder folder = OpenFolder();
-  SkipUnlessCovered(folder);
+  if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   ReadAhead ahead;
   ahead.BeginFolder(folder, "*.txt");
   ahead.WaitUntilIdle();
@@ -179,6 +182,7 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
   for (const auto& c : cases) {
     Write("f.txt", "x old\n");
     LetTheClockPass();
+    if (Entry("f.txt").ctime.tv_nsec == 0) GTEST_SKIP() << "times in whole seconds: bytes are taken two seconds on";
     const platform::Folder folder = OpenFolder();
     EarlyRead early = PlantedEarlyRead(folder, "f.txt", "planted");
     c.change();
@@ -195,7 +199,7 @@ TEST_F(ReadAheadTest, AFileRewrittenAfterTheThreadReadItLoadsAsItIsNow) {
   Write("b.txt", "x second\n");
   LetTheClockPass();
   const platform::Folder folder = OpenFolder();
-  SkipUnlessCovered(folder);
+  if (!ReadAheadAtOnce(folder, "b.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   ReadAhead ahead;
   ahead.BeginFolder(folder, "*.txt");
   ahead.WaitUntilIdle();
