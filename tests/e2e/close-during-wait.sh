@@ -48,6 +48,10 @@ kill -0 "$app" 2>/dev/null || fail "the program ended during the wait"
 [ "$(cat "$work/data/a.txt")" = "x x" ] || fail "a file was written before its answer"
 
 click $((197 + 179 + 22)) $((speed + 138 + 26))   # 全部 for a.txt
+# a.txt is saved before the run goes on to sub/b.txt: on a busy disk that
+# can take longer than a click's pause.
+for _ in $(seq 1 50); do [ "$(cat "$work/data/a.txt")" = "y y" ] && break; sleep 0.2; done
+sleep 0.5                                    # the occurrence in sub/b.txt waits
 click $((197 + 43 + 23)) $((speed + 138 + 26))    # 置換 for sub/b.txt
 
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
