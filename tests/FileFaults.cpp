@@ -10,8 +10,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -25,6 +28,16 @@ Attributes AttributesOf(const std::string& path) {
     attributes[names + at] = std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n));
   }
   return attributes;
+}
+
+struct stat RewriteWithItsTimesPutBack(const std::string& path, const std::string& bytes) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  struct stat before {};
+  EXPECT_EQ(::lstat(path.c_str(), &before), 0) << path;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  return before;
 }
 
 std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {

@@ -1,7 +1,10 @@
 #pragma once
 // Shared by the tests of saves and of runs over files: a file's extended
-// attributes, a raw POSIX ACL, a save in place killed half way, and work
-// done in a child process (under limits or another user).
+// attributes, a raw POSIX ACL, a rewrite that hides itself, a save in place
+// killed half way, and work done in a child process (under limits or
+// another user).
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -24,6 +27,12 @@ inline constexpr std::uint32_t kAclUserObj = 1, kAclUser = 2, kAclGroupObj = 4, 
                                kAclNoId = 0xFFFFFFFF;
 // rw for the owner and for uid 12345, nothing for the rest.
 std::string AclForAnotherUser();
+
+// Rewrites the file at path with bytes, in place, once the clock's coarse
+// tick has passed, and puts its access and modification times back, as a
+// program that hides its change would: only the change time tells. Returns
+// the file's status from before.
+struct stat RewriteWithItsTimesPutBack(const std::string& path, const std::string& bytes);
 
 // Saves `content` over path (in place when it has several links) in a
 // forked child, killed as soon as its first 4 KiB block differs from

@@ -464,11 +464,7 @@ TEST_F(FileStream, SameSizeRewriteWithItsTimePutBackIsCaught) {
   WriteFile(At("f"), "loaded");
   const platform::Folder folder = OpenFolder(dir_);
   const FileIdentity loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr).identity;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's coarse tick
-  const struct stat before = Lstat(At("f"));
-  WriteFile(At("f"), "LOADED");
-  const timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, At("f").c_str(), times, 0), 0);
+  const struct stat before = testing_support::RewriteWithItsTimesPutBack(At("f"), "LOADED");
   const struct stat after = Lstat(At("f"));
   ASSERT_EQ(after.st_size, before.st_size);
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

@@ -10,8 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +22,8 @@
 #include "platform/Memo.h"
 #include "platform/ReadAhead.h"
 #include "platform/Wildcard.h"
+#include "tests/FileFaults.h"
+#include "tests/FormFixture.h"
 
 using platform::EarlyRead;
 using platform::FileIdentity;
@@ -67,19 +67,10 @@ TEST(StillAsRead, HoldsOnlyForAFileUnchangedSinceBeforeTheReadBegan) {
 
 class ReadAheadTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/numoria-read-ahead-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string At(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(At(name), std::ios::binary) << bytes;
-  }
+  std::string At(const std::string& name) const { return dir_ / name; }
+  void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
   platform::Folder OpenFolder() const {
-    auto folder = platform::Folder::Open(dir_ + "/");
+    auto folder = platform::Folder::Open(dir_.Path());
     EXPECT_TRUE(folder.has_value());
     return std::move(*folder);
   }
@@ -90,18 +81,13 @@ class ReadAheadTest : public testing::Test {
   // Same size, other bytes, modification time put back: only the change
   // time tells.
   void RewriteBehindItsTime(const std::string& name, const std::string& bytes) const {
-    struct stat before {};
-    ASSERT_EQ(::stat(At(name).c_str(), &before), 0);
+    const struct stat before = testing_support::RewriteWithItsTimesPutBack(At(name), bytes);
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(before.st_size));
-    LetTheClockPass();
-    Write(name, bytes);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, At(name).c_str(), times, 0), 0);
   }
   // The names matching wildcard in the order the folder lists them.
   std::vector<std::string> ListingOrder(const std::string& wildcard) const {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(dir_.c_str());
+    DIR* dir = ::opendir(dir_.Path().c_str());
     while (const dirent* d = ::readdir(dir))
       if (platform::WildcardMatch(wildcard, d->d_name)) names.push_back(d->d_name);
     ::closedir(dir);
@@ -114,7 +100,7 @@ class ReadAheadTest : public testing::Test {
     return ReadAhead::Covers(folder) && Entry(written).ctime.tv_nsec != 0;
   }
 
-  std::string dir_;
+  testing_support::ScratchDir dir_;
 };
 
 TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
@@ -122,7 +108,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   Write("b.txt", "x two\n");
   Write("c.txt", "x three\n");
   Write("d.dat", "x other\n");
-  std::filesystem::create_directory(At("e.txt"));
+  dir_.MakeDir("e.txt");
   LetTheClockPass();
   const platform::Folder folder = OpenFolder();
   if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
@@ -136,8 +122,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   ASSERT_EQ(order.size(), 3u);
   std::optional<EarlyRead> second = ahead.Take(folder, order[1]);
   ASSERT_TRUE(second.has_value());
-  std::ifstream in(At(order[1]), std::ios::binary);
-  const std::string onDisk{std::istreambuf_iterator<char>(in), {}};
+  const std::string onDisk = dir_.Read(order[1]);
   EXPECT_EQ(second->text.size, onDisk.size());
   EXPECT_EQ(second->text.lineBreaks, platform::LineBreakStyle::Lf);
   EXPECT_EQ(second->text.text, onDisk.substr(0, onDisk.size() - 1) + "\r\n");

@@ -295,11 +295,7 @@ TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
   host.directory = tree.Path();
   host.confirm = true;
   const auto rewrite = [&tree](StoryHost&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // past the clock's coarse tick
-    const struct stat before = Lstat(tree / "a.txt");
-    tree.Write("a.txt", "X TAIL");
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "a.txt").c_str(), times, 0), 0);
+    const struct stat before = RewriteWithItsTimesPutBack(tree / "a.txt", "X TAIL");
     const struct stat after = Lstat(tree / "a.txt");
     ASSERT_EQ(after.st_size, before.st_size);
     ASSERT_EQ(after.st_ino, before.st_ino);
@@ -322,14 +318,11 @@ TEST(RunSafety, AFileRewrittenDuringAWaitAfterItWasReadAheadIsReplacedAsItIsNow)
   host.confirm = true;
   std::string rewritten;
   const auto rewriteTheOthers = [&](StoryHost& h) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the read-ahead has read them by now
+    // The read-ahead has read them by now: each rewrite first lets the clock pass.
     const std::string waitingIn = std::filesystem::path(h.Target()).filename();
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
       if (name == waitingIn) continue;
-      const struct stat before = Lstat(tree / name);
-      tree.Write(name, "x TAIL");
-      const timespec times[2] = {before.st_atim, before.st_mtim};
-      ASSERT_EQ(::utimensat(AT_FDCWD, (tree / name).c_str(), times, 0), 0);
+      RewriteWithItsTimesPutBack(tree / name, "x TAIL");
       rewritten += name;
     }
   };
