@@ -4,6 +4,7 @@
 #include "platform/Fonts.h"
 #include "platform/FrameThrottle.h"
 #include "platform/HintFilter.h"
+#include "platform/TextBuffer.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -111,6 +112,9 @@ void TCheckBox::SetChecked(bool on) { static_cast<QCheckBox*>(widget_)->setCheck
 // TEdit ------------------------------------------------------------------------
 
 TEdit::TEdit(QWidget* parent, TextKind kind) : TControl(new QLineEdit(parent)), kind_(kind) {
+  // QLineEdit cuts at 32,767 characters without a word; a pasted text is
+  // taken whole, up to what the working buffer could ever hold.
+  edit()->setMaxLength(static_cast<int>(kWorkingBufferCapacity));
   if (kind_ == TextKind::Ansi) edit()->setValidator(new CodePageValidator(edit()));
   // What the user types replaces the bytes; bytes set by the program stay
   // exactly as set until then, even where they do not decode.

@@ -35,9 +35,7 @@ struct TLoadedText {
 
 class TMemo : public TControl {
  public:
-  // The largest text the buffer takes, in bytes (after line-break
-  // normalisation): 1 GiB.
-  static constexpr std::size_t kCapacity = std::size_t{1} << 30;
+  static constexpr std::size_t kCapacity = kWorkingBufferCapacity;
 
   // The view goes to parent as a child widget; capacity is for tests.
   explicit TMemo(QWidget* parent, std::size_t capacity = kCapacity);

@@ -25,6 +25,10 @@
 
 namespace platform {
 
+// The largest text the working buffer takes, in bytes (after line-break
+// normalisation): 1 GiB.
+inline constexpr std::size_t kWorkingBufferCapacity = std::size_t{1} << 30;
+
 enum class BufferChange { Text, Selection, ScrollToCaret };
 // A user edit is refused, changing nothing, when it would pass the capacity.
 enum class EditResult { Done, Refused };

@@ -3,6 +3,7 @@
 
 #include "tests/FormFixture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 
 using namespace testing_support;
@@ -51,6 +52,25 @@ TEST_F(Edits, ScopeFieldsAreUtf8WhateverTheCodePage) {
   CodePageScope scope(CodePage::Cp932);
   Type(*form->PathName, QString::fromUtf8("/データ/"));
   EXPECT_EQ(form->PathName->Text(), "/データ/");
+}
+
+// A pasted text is taken whole, however long: a cut search text would
+// replace something the user never asked for.
+TEST_F(Edits, APastedLongTextIsTakenWholeAndRunsWhole) {
+  const std::string longer(100'000, 'y');
+  dir.Write("f.txt", longer + "z");
+  SetRun(dir.Path(), "*.txt", "", "");
+  for (platform::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
+    QApplication::clipboard()->setText(QString::fromStdString(edit == form->Search.get() ? longer : "R"));
+    auto* line = static_cast<QLineEdit*>(edit->Widget());
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  }
+  EXPECT_EQ(form->Search->Text().size(), longer.size());
+  Execute();
+  const std::string after = dir.Read("f.txt");
+  EXPECT_TRUE(after == "Rz") << after.size() << " bytes: " << after.substr(0, 40) << "...";
+  EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 1, 1, 0}));
 }
 
 }  // namespace
