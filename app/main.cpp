@@ -2,7 +2,9 @@
 
 #include "app/VersionInfo.h"
 #include "platform/Application.h"
+#include "platform/DisplayConnection.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Translation.h"
 #include "ui/Layout.h"
 #include "ui/SDIMain.h"
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write
 
   platform::PrepareEventDispatcher();
-  QApplication qt(argc, argv);
+  const auto qt = platform::OpenDisplayOrExit(argc, argv);
   NameTheProgram();
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallToolkitTranslation();
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   app.SetTitle(layout::kAppTitle);
   TSDIAppForm form;
   app.Invoke([&form] { form.FormCreate(&form); });
+  const platform::TSubscription endRequests = platform::WatchTerminationSignals([&form] { form.EndOnSignal(); });
   form.Show();
   app.Run();
   return 0;

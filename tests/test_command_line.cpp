@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,12 +26,13 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs the program with arguments, without DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM, and waits at most 20 s.
-Outcome RunProgram(const std::string& arguments) {
+// QT_QPA_PLATFORM but for those set in `environment` ("NAME=value ..."),
+// and waits at most 20 s.
+Outcome RunProgram(const std::string& arguments, const std::string& environment = "") {
   char pattern[] = "/tmp/numoria-cli-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 " NUMORIA_EXE " " +
-                              arguments + " >" + dir + "/out 2>" + dir + "/err";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment +
+                              " timeout 20 " NUMORIA_EXE " " + arguments + " >" + dir + "/out 2>" + dir + "/err";
   const int status = std::system(command.c_str());
   Outcome outcome;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -60,6 +62,19 @@ TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
   EXPECT_NE(o.exitCode, 0);
   EXPECT_THAT(o.err, testing::HasSubstr("frobnicate"));
   EXPECT_EQ(o.out, "");
+}
+
+// Qt would abort (SIGABRT) without a display to connect to; the program
+// says why in one line and ends with 1. A display that cannot be reached
+// ends the same way.
+TEST(CommandLine, WithoutADisplayTheWindowIsRefusedInOneLine) {
+  for (const char* display : {"", "DISPLAY=:9999 QT_QPA_PLATFORM=xcb"}) {
+    const Outcome o = RunProgram("", display);
+    SCOPED_TRACE(display);
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_THAT(o.err, testing::StartsWith("numoria: ")) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
 }
 
 }  // namespace

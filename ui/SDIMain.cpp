@@ -2,8 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Fonts.h"
+#include "run/RunState.h"
 #include "ui/Layout.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QWidget>
@@ -194,6 +196,16 @@ void TSDIAppForm::FormCreate(TObject*) {
 void TSDIAppForm::ShowHint(TObject*) { StatusBar->SetSimpleText(GetLongHint(Application().Hint())); }
 
 void TSDIAppForm::ExitItemClick(TObject*) { Close(); }
+
+void TSDIAppForm::EndOnSignal() {
+  // A run stops as 中断 stops it; the save under way, if any, has already
+  // finished, since signals are only acted on between events.
+  if (Busy) BtnStopClick(this);
+  // A box or dialog waiting for an answer would hold the program open.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isModal() && window->isVisible()) window->close();
+  Application().Terminate();
+}
 
 void TSDIAppForm::SaveBtnClick(TObject*) { run_.Execute(); }
 

@@ -76,6 +76,9 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   void BtnNextClick(TObject* Sender);
   void BtnAllClick(TObject* Sender);
   void BtnStopClick(TObject* Sender);
+  // A request to end from outside (SIGTERM, SIGHUP, SIGINT): a run stops
+  // as 中断 stops it, open boxes close, and the program ends.
+  void EndOnSignal();
 
   // The replacement run behind SaveBtnClick, with the counts of the last run.
   const run::Replacement& Run() const { return run_; }
