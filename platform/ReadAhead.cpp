@@ -97,6 +97,7 @@ struct ReadAhead::Shared {
   bool working = false;
   bool waitingForRoom = false;
   std::uint64_t generation = 0;  // counts folders begun and ended
+  std::uint64_t forgotten = 0;   // counts ForgetWhatWasRead calls
   std::optional<Job> job;        // not yet taken up by the thread
 
   // The folder begun last, and how far the thread and the run have come in it.
@@ -129,8 +130,9 @@ struct ReadAhead::Shared {
     readyBytes = 0;
   }
 
-  // The thread lists `name` at index and waits until it may read it.
-  Turn WaitForTurn(std::uint64_t of, const std::string& name, std::size_t index) {
+  // The thread lists `name` at index and waits until it may read it. A
+  // read it then begins is offered with `readSince`.
+  Turn WaitForTurn(std::uint64_t of, const std::string& name, std::size_t index, std::uint64_t& readSince) {
     std::unique_lock lock(mutex);
     if (Ended(of)) return Turn::End;
     listed.emplace(name, index);
@@ -149,14 +151,15 @@ struct ReadAhead::Shared {
       working = true;
     }
     if (Ended(of)) return Turn::End;
+    readSince = forgotten;
     return index < passed ? Turn::Skip : Turn::Read;
   }
 
   // False once the folder has ended.
-  bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early) {
+  bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
     std::lock_guard lock(mutex);
     if (Ended(of)) return false;
-    if (early && index >= passed) {
+    if (early && index >= passed && readSince == forgotten) {
       readyBytes += early->text.text.size();
       ready.push_back({index, std::move(*early)});
     }
@@ -178,11 +181,12 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
     const dirent* d = NextCandidate(dir, job.wildcard);
     if (!d) return;
     const std::string name = d->d_name;
-    const Turn turn = s.WaitForTurn(job.generation, name, index);
+    std::uint64_t readSince = 0;
+    const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
     std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.codePage);
-    if (!s.Offer(job.generation, index, early)) return;
+    if (!s.Offer(job.generation, index, early, readSince)) return;
   }
 }
 
@@ -281,6 +285,20 @@ std::optional<EarlyRead> ReadAhead::Take(const Folder& folder, const std::string
   }
   if (wakeThread) shared_->wake.notify_one();
   return found;
+}
+
+void ReadAhead::ForgetWhatWasRead() {
+  std::deque<Ready> dropped;
+  bool wakeThread = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    Shared& s = *shared_;
+    ++s.forgotten;
+    dropped.swap(s.ready);
+    s.readyBytes = 0;
+    wakeThread = s.waitingForRoom;
+  }
+  if (wakeThread) shared_->wake.notify_one();
 }
 
 void ReadAhead::WaitUntilIdle() {

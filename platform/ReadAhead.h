@@ -47,6 +47,12 @@ class ReadAhead {
   // waits for the thread.
   std::optional<EarlyRead> Take(const Folder& folder, const std::string& name);
 
+  // Drops every byte read so far, and what reads under way will bring: the
+  // run has waited for the user, and a change made meanwhile need not show
+  // in a file's times (a write through a shared mapping does not). Files
+  // listed after this are read ahead as before.
+  void ForgetWhatWasRead();
+
   // Waits until the thread has read all it may for now.
   void WaitUntilIdle();
 

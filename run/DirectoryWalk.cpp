@@ -91,8 +91,11 @@ void Replacement::SubfolderPass(const std::string& Dir, const std::string& Wildc
     if (!IsDotEntry(entry.name) && (entry.attributes & faDirectory)) {
       // A folder that has gone or changed since it was listed is entered
       // as one that names nothing: counted, and nothing found in it.
+      // So is a folder that is one of its own ancestors (a bind mount of
+      // an upper folder below itself), which would lead round forever.
       std::optional<Folder> child;
-      if (prefix.empty()) child = folder->OpenChild(entry.name, entry.device, entry.inode);
+      if (prefix.empty() && !IsFolderOnThePath(entry.device, entry.inode))
+        child = folder->OpenChild(entry.name, entry.device, entry.inode);
       folders_.push_back({entry.name, entry.device, entry.inode});
       ReplaceDir(Dir + entry.name + "/", Wildcard, child ? &*child : nullptr);
       folders_.pop_back();
@@ -100,6 +103,13 @@ void Replacement::SubfolderPass(const std::string& Dir, const std::string& Wildc
     }
     host_.ProcessMessages();
   }
+}
+
+bool Replacement::IsFolderOnThePath(dev_t device, ino_t inode) const {
+  if (device == rootDevice_ && inode == rootInode_) return true;
+  for (const FolderStep& step : folders_)
+    if (step.device == device && step.inode == inode) return true;
+  return false;
 }
 
 }  // namespace run

@@ -24,17 +24,17 @@ namespace {
 
 // Occurrences as the file step finds them with confirmation off: each
 // search resumes right behind the last occurrence.
-int CountOccurrences(std::string text, const std::string& search) {
+std::int64_t CountOccurrences(std::string text, const std::string& search) {
   TextBuffer scratch;
   scratch.SetText(std::move(text));
-  int count = 0;
+  std::int64_t count = 0;
   for (std::size_t at = scratch.Find(search, 0); at != TextBuffer::npos; at = scratch.Find(search, at + search.size()))
     ++count;
   return count;
 }
 
 // The size of the text after every occurrence has been replaced.
-std::size_t SizeAfter(std::size_t size, int count, std::size_t searchSize, std::size_t replaceSize) {
+std::size_t SizeAfter(std::size_t size, std::int64_t count, std::size_t searchSize, std::size_t replaceSize) {
   return size - static_cast<std::size_t>(count) * searchSize + static_cast<std::size_t>(count) * replaceSize;
 }
 
@@ -63,7 +63,7 @@ void Replacement::ListFile(const std::string& Path, const ListedFile& file) {
     if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
     const std::size_t size = text.size();
     const std::string search = host_.SearchText();
-    const int count = CountOccurrences(std::move(text), search);
+    const std::int64_t count = CountOccurrences(std::move(text), search);
     if (count == 0) return;
     if (!MayBeWritten(*file.folder, file.name))
       return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);

@@ -54,7 +54,11 @@ void Replacement::ReplaceOccurrences(std::size_t found) {
     host_.Flag(ConfirmButton::Next) = 0;
     memo.SetCaret(found);
     memo.SetSelLength(host_.SearchText().size());
-    if (host_.ConfirmChecked() && host_.Flag(ConfirmButton::All) == 0) host_.WaitForDecision();
+    if (host_.ConfirmChecked() && host_.Flag(ConfirmButton::All) == 0) {
+      host_.WaitForDecision();
+      // Files may have changed during the wait without a sign in their times.
+      if (readAhead_) readAhead_->ForgetWhatWasRead();
+    }
     if (Stopped()) break;
     if (host_.Flag(ConfirmButton::Next)) {
       ++counters_.SkipCount;

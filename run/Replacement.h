@@ -24,12 +24,14 @@ struct TLoadedText;
 namespace run {
 
 // The five counts the summary reports; zero at the start of every run.
+// 64 bits: a listing adds whole files' counts, and a tree can hold more
+// than 2^31 occurrences.
 struct RunCounters {
-  std::int32_t DirCount = 0;      // directories entered
-  std::int32_t FileCount = 0;     // files the file step began work on
-  std::int32_t RewriteCount = 0;  // files written back
-  std::int32_t ReplaceCount = 0;  // occurrences replaced
-  std::int32_t SkipCount = 0;     // occurrences passed over
+  std::int64_t DirCount = 0;      // directories entered
+  std::int64_t FileCount = 0;     // files the file step began work on
+  std::int64_t RewriteCount = 0;  // files written back
+  std::int64_t ReplaceCount = 0;  // occurrences replaced
+  std::int64_t SkipCount = 0;     // occurrences passed over
   bool operator==(const RunCounters&) const = default;
 };
 
@@ -70,6 +72,12 @@ class Replacement {
   // The listing's file step: counts what ReplaceFile would replace.
   void ListFile(const std::string& Path, const ListedFile& file);
 
+  // Waits until the read-ahead of a run under way has read all it may for
+  // now (for tests that change files behind it).
+  void WaitUntilReadAheadIdle() {
+    if (readAhead_) readAhead_->WaitUntilIdle();
+  }
+
   // The counts of the current run, or of the last one.
   const RunCounters& Counters() const { return counters_; }
 
@@ -82,6 +90,8 @@ class Replacement {
   void SubfolderPass(const std::string& Dir, const std::string& Wildcard, const platform::Folder* folder,
                      const std::string& prefix);
   bool AcceptedForFileStep(const platform::DirEntry& entry) const;
+  // Whether the folder is the root or one of the folders entered below it.
+  bool IsFolderOnThePath(dev_t device, ino_t inode) const;
   void ReplaceOccurrences(std::size_t found);
   void SaveReplaced(const std::string& Path, const ListedFile& file, const platform::TLoadedText& loaded);
   FileLocation LocationOf(const ListedFile& file, const std::string& Path) const;

@@ -99,7 +99,7 @@ void Replacement::WriteSummary() {
 void Replacement::AppendSummary() {
   platform::TMemo& memo = host_.WorkingBuffer();
   memo.AppendLine("");
-  const std::pair<const char*, std::int32_t> lines[] = {
+  const std::pair<const char*, std::int64_t> lines[] = {
       {"検索ディレクトリ数＝ ", counters_.DirCount},   {"検索ファイル数　　＝ ", counters_.FileCount},
       {"書換えファイル数　＝ ", counters_.RewriteCount}, {"置換えた回数　　　＝ ", counters_.ReplaceCount},
       {"置換えない回数　　＝ ", counters_.SkipCount},

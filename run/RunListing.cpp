@@ -21,9 +21,9 @@ const char* ReasonText(StopReason why) {
 }
 
 // The count right-aligned, so that the paths line up.
-std::string CountText(int count) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%6d", count);
+std::string CountText(std::int64_t count) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%6lld", static_cast<long long>(count));
   return digits;
 }
 
@@ -35,7 +35,7 @@ void RunListing::Clear() {
   passedOver_.clear();
 }
 
-void RunListing::AddOccurrences(std::string path, int count) { found_.push_back({std::move(path), count}); }
+void RunListing::AddOccurrences(std::string path, std::int64_t count) { found_.push_back({std::move(path), count}); }
 
 void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({std::move(path), why}); }
 

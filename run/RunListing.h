@@ -3,6 +3,7 @@
 // buffer: the files a run would rewrite with their numbers of occurrences,
 // the files a run would stop at and why, the files it would pass over.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class RunListing {
  public:
   void Clear();
   // Paths are file names (UTF-8) relative to the chosen folder.
-  void AddOccurrences(std::string path, int count);
+  void AddOccurrences(std::string path, std::int64_t count);
   void AddStop(std::string path, StopReason why);
   void AddPassedOver(std::string path);  // holds a NUL: never searched
 
@@ -30,7 +31,7 @@ class RunListing {
  private:
   struct Found {
     std::string path;
-    int count;
+    std::int64_t count;
   };
   struct Stop {
     std::string path;

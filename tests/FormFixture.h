@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,7 +56,7 @@ class FailureBoxes {
 };
 
 struct Counters {
-  int dirs, files, rewrites, replaces, skips;
+  std::int64_t dirs, files, rewrites, replaces, skips;
   bool operator==(const Counters&) const = default;
 };
 Counters CountersOf(const TSDIAppForm& form);

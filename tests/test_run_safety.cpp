@@ -10,6 +10,9 @@
 #include "tests/StoryHost.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -123,6 +127,30 @@ INSTANTIATE_TEST_SUITE_P(, FolderSwappedForALink, ::testing::Values(SwapMoment::
                          [](const auto& info) {
                            return info.param == SwapMoment::AtFirstWait ? "AtFirstWait" : "AtFirstPump";
                          });
+
+// A folder bound below itself would lead the walk round until it runs out
+// of descriptors: it is counted, and nothing is found in it.
+TEST(RunSafety, AFolderBoundBelowItselfIsEnteredOnce) {
+  ScratchDir tree;
+  tree.Write("a.txt", "x");
+  tree.Write("sub/b.txt", "x");
+  tree.MakeDir("sub/loop");
+  const std::string seen = TextFromChild([&]() -> std::string {
+    // Mounts made in a namespace of the child's own end with it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(tree.Path().c_str(), (tree / "sub/loop").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return "no mount here";
+    StoryHost host;
+    host.directory = tree.Path();
+    host.Execute();
+    const run::RunCounters& c = host.run.Counters();
+    return host.FailureText() + "dirs " + std::to_string(c.DirCount) + ", files " + std::to_string(c.FileCount) +
+           ", rewrites " + std::to_string(c.RewriteCount);
+  });
+  if (seen == "no mount here") GTEST_SKIP() << "bind mounts need CAP_SYS_ADMIN";
+  EXPECT_EQ(seen, "dirs 3, files 2, rewrites 2");
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "y"}, {"sub/b.txt", "y"}}));
+}
 
 // ---- Extended attributes ----------------------------------------------------------
 
@@ -333,6 +361,48 @@ TEST(RunSafety, AFileRewrittenDuringAWaitAfterItWasReadAheadIsReplacedAsItIsNow)
   ASSERT_EQ(rewritten.size(), 10u);
   for (const char* name : {"a.txt", "b.txt", "c.txt"})
     EXPECT_EQ(tree.Read(name), rewritten.find(name) == std::string::npos ? "y tail" : "y TAIL") << name;
+}
+
+// A write through a shared mapping changes no time of the file while its
+// page stays dirty: bytes read ahead before the wait must not be taken.
+TEST(RunSafety, AFileChangedThroughAMappingDuringAWaitIsReplacedAsItIsNow) {
+  ScratchDir tree;
+  std::map<std::string, char*> mapped;
+  struct Unmap {
+    std::map<std::string, char*>& mapped;
+    ~Unmap() {
+      for (const auto& [name, bytes] : mapped) ::munmap(bytes, 6);
+    }
+  } unmap{mapped};
+  for (const char* name : {"a.txt", "b.txt"}) {
+    tree.Write(name, "x tail");
+    const int fd = ::open((tree / name).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* at = ::mmap(nullptr, 6, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(at, MAP_FAILED);
+    mapped[name] = static_cast<char*>(at);
+    mapped[name][0] = 'x';  // the page is writable and dirty from now on
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the files stamped before the read-ahead reads
+  StoryHost host;
+  host.directory = tree.Path();
+  host.confirm = true;
+  std::string other;
+  const auto changeTheOther = [&](StoryHost& h) {
+    h.run.WaitUntilReadAheadIdle();
+    other = std::filesystem::path(h.Target()).filename() == "a.txt" ? "b.txt" : "a.txt";
+    const struct stat before = Lstat(tree / other);
+    std::memcpy(mapped.at(other) + 2, "TAIL", 4);
+    const struct stat after = Lstat(tree / other);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the change shows in the times: nothing to test";
+  };
+  host.answers = {{ConfirmButton::All, changeTheOther}, {ConfirmButton::All}};
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(tree.Read(other), "y TAIL");
 }
 
 // ---- The buffer's capacity ---------------------------------------------------------

@@ -80,10 +80,11 @@ int Run(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   form.SaveBtnClick(&form);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("run: %.3f s (run thread %.3f s), dirs %d files %d rewrites %d replaces %d skips %d, peak RSS %ld KiB\n",
-              seconds, ThreadSeconds(), form.Run().Counters().DirCount, form.Run().Counters().FileCount,
-              form.Run().Counters().RewriteCount, form.Run().Counters().ReplaceCount, form.Run().Counters().SkipCount,
-              PeakRssKiB());
+  const run::RunCounters& c = form.Run().Counters();
+  std::printf("run: %.3f s (run thread %.3f s), dirs %lld files %lld rewrites %lld replaces %lld skips %lld, peak RSS %ld KiB\n",
+              seconds, ThreadSeconds(), static_cast<long long>(c.DirCount), static_cast<long long>(c.FileCount),
+              static_cast<long long>(c.RewriteCount), static_cast<long long>(c.ReplaceCount),
+              static_cast<long long>(c.SkipCount), PeakRssKiB());
   if (std::getenv("NUMORIA_BENCH_UNDO")) {  // then the undo of that run, timed the same way
     const auto undoStart = std::chrono::steady_clock::now();
     form.UndoRunItemClick(&form);
