@@ -58,7 +58,7 @@ std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 // A UI constant (UTF-8 in the source) as bytes of the code page in force,
-// through the one encoder the edits use. A constant that the code page
+// through the one encoder the edits use (TextCodec). A constant that the code page
 // cannot hold is a programming error: std::logic_error.
 std::string Ansi(std::string_view utf8);
 

@@ -1,11 +1,10 @@
 #pragma once
-// Text in the system code page <-> Qt strings, for showing and editing.
-//
-// Bytes that do not decode are never lost: each one becomes one visible
-// placeholder (U+FFFD) that maps back to exactly that byte, and text that
-// the code page cannot hold is refused rather than turned into "?".
+// Text in the system code page <-> Qt strings, for showing and editing;
+// the conversion itself is TextCodec's.
 
 #include <QString>
+
+#include "platform/TextCodec.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,9 +13,6 @@
 #include <vector>
 
 namespace platform {
-
-// Shown for each byte that does not decode in the code page in force.
-inline constexpr char16_t kPlaceholder = u'\uFFFD';
 
 // Code-page bytes as text; every undecodable byte becomes kPlaceholder.
 QString DecodeText(std::string_view bytes);

@@ -1,7 +1,7 @@
 #include "platform/NameText.h"
 
-#include "platform/Codec.h"
 #include "platform/CodePage.h"
+#include "platform/TextCodec.h"
 #include "platform/Utf8.h"
 
 #include <cstdio>
@@ -28,7 +28,7 @@ std::string Placeholder() { return SystemCodePage() == CodePage::Cp932 ? std::st
 // One well-formed UTF-8 character as code-page bytes.
 std::string CharacterAsText(std::string_view character) {
   if (SystemCodePage() == CodePage::Utf8) return std::string(character);
-  auto bytes = EncodeText(QString::fromUtf8(character.data(), static_cast<qsizetype>(character.size())));
+  auto bytes = EncodeUtf8(character);
   return bytes ? *bytes : Placeholder();
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <vector>
 
 using namespace platform;
@@ -102,6 +105,33 @@ TEST(Codec, FileNamesAreUtf8InBothCodePages) {
     const std::string name = "/tmp/データ/é.txt";
     EXPECT_EQ(DecodeFileName(name), QString::fromUtf8("/tmp/データ/é.txt")) << Name(cp);
     EXPECT_EQ(EncodeFileName(DecodeFileName(name)), name) << Name(cp);
+  }
+}
+
+// The tables come from ICU itself: every unit of code page 932 decodes as
+// Qt's converter of the same name decodes it and encodes back to itself,
+// and every other unit shows as placeholders.
+TEST(Codec, Cp932AgreesUnitByUnitWithQtsConverter) {
+  CodePageScope scope(CodePage::Cp932);
+  QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+  QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+  int mismatches = 0;
+  for (unsigned unit = 0x8100; unit <= 0xFCFC && mismatches < 5; ++unit) {
+    const std::string bytes{static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    if (!IsLeadByte(static_cast<unsigned char>(bytes[0]), CodePage::Cp932)) continue;
+    const QByteArray raw(bytes.data(), 2);
+    decoder = QStringDecoder("windows-31j", QStringConverter::Flag::Stateless);
+    encoder = QStringEncoder("windows-31j", QStringConverter::Flag::Stateless);
+    const QString qt = decoder.decode(raw);
+    const bool held = !decoder.hasError() && qt.size() == 1 && !qt[0].isSurrogate() && qt[0] != QChar(kPlaceholder) &&
+                      QByteArray(encoder.encode(qt)) == raw && !encoder.hasError();
+    const QString ours = DecodeText(bytes);
+    const bool agrees = held ? ours == qt : (ours.size() == 2 && ours[0] == QChar(kPlaceholder));
+    if (!agrees) {
+      ++mismatches;
+      ADD_FAILURE() << std::hex << unit << ": Qt " << qt.toStdString() << ", ours " << ours.toStdString();
+    }
+    if (held) EXPECT_EQ(EncodeText(qt), bytes) << std::hex << unit;
   }
 }
 
