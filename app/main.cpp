@@ -1,11 +1,11 @@
 // Program entry: the application object, the one window, the event loop.
 
 #include "app/VersionInfo.h"
-#include "platform/Application.h"
-#include "platform/DisplayConnection.h"
-#include "platform/Process.h"
-#include "platform/TerminationSignals.h"
-#include "platform/Translation.h"
+#include "widgets/Application.h"
+#include "widgets/DisplayConnection.h"
+#include "widgets/Process.h"
+#include "widgets/TerminationSignals.h"
+#include "widgets/Translation.h"
 #include "ui/Layout.h"
 #include "ui/SDIMain.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/TextBuffer.h"
+#include "text/CodePage.h"
+#include "text/TextBuffer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/FileStream.h"
-#include "platform/LineBreaks.h"
+#include "text/CodePage.h"
+#include "files/FileStream.h"
+#include "text/LineBreaks.h"
 
 namespace {
 

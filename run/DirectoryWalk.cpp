@@ -4,10 +4,10 @@
 // following a link, and only when it is still the folder that the parent
 // listed.
 
-#include "platform/CodePage.h"
-#include "platform/DirectoryEnum.h"
-#include "platform/Folder.h"
-#include "platform/SaveNames.h"
+#include "text/CodePage.h"
+#include "files/DirectoryEnum.h"
+#include "files/Folder.h"
+#include "files/SaveNames.h"
 #include "run/Replacement.h"
 
 using namespace platform;

@@ -2,15 +2,15 @@
 // the occurrences it would replace, and note why a run would stop at it.
 // Nothing is asked, replaced, restored or written.
 
-#include "platform/CodePage.h"
-#include "platform/Failure.h"
-#include "platform/FileStream.h"
-#include "platform/Folder.h"
-#include "platform/LineBreaks.h"
-#include "platform/Memo.h"
-#include "platform/SaveNames.h"
-#include "platform/TextBuffer.h"
-#include "platform/WriteRights.h"
+#include "text/CodePage.h"
+#include "base/Failure.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
+#include "text/LineBreaks.h"
+#include "widgets/Memo.h"
+#include "files/SaveNames.h"
+#include "text/TextBuffer.h"
+#include "files/WriteRights.h"
 #include "run/Replacement.h"
 
 #include <cerrno>

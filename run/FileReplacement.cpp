@@ -1,12 +1,12 @@
 // The file step: load one file, select, decide and replace each
 // occurrence in turn, and write the file back when its text changed.
 
-#include "platform/Failure.h"
-#include "platform/Folder.h"
-#include "platform/Memo.h"
-#include "platform/SaveBackup.h"
+#include "base/Failure.h"
+#include "files/Folder.h"
+#include "widgets/Memo.h"
+#include "files/SaveBackup.h"
 #include "run/Replacement.h"
-#include "run/UndoWitness.h"
+#include "undo/UndoWitness.h"
 
 #include <cerrno>
 

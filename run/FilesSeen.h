@@ -7,7 +7,7 @@
 // where the file system tells a file's birth, a reused inode is told from
 // the file that had it before.
 
-#include "platform/FileIdentity.h"
+#include "files/FileIdentity.h"
 
 #include <map>
 #include <optional>

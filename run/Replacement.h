@@ -4,12 +4,12 @@
 // that writes nothing. It speaks bytes and flags; everything it needs of
 // the window comes through the RunHost.
 
-#include "platform/DirectoryEnum.h"
-#include "platform/ReadAhead.h"
+#include "files/DirectoryEnum.h"
+#include "files/ReadAhead.h"
 #include "run/FilesSeen.h"
 #include "run/RunHost.h"
 #include "run/RunListing.h"
-#include "run/UndoRecord.h"
+#include "undo/UndoRecord.h"
 
 #include <cstdint>
 #include <optional>

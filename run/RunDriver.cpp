@@ -1,8 +1,8 @@
 // The Execute command: guard, counters, the walk, and the summary.
 
-#include "platform/CodePage.h"
-#include "platform/Folder.h"
-#include "platform/Memo.h"
+#include "text/CodePage.h"
+#include "files/Folder.h"
+#include "widgets/Memo.h"
 #include "run/Replacement.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"

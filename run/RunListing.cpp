@@ -1,8 +1,8 @@
 #include "run/RunListing.h"
 
-#include "platform/CodePage.h"
-#include "platform/Memo.h"
-#include "platform/NameText.h"
+#include "text/CodePage.h"
+#include "widgets/Memo.h"
+#include "text/NameText.h"
 
 #include <cstdio>
 

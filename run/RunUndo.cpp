@@ -2,17 +2,17 @@
 // still as that run left it, under the same guard as a run, and lists in
 // the working buffer what was restored and what was left and why.
 
-#include "platform/CodePage.h"
-#include "platform/Failure.h"
-#include "platform/FileIdentity.h"
-#include "platform/FileStream.h"
-#include "platform/Folder.h"
-#include "platform/Memo.h"
-#include "platform/NameText.h"
+#include "text/CodePage.h"
+#include "base/Failure.h"
+#include "files/FileIdentity.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
+#include "widgets/Memo.h"
+#include "text/NameText.h"
 #include "run/Replacement.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
-#include "run/UndoRun.h"
+#include "undo/UndoRun.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Switches the system code page for one test and restores it afterwards.
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 
 namespace testing_support {
 

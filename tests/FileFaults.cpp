@@ -1,7 +1,7 @@
 #include "tests/FileFaults.h"
 
-#include "platform/FileStream.h"
-#include "run/RecordSweeper.h"
+#include "files/FileStream.h"
+#include "undo/RecordSweeper.h"
 
 #include <gtest/gtest.h>
 

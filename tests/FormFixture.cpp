@@ -1,6 +1,6 @@
 #include "tests/FormFixture.h"
 
-#include "run/RecordSweeper.h"
+#include "undo/RecordSweeper.h"
 
 #include <QAbstractButton>
 

@@ -2,7 +2,7 @@
 // Drives the real main window offscreen: a scratch folder of files, the
 // form's fields, its buttons, and the failure boxes the run shows.
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 #include "tests/CodePageScope.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"

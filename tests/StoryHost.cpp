@@ -1,6 +1,6 @@
 #include "tests/StoryHost.h"
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 // buffer. A story (files + answers) is run and everything that happened is
 // rendered as one text, so a failing story shows itself whole.
 
-#include "platform/Memo.h"
+#include "widgets/Memo.h"
 #include "run/Replacement.h"
 #include "run/RunHost.h"
 #include "tests/FormFixture.h"

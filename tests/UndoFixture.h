@@ -2,12 +2,12 @@
 // Runs recorded as the save will record them, against a scratch tree and a
 // scratch state folder (XDG_STATE_HOME), and undos rendered as one text.
 
-#include "platform/Checksum.h"
-#include "platform/Failure.h"
-#include "platform/Folder.h"
-#include "run/RecordSweeper.h"
-#include "run/UndoRecord.h"
-#include "run/UndoRun.h"
+#include "base/Checksum.h"
+#include "base/Failure.h"
+#include "files/Folder.h"
+#include "undo/RecordSweeper.h"
+#include "undo/UndoRecord.h"
+#include "undo/UndoRun.h"
 #include "tests/FormFixture.h"
 
 #include <fcntl.h>

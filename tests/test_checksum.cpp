@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Checksum.h"
+#include "base/Checksum.h"
 
 namespace {
 

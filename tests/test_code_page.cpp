@@ -1,5 +1,5 @@
-#include "platform/CodePage.h"
-#include "platform/Failure.h"
+#include "text/CodePage.h"
+#include "base/Failure.h"
 #include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>

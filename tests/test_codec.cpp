@@ -1,5 +1,5 @@
-#include "platform/Codec.h"
-#include "platform/CodePage.h"
+#include "widgets/Codec.h"
+#include "text/CodePage.h"
 #include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>

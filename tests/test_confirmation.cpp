@@ -1,7 +1,7 @@
 // The confirmation box: answered from inside the wait by a script that
 // plays the user, through the real form.
 
-#include "platform/Failure.h"
+#include "base/Failure.h"
 #include "tests/FormFixture.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "platform/DirectoryEnum.h"
-#include "platform/Folder.h"
-#include "platform/SaveNames.h"
-#include "platform/Wildcard.h"
+#include "files/DirectoryEnum.h"
+#include "files/Folder.h"
+#include "files/SaveNames.h"
+#include "files/Wildcard.h"
 
 #include <gtest/gtest.h>
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Checksum.h"
-#include "platform/Failure.h"
-#include "platform/FileStream.h"
-#include "platform/Folder.h"
+#include "base/Checksum.h"
+#include "base/Failure.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
 #include "tests/CodePageScope.h"
 #include "tests/FileFaults.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LineBreaks.h"
+#include "text/LineBreaks.h"
 
 using namespace std::string_literals;
 using platform::CodePage;

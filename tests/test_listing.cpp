@@ -1,7 +1,7 @@
 // The listing: a walk like a run's that writes nothing and tells what a run
 // would do. Against the small host.
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 #include "tests/StoryHost.h"
 
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 // The window as its layout gives it, its hints, menu and keyboard.
 
-#include "platform/Application.h"
-#include "platform/Fonts.h"
-#include "platform/Form.h"
-#include "platform/HintFilter.h"
-#include "platform/Process.h"
+#include "widgets/Application.h"
+#include "widgets/Fonts.h"
+#include "widgets/Form.h"
+#include "widgets/HintFilter.h"
+#include "widgets/Process.h"
 #include "tests/FormFixture.h"
 #include "ui/Layout.h"
 

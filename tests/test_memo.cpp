@@ -1,9 +1,9 @@
 // The working buffer as the program uses it: load, edit through the view,
 // save.
 
-#include "platform/Failure.h"
-#include "platform/Memo.h"
-#include "platform/MemoView.h"
+#include "base/Failure.h"
+#include "widgets/Memo.h"
+#include "widgets/MemoView.h"
 #include "tests/FormFixture.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The working buffer's load and save relative to an open folder: the load
 // finds what the save needs (identity, NUL, line-break style).
 
-#include "platform/Failure.h"
-#include "platform/Folder.h"
-#include "platform/Memo.h"
+#include "base/Failure.h"
+#include "files/Folder.h"
+#include "widgets/Memo.h"
 #include "tests/FormFixture.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "platform/MemoView.h"
+#include "widgets/MemoView.h"
 #include "tests/CodePageScope.h"
 
-#include "platform/CodePage.h"
-#include "platform/TextBuffer.h"
+#include "text/CodePage.h"
+#include "text/TextBuffer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // File names as lines of the working buffer, in both code pages.
 
-#include "platform/CodePage.h"
-#include "platform/NameText.h"
+#include "text/CodePage.h"
+#include "text/NameText.h"
 #include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>

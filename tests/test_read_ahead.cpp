@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/CodePage.h"
-#include "platform/EarlyRead.h"
-#include "platform/FileStream.h"
-#include "platform/Folder.h"
-#include "platform/Memo.h"
-#include "platform/ReadAhead.h"
-#include "platform/Wildcard.h"
+#include "text/CodePage.h"
+#include "files/EarlyRead.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
+#include "widgets/Memo.h"
+#include "files/ReadAhead.h"
+#include "files/Wildcard.h"
 #include "tests/FileFaults.h"
 #include "tests/FormFixture.h"
 

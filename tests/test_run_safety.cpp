@@ -4,8 +4,8 @@
 // path-length limit and the save's own leftovers. Each story checks the
 // files on disk and the failure the user is shown.
 
-#include "platform/FileStream.h"
-#include "platform/SaveNames.h"
+#include "files/FileStream.h"
+#include "files/SaveNames.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 

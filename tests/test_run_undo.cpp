@@ -2,7 +2,7 @@
 // each test's own state folder for the record. The files on disk, the
 // listing of what the undo did and the caption tell the story.
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileStream.h"
+#include "files/FileStream.h"
 #include "tests/FileFaults.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
-#include "platform/FileStream.h"
-#include "platform/Folder.h"
-#include "platform/SaveBackup.h"
-#include "platform/SaveNames.h"
+#include "base/Failure.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
+#include "files/SaveBackup.h"
+#include "files/SaveNames.h"
 #include "tests/FileFaults.h"
 
 namespace {

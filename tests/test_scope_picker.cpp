@@ -1,8 +1,8 @@
 // The search-scope picker through the real window and the real open
 // dialog, answered while it runs modally.
 
-#include "platform/OpenDialog.h"
-#include "platform/Translation.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/Translation.h"
 #include "tests/FormFixture.h"
 
 #include <QComboBox>

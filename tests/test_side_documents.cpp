@@ -1,6 +1,6 @@
 // The three side documents beside the executable, and the start-up.
 
-#include "platform/Process.h"
+#include "widgets/Process.h"
 #include "tests/FormFixture.h"
 
 #include <fstream>

@@ -1,8 +1,8 @@
 // A request to end from outside (SIGTERM, SIGHUP, SIGINT): the run stops as
 // 中断 stops it, never inside a save, and the program ends afterwards.
 
-#include "platform/Application.h"
-#include "platform/TerminationSignals.h"
+#include "widgets/Application.h"
+#include "widgets/TerminationSignals.h"
 #include "tests/FormFixture.h"
 
 #include <sys/inotify.h>

@@ -1,8 +1,8 @@
 // The byte model alone: search by characters, capacity, the user's undo,
 // observers, and a long random walk against a plain string.
 
-#include "platform/Failure.h"
-#include "platform/TextBuffer.h"
+#include "base/Failure.h"
+#include "text/TextBuffer.h"
 #include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "tests/UndoFixture.h"
 
-#include "platform/FileStream.h"
+#include "files/FileStream.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

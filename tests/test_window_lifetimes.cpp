@@ -1,11 +1,11 @@
 // What lives how long: the hint route ends with the window, wrappers are
 // never copied, and a programming error is no user's failure box.
 
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Form.h"
-#include "platform/Menus.h"
-#include "platform/Process.h"
+#include "widgets/Application.h"
+#include "widgets/Controls.h"
+#include "widgets/Form.h"
+#include "widgets/Menus.h"
+#include "widgets/Process.h"
 #include "ui/Layout.h"
 #include "ui/SDIMain.h"
 

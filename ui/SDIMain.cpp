@@ -1,7 +1,7 @@
 #include "ui/SDIMain.h"
 
-#include "platform/CodePage.h"
-#include "platform/Fonts.h"
+#include "text/CodePage.h"
+#include "widgets/Fonts.h"
 #include "run/RunState.h"
 #include "ui/Layout.h"
 

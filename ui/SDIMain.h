@@ -4,12 +4,12 @@
 // object of its own that reaches the window through the RunHost interface,
 // which the window implements.
 
-#include "platform/Controls.h"
-#include "platform/DirectoryEnum.h"
-#include "platform/Form.h"
-#include "platform/Memo.h"
-#include "platform/Menus.h"
-#include "platform/OpenDialog.h"
+#include "widgets/Controls.h"
+#include "files/DirectoryEnum.h"
+#include "widgets/Form.h"
+#include "widgets/Memo.h"
+#include "widgets/Menus.h"
+#include "widgets/OpenDialog.h"
 #include "run/Replacement.h"
 #include "run/RunHost.h"
 

@@ -1,7 +1,7 @@
 // The search-scope picker: choose one sample file, and its folder and
 // extension become the directory and the wildcard.
 
-#include "platform/CodePage.h"
+#include "text/CodePage.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 

@@ -1,9 +1,9 @@
 // The side documents beside the executable: how to use the program, notes
 // on it and its version, and a promotional text.
 
-#include "platform/CodePage.h"
-#include "platform/Codec.h"
-#include "platform/Process.h"
+#include "text/CodePage.h"
+#include "widgets/Codec.h"
+#include "widgets/Process.h"
 #include "run/RunState.h"
 #include "ui/SDIMain.h"
 

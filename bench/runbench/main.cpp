@@ -8,9 +8,9 @@
 //        numoria_runbench --wait SECONDS   (processor time of a confirmation
 //                                           wait left alone that long)
 
-#include "platform/Application.h"
-#include "platform/DirectoryEnum.h"
-#include "platform/Wildcard.h"
+#include "widgets/Application.h"
+#include "files/DirectoryEnum.h"
+#include "files/Wildcard.h"
 #include "ui/SDIMain.h"
 
 #include <QApplication>

@@ -1,0 +1,75 @@
+#include "base/Failure.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace platform {
+namespace {
+
+// Fills each "%s" in turn with the next of values.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out(pattern);
+  std::size_t from = 0;
+  for (std::string_view value : values) {
+    const auto at = out.find("%s", from);
+    if (at == std::string::npos) break;
+    out.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return out;
+}
+
+std::size_t LastCharacterStart(std::string_view s) {
+  std::size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+}  // namespace
+
+std::string CannotOpenMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s は開けません", {path}); }
+std::string CannotCreateMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s を作成できません", {path}); }
+std::string StreamWriteErrorMessage() { return "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"; }
+std::string MemoCapacityMessage() { return "文字列の大きさが ﾒﾓ の制限を越えました"; }
+
+std::string WriteErrorKeptInMessage(std::string_view path, std::string_view backup) {
+  return StreamWriteErrorMessage() + Fill("。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+}
+
+std::string InterruptedSaveMessage(std::string_view path, std::string_view backup) {
+  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください", {path, backup});
+}
+
+std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary) {
+  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください", {path, temporary});
+}
+
+std::string SavedElsewhereMessage(std::string_view path) {
+  return Fill("ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています", {path});
+}
+
+std::string CannotRestoreMessage(std::string_view path, std::string_view backup) {
+  return Fill("ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+}
+
+std::string FailureBoxText(std::string_view message) {
+  std::string text(message);
+  if (message.empty()) return text;
+  const std::string_view last = message.substr(LastCharacterStart(message));
+  // char_traits<char> compares as unsigned bytes, as the rule asks.
+  if (last.compare(".") > 0) text += '.';
+  return text;
+}
+
+std::string DiagnosticLine(const std::exception& failure) {
+  std::string line = "numoria: ";
+  line += failure.what();
+  const auto* ours = dynamic_cast<const Failure*>(&failure);
+  if (ours && ours->cause()) {
+    line += ": " + ours->cause()->call;
+    if (ours->cause()->error != 0) line += std::string(": ") + std::strerror(ours->cause()->error);
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// A file read ahead of the run: its bytes are only a hint. The load that
+// comes to the file checks it as always, and takes the bytes only when the
+// file is provably unchanged since they were read.
+
+#include <ctime>
+
+#include "text/CodePage.h"
+#include "base/FileDescriptor.h"
+#include "files/FileIdentity.h"
+#include "files/FileText.h"
+
+namespace platform {
+
+struct EarlyRead {
+  FileDescriptor fd;      // the file, opened as a load opens it
+  FileIdentity opened;    // its state, taken after readStart and before the read
+  timespec readStart{};   // the coarse real-time clock before that
+  CodePage codePage = CodePage::Utf8;
+  FileText text;          // the bytes read, made ready in codePage
+};
+
+// The coarse real-time clock: the one the kernel stamps changed files with.
+timespec CoarseNow();
+
+// Whether the bytes of a file that was in state `opened` after readStart are
+// still its content now that it is in state `now`. Any change after
+// readStart stamps the file's status-change time with readStart or later,
+// so a status-change time before readStart that has not moved rules every
+// change out. A file system that keeps whole seconds only (the time has no
+// nanoseconds) may stamp a change up to two seconds early.
+bool StillAsRead(const FileIdentity& opened, timespec readStart, const FileIdentity& now);
+
+}  // namespace platform

@@ -1,0 +1,237 @@
+// Saving: a new file renamed over the old one where that keeps all of the
+// old file's metadata, else a write in place behind a copy of the old
+// content. Every call is relative to the file's folder.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "text/CodePage.h"
+#include "base/Failure.h"
+#include "files/FileIo.h"
+#include "files/FileMetadata.h"
+#include "files/FileStream.h"
+#include "files/Folder.h"
+#include "files/SaveBackup.h"
+#include "files/SaveMark.h"
+#include "files/SaveNames.h"
+#include "files/SavedContent.h"
+#include "files/WriteRights.h"
+
+namespace platform {
+namespace {
+
+struct Target {
+  const Folder& folder;
+  const std::string& name;
+  const std::string& displayPath;
+  int Fd() const { return folder.Fd(); }
+};
+
+[[noreturn]] void Refuse(const Target& target, const char* reason) {
+  throw Failure(CannotCreateMessage(target.displayPath), Cause{reason, 0});
+}
+[[noreturn]] void CannotCreate(const Target& target, const char* call, int error = errno) {
+  Fail(CannotCreateMessage(target.displayPath), call, error);
+}
+
+// The file as it is before the save; nullopt when there is none yet.
+// Refuses what may not be written: not a regular file, no write bit at all
+// (even for root), no right to write it, or changed since it was loaded.
+std::optional<struct statx> CheckWritable(const Target& target, const FileIdentity* loaded) {
+  const auto st = StatxAt(target.Fd(), target.name);
+  if (!st) {
+    if (errno == ENOENT && !loaded) return std::nullopt;
+    CannotCreate(target, "statx");
+  }
+  if (!S_ISREG(st->stx_mode)) Refuse(target, "not a regular file");
+  if (HasNoWriteBit(st->stx_mode)) Refuse(target, "read-only: no write bit");
+  if (::faccessat(target.Fd(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    CannotCreate(target, "faccessat");
+  if (loaded && !(IdentityOf(*st) == *loaded)) Refuse(target, "changed since it was loaded");
+  return st;
+}
+
+void CheckUnchanged(const Target& target, const struct statx& now, const struct statx& checked) {
+  if (!(IdentityOf(now) == IdentityOf(checked))) Refuse(target, "changed since it was loaded");
+}
+
+// Opens the file for the save, insisting on the file checked.
+FileDescriptor OpenChecked(const Target& target, int access, const struct statx& old) {
+  FileDescriptor fd = OpenAt(target.Fd(), target.name, access | O_NOFOLLOW | O_NONBLOCK);
+  if (!fd) CannotCreate(target, "openat");
+  const auto st = StatxOf(fd.get());
+  if (!st) CannotCreate(target, "statx");
+  CheckUnchanged(target, *st, old);
+  return fd;
+}
+
+// The new file of a save by rename, locked under its fixed name, removed
+// (still locked) unless it has been renamed into place.
+class NewFile {
+ public:
+  NewFile(const Target& target, mode_t mode) : folder_(target.Fd()), name_(NewFileNameFor(target.name)) {
+    writer_ = CreateLocked(folder_, name_, O_RDWR, mode);
+    if (!writer_) CannotCreate(target, "openat");
+    held_.Reset(::dup(writer_.get()));
+    if (!held_) {
+      const int error = errno;
+      Remove();
+      CannotCreate(target, "dup", error);
+    }
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (!placed_) Remove();
+  }
+  int Fd() const { return held_.get(); }
+  const std::string& Name() const { return name_; }
+  // close reports what the file system could not write.
+  bool CloseWriter() { return writer_.CloseChecked(); }
+  void Placed() { placed_ = true; }
+
+ private:
+  void Remove() { ::unlinkat(folder_, name_.c_str(), 0); }
+
+  int folder_;
+  std::string name_;
+  FileDescriptor writer_;
+  FileDescriptor held_;  // the same open file: keeps the lock past the writer's close
+  bool placed_ = false;
+};
+
+[[noreturn]] void WriteError(const char* call, int error = errno) { Fail(StreamWriteErrorMessage(), call, error); }
+
+// Renames the new file over the old one. With a witness the two swap
+// names, so the witness can take the old file; without one a plain rename.
+void PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct statx>& old, SaveWitness* witness) {
+  const int folder = target.Fd();
+  const char* from = fresh.Name().c_str();
+  if (!old) {
+    if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_NOREPLACE) != 0) CannotCreate(target, "renameat2");
+  } else if (!witness) {
+    if (::renameat(folder, from, folder, target.name.c_str()) != 0) CannotCreate(target, "renameat");
+  } else {
+    // A file system that guards a rename over an old file by starting the
+    // new file's writeback (ext4's auto_da_alloc) does not do so for an
+    // exchange: start it here, so that the swap is as safe against a power
+    // loss as the plain rename. It does not wait for the disk.
+    ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0)
+      CannotCreate(target, "renameat2");
+    OldFileFate fate;
+    try {
+      fate = witness->OldFileSwappedOut(folder, fresh.Name());
+    } catch (...) {
+      // Swap back while the old file is still there to take its place.
+      if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0) fresh.Placed();
+      throw;
+    }
+    // What the witness left of the old file goes; its lock keeps other
+    // instances off it until then.
+    if (fate == OldFileFate::LeftThere) ::unlinkat(folder, from, 0);
+  }
+  fresh.Placed();
+}
+
+// nullopt when the new file cannot carry all of the old one's metadata.
+std::optional<FileIdentity> SaveByRename(const Target& target, const SavedContent& content,
+                                         const std::optional<struct statx>& old, SaveWitness* witness) {
+  NewFile fresh(target, old ? 0600 : 0666);
+  if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError("write");
+  if (!fresh.CloseWriter()) WriteError("close");
+  FileDescriptor oldFile;
+  if (old) {
+    oldFile = OpenChecked(target, O_RDONLY, *old);
+    // Locked, so that once it bears the new file's name no other instance removes it.
+    (void)TryLock(oldFile.get());
+    // After the write: writing clears set-id bits and file capabilities.
+    if (CopyMetadata(oldFile.get(), *old, fresh.Fd()) == MetadataCopy::Impossible) return std::nullopt;
+    const auto now = StatxAt(target.Fd(), target.name);  // changed while we wrote?
+    if (!now) CannotCreate(target, "statx");
+    CheckUnchanged(target, *now, *old);
+  }
+  PutInPlace(target, fresh, old, witness);
+  const auto written = StatxOf(fresh.Fd());  // after the rename, which sets its change time
+  if (!written) CannotCreate(target, "statx");
+  const FileIdentity identity = IdentityOf(*written);
+  if (witness) witness->Saved(identity, identity.size, content.Checksums().whole);
+  return identity;
+}
+
+// Writes over the old file itself, keeping its inode, links, owner and
+// attributes. A copy of the old content beside it restores the file if the
+// write fails, and the next run if the program dies meanwhile.
+FileIdentity SaveInPlace(const Target& target, const SavedContent& content, const struct statx& old,
+                         SaveWitness* witness) {
+  FileDescriptor file = OpenChecked(target, O_RDWR, old);
+  const off_t newSize = content.Size();
+  const ContentChecksums sums = content.Checksums();
+  SaveBackup backup =
+      SaveBackup::Create(target.folder, target.name, target.displayPath, file.get(), old, newSize, sums);
+  if (witness) witness->BeforeInPlaceWrite(file.get(), static_cast<off_t>(old.stx_size));
+  // Another name of the file has no copy beside it: the file itself says
+  // where its copy is while it is being written.
+  MarkSaveInPlace(file.get(), target.displayPath, backup.DisplayPath());
+  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
+  if (!restorer) CannotCreate(target, "dup");
+  const char* failed = nullptr;
+  if (content.WriteTo(file.get()) == WriteOutcome::Short) failed = "write";
+  else if (::ftruncate(file.get(), newSize) != 0) failed = "ftruncate";
+  else if (UnmarkSaveInPlace(file.get()); !file.CloseChecked()) failed = "close";
+  if (failed) {
+    const int error = errno;
+    if (!backup.RestoreInto(restorer.get())) {
+      backup.Keep();
+      Fail(WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
+    }
+    UnmarkSaveInPlace(restorer.get());
+    WriteError(failed, error);
+  }
+  const auto written = StatxOf(restorer.get());
+  if (!written) CannotCreate(target, "statx");
+  const FileIdentity identity = IdentityOf(*written);
+  if (witness) witness->Saved(identity, newSize, sums.whole);
+  return identity;
+}
+
+FileIdentity Save(const Target& target, const SavedContent& content, const FileIdentity* loaded,
+                  SaveWitness* witness) {
+  const auto old = CheckWritable(target, loaded);
+  // A rename would cut the other hard links off from the new content.
+  if (old && old->stx_nlink > 1) return SaveInPlace(target, content, *old, witness);
+  if (auto saved = SaveByRename(target, content, old, witness)) return *saved;
+  return SaveInPlace(target, content, *old, witness);
+}
+
+}  // namespace
+
+bool MayBeWritten(const Folder& folder, const std::string& name) {
+  try {
+    return CheckWritable(Target{folder, name, name}, nullptr).has_value();
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
+                            std::string_view front, std::string_view back, const FileIdentity& loaded,
+                            LineBreakStyle style, SaveWitness* witness) {
+  const SavedContent content(front, back, style, SystemCodePage());
+  return Save(Target{folder, name, displayPath}, content, &loaded, witness);
+}
+
+FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
+                            const FileIdentity* loaded, LineBreakStyle style) {
+  const auto [folderPath, name] = SplitPath(path);
+  const auto folder = Folder::Open(folderPath);
+  if (!folder || name.empty()) Fail(CannotCreateMessage(path), "openat", folder ? EISDIR : errno);
+  const SavedContent content(front, back, style, SystemCodePage());
+  return Save(Target{*folder, name, path}, content, loaded, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+// Loading: the whole regular file, checked against the entry that the
+// enumeration listed, in one buffer.
+
+#include "files/FileStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "text/CodePage.h"
+#include "base/Failure.h"
+#include "files/FileIo.h"
+#include "files/Folder.h"
+#include "files/SaveMark.h"
+
+namespace platform {
+
+namespace {
+
+// Reads into [data, data + size) until it is full or the file ends; the
+// number of bytes read. A read error throws.
+std::size_t ReadInto(int fd, char* data, std::size_t size, const std::string& displayPath) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(CannotOpenMessage(displayPath), "read");
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+// What the file gained after it was measured: read on, within capacity.
+void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::string& displayPath) {
+  // Almost every file has not grown: that read finds the end, and costs no
+  // buffer to be cleared.
+  char probe[512];
+  const std::size_t first = ReadInto(fd, probe, sizeof probe, displayPath);
+  if (first == 0) return;
+  if (bytes.size() + first > capacity) throw Failure(MemoCapacityMessage(), Cause{"read", EFBIG});
+  bytes.append(probe, first);
+  if (first < sizeof probe) return;
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    const std::size_t n = ReadInto(fd, chunk.data(), chunk.size(), displayPath);
+    if (n == 0) return;
+    if (bytes.size() + n > capacity) throw Failure(MemoCapacityMessage(), Cause{"read", EFBIG});
+    bytes.append(chunk.data(), n);
+    if (n < chunk.size()) return;
+  }
+}
+
+[[noreturn]] void OtherFile(const std::string& displayPath) {
+  throw Failure(CannotOpenMessage(displayPath), Cause{"not the file that was listed", 0});
+}
+
+// The name must still be the entry the enumeration saw before anything is opened.
+void CheckNamedEntry(const Folder& folder, const std::string& name, const std::string& displayPath,
+                     const FileIdentity& expectedEntry) {
+  const auto entry = StatxAt(folder.Fd(), name);
+  if (!entry) Fail(CannotOpenMessage(displayPath), "statx");
+  if (!SameFile(IdentityOf(*entry), expectedEntry)) OtherFile(displayPath);
+}
+
+FileDescriptor OpenForLoad(const Folder& folder, const std::string& name, const std::string& displayPath,
+                           const FileIdentity* expectedEntry) {
+  int flags = O_RDONLY | O_NONBLOCK;
+  if (expectedEntry) {
+    CheckNamedEntry(folder, name, displayPath, *expectedEntry);
+    flags |= O_NOFOLLOW;
+  }
+  FileDescriptor fd = OpenAt(folder.Fd(), name, flags);
+  if (!fd) Fail(CannotOpenMessage(displayPath), "openat");
+  return fd;
+}
+
+// The open file's state, once it proves to be a regular file, the entry
+// listed and within capacity.
+FileIdentity CheckOpened(int fd, const std::string& displayPath, std::size_t capacity,
+                         const FileIdentity* expectedEntry, std::optional<struct statx> st = std::nullopt) {
+  if (!st) st = StatxOf(fd);
+  if (!st) Fail(CannotOpenMessage(displayPath), "statx");
+  if (!S_ISREG(st->stx_mode)) throw Failure(CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
+  const FileIdentity identity = IdentityOf(*st);
+  if (expectedEntry && !SameFile(identity, *expectedEntry)) OtherFile(displayPath);
+  // Met through another of its names, a file whose save in place was cut
+  // off has no copy beside this name: the file itself says so.
+  if (st->stx_nlink > 1) RefuseMarkedFile(fd, displayPath);
+  if (static_cast<std::uint64_t>(st->stx_size) > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
+  return identity;
+}
+
+// The content of the open file, read from where it stands, measured at size.
+std::string ReadOpened(int fd, std::size_t size, std::size_t capacity, const std::string& displayPath) {
+  std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
+  const std::size_t got = ReadInto(fd, bytes.data(), size, displayPath);
+  if (got < size)
+    bytes.resize(got);  // shrank since it was measured
+  else
+    ReadGrowth(fd, bytes, capacity, displayPath);
+  return bytes;
+}
+
+}  // namespace
+
+LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                         std::size_t capacity, const FileIdentity* expectedEntry) {
+  const FileDescriptor fd = OpenForLoad(folder, name, displayPath, expectedEntry);
+  LoadedFile loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry)};
+  loaded.bytes = ReadOpened(fd.get(), static_cast<std::size_t>(loaded.identity.size), capacity, displayPath);
+  return loaded;
+}
+
+LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                         std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early) {
+  const CodePage cp = SystemCodePage();
+  const auto st = StatxOf(early.fd.get());
+  if (st && SameFile(IdentityOf(*st), expectedEntry) && early.codePage == cp) {
+    // The checks of a load, with the file that the read-ahead opened: the
+    // name still holds the entry listed, and that is the file open.
+    CheckNamedEntry(folder, name, displayPath, expectedEntry);
+    const FileIdentity now = CheckOpened(early.fd.get(), displayPath, capacity, &expectedEntry, st);
+    if (StillAsRead(early.opened, early.readStart, now)) return {std::move(early.text), now};
+  }
+  // Another file under the name now, or changed since it was read ahead:
+  // loaded anew, as if nothing had been read.
+  LoadedFile file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
+  return {MakeFileText(std::move(file.bytes), cp), file.identity};
+}
+
+LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {
+  const auto [folderPath, name] = SplitPath(path);
+  const auto folder = Folder::Open(folderPath);
+  if (!folder || name.empty()) Fail(CannotOpenMessage(path), "openat", folder ? EISDIR : errno);
+  return ReadWholeFile(*folder, name, path, capacity, expectedEntry);
+}
+
+}  // namespace platform

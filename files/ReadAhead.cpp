@@ -1,0 +1,309 @@
+#include "files/ReadAhead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "files/FileIo.h"
+#include "files/Folder.h"
+#include "files/SaveNames.h"
+#include "files/WholeFileBuffer.h"
+#include "files/Wildcard.h"
+
+namespace platform {
+
+namespace {
+
+struct Job {
+  FileDescriptor listing;  // a handle of its own on the folder: its reading position is the thread's
+  std::string wildcard;
+  CodePage codePage;
+  std::uint64_t generation;
+};
+
+struct Ready {
+  std::size_t index;  // in the thread's listing
+  EarlyRead early;
+};
+
+enum class Turn { Read, Skip, End };
+
+// Local file systems that stamp a change with this machine's clock, to the
+// nanosecond or to the second (and overlays of them).
+bool KeepsChangeTimes(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<std::uint32_t>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The next entry that the run may load, in the listing's order.
+const dirent* NextCandidate(DIR* dir, const std::string& wildcard) {
+  while (const dirent* d = ::readdir(dir)) {
+    if (d->d_type != DT_REG && d->d_type != DT_UNKNOWN) continue;
+    if (!WildcardMatch(wildcard, d->d_name) || IsSaveLeftoverName(d->d_name)) continue;
+    return d;
+  }
+  return nullptr;
+}
+
+// Opens and reads `name` as a load would, or nothing.
+std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, CodePage cp) {
+  // Only a regular file is ever opened.
+  const auto entry = StatxAt(folder, name);
+  if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
+  EarlyRead early;
+  early.readStart = CoarseNow();
+  early.fd = OpenAt(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (!early.fd) return std::nullopt;
+  const auto st = StatxOf(early.fd.get());
+  if (!st || !S_ISREG(st->stx_mode) || st->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
+  early.opened = IdentityOf(*st);
+  // Changed too lately to tell from a change still to come: the load reads it.
+  if (!StillAsRead(early.opened, early.readStart, early.opened)) return std::nullopt;
+  const auto size = static_cast<std::size_t>(st->stx_size);
+  std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
+  if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  early.codePage = cp;
+  early.text = MakeFileText(std::move(bytes), cp);
+  return early;
+}
+
+}  // namespace
+
+struct ReadAhead::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;  // the thread's: a job, room, a file passed, the end
+  std::condition_variable idle;
+  bool stopping = false;
+  bool working = false;
+  bool waitingForRoom = false;
+  std::uint64_t generation = 0;  // counts folders begun and ended
+  std::uint64_t forgotten = 0;   // counts ForgetWhatWasRead calls
+  std::optional<Job> job;        // not yet taken up by the thread
+
+  // The folder begun last, and how far the thread and the run have come in it.
+  bool open = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::unordered_map<std::string, std::size_t> listed;
+  std::size_t listedCount = 0;
+  std::size_t passed = 0;              // the run has passed every file listed before this index
+  std::optional<std::string> awaited;  // a name the run came to before the thread listed it
+  std::deque<Ready> ready;
+  std::size_t readyBytes = 0;
+
+  bool Full() const { return ready.size() >= kMaxFiles || readyBytes >= kMaxBytes; }
+  // A wake-up costs the run a system call: a full thread is woken only
+  // once the run has taken half of what it holds, to read on in one go.
+  bool HalfEmpty() const { return ready.size() <= kMaxFiles / 2 && readyBytes <= kMaxBytes / 2; }
+  bool Ended(std::uint64_t of) const { return stopping || generation != of; }
+
+  // Ends the folder; what it held goes to `dropped`, to be closed unlocked.
+  void EndLocked(std::deque<Ready>& dropped) {
+    ++generation;
+    open = false;
+    job.reset();
+    listed.clear();
+    listedCount = 0;
+    passed = 0;
+    awaited.reset();
+    dropped.swap(ready);
+    readyBytes = 0;
+  }
+
+  // The thread lists `name` at index and waits until it may read it. A
+  // read it then begins is offered with `readSince`.
+  Turn WaitForTurn(std::uint64_t of, const std::string& name, std::size_t index, std::uint64_t& readSince) {
+    std::unique_lock lock(mutex);
+    if (Ended(of)) return Turn::End;
+    listed.emplace(name, index);
+    listedCount = index + 1;
+    if (awaited && *awaited == name) {
+      passed = std::max(passed, index + 1);
+      awaited.reset();
+    }
+    const auto mayGoOn = [&] { return Ended(of) || index < passed || !Full(); };
+    if (!mayGoOn()) {
+      working = false;
+      waitingForRoom = true;
+      idle.notify_all();
+      wake.wait(lock, mayGoOn);
+      waitingForRoom = false;
+      working = true;
+    }
+    if (Ended(of)) return Turn::End;
+    readSince = forgotten;
+    return index < passed ? Turn::Skip : Turn::Read;
+  }
+
+  // False once the folder has ended.
+  bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
+    std::lock_guard lock(mutex);
+    if (Ended(of)) return false;
+    if (early && index >= passed && readSince == forgotten) {
+      readyBytes += early->text.text.size();
+      ready.push_back({index, std::move(*early)});
+    }
+    return true;
+  }
+};
+
+namespace {
+
+// Lists the folder and reads the files the run may load, in turn, until the
+// run ends the folder or the listing ends.
+void ReadFolder(ReadAhead::Shared& s, Job job) {
+  if (!KeepsChangeTimes(job.listing.get())) return;
+  DIR* dir = ::fdopendir(job.listing.get());
+  if (!dir) return;
+  job.listing.Release();
+  const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
+  for (std::size_t index = 0;; ++index) {
+    const dirent* d = NextCandidate(dir, job.wildcard);
+    if (!d) return;
+    const std::string name = d->d_name;
+    std::uint64_t readSince = 0;
+    const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
+    if (turn == Turn::End) return;
+    if (turn == Turn::Skip) continue;
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.codePage);
+    if (!s.Offer(job.generation, index, early, readSince)) return;
+  }
+}
+
+}  // namespace
+
+bool ReadAhead::Covers(const Folder& folder) { return KeepsChangeTimes(folder.Fd()); }
+
+ReadAhead::ReadAhead() : shared_(std::make_unique<Shared>()), thread_([this] { Work(); }) {}
+
+ReadAhead::~ReadAhead() {
+  std::deque<Ready> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->EndLocked(dropped);
+  }
+  shared_->wake.notify_all();
+  thread_.join();
+}
+
+void ReadAhead::Work() {
+  Shared& s = *shared_;
+  std::unique_lock lock(s.mutex);
+  for (;;) {
+    s.working = false;
+    s.idle.notify_all();
+    s.wake.wait(lock, [&] { return s.stopping || s.job; });
+    if (s.stopping) return;
+    Job job = std::move(*s.job);
+    s.job.reset();
+    s.working = true;
+    lock.unlock();
+    try {
+      ReadFolder(s, std::move(job));
+    } catch (...) {  // out of memory: the run loads the rest itself
+    }
+    lock.lock();
+  }
+}
+
+void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard) {
+  FileDescriptor listing(::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::deque<Ready> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    Shared& s = *shared_;
+    s.EndLocked(dropped);
+    if (!listing) return;
+    s.open = true;
+    s.device = folder.Device();
+    s.inode = folder.Inode();
+    s.job = Job{std::move(listing), wildcard, SystemCodePage(), s.generation};
+  }
+  shared_->wake.notify_all();
+}
+
+void ReadAhead::EndFolder() {
+  std::deque<Ready> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->EndLocked(dropped);
+  }
+  shared_->wake.notify_all();
+}
+
+std::optional<EarlyRead> ReadAhead::Take(const Folder& folder, const std::string& name) {
+  std::optional<EarlyRead> found;
+  std::deque<Ready> dropped;
+  bool wakeThread = false;
+  {
+    // Waiting for the thread to let go costs more than the load saves.
+    std::unique_lock lock(shared_->mutex, std::try_to_lock);
+    if (!lock) return std::nullopt;
+    Shared& s = *shared_;
+    if (!s.open || folder.Device() != s.device || folder.Inode() != s.inode) return std::nullopt;
+    const auto at = s.listed.find(name);
+    std::optional<std::size_t> index;
+    if (at == s.listed.end()) {
+      // Not listed yet: the thread is behind, and all it has listed lies before it.
+      s.awaited = name;
+      s.passed = std::max(s.passed, s.listedCount);
+    } else {
+      index = at->second;
+      s.passed = std::max(s.passed, *index + 1);
+    }
+    while (!s.ready.empty() && s.ready.front().index < s.passed) {
+      Ready& front = s.ready.front();
+      s.readyBytes -= front.early.text.text.size();
+      if (front.index == index)
+        found = std::move(front.early);
+      else
+        dropped.push_back(std::move(front));
+      s.ready.pop_front();
+    }
+    wakeThread = s.waitingForRoom && s.HalfEmpty();
+  }
+  if (wakeThread) shared_->wake.notify_one();
+  return found;
+}
+
+void ReadAhead::ForgetWhatWasRead() {
+  std::deque<Ready> dropped;
+  bool wakeThread = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    Shared& s = *shared_;
+    ++s.forgotten;
+    dropped.swap(s.ready);
+    s.readyBytes = 0;
+    wakeThread = s.waitingForRoom;
+  }
+  if (wakeThread) shared_->wake.notify_one();
+}
+
+void ReadAhead::WaitUntilIdle() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->idle.wait(lock, [this] { return !shared_->job && !shared_->working; });
+}
+
+}  // namespace platform

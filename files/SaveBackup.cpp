@@ -1,0 +1,302 @@
+#include "files/SaveBackup.h"
+#include "files/SaveMark.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "base/Checksum.h"
+#include "files/FileIdentity.h"
+#include "files/FileIo.h"
+#include "files/Folder.h"
+#include "files/SaveNames.h"
+
+namespace platform {
+namespace {
+
+// Written last, so a copy without it was never complete and the file was
+// never touched.
+constexpr char kMagic[16] = {'n', 'u', 'm', 'o', 'r', 'i', 'a', ' ', 'b', 'a', 'c', 'k', 'u', 'p', '1', '\n'};
+constexpr std::size_t kMagicSize = sizeof kMagic;
+constexpr std::uint64_t kMaxHeader = std::uint64_t{64} << 20;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+struct BackupRecord {
+  std::string name;
+  std::uint64_t device = 0, inode = 0;
+  std::uint64_t oldSize = 0, oldChecksum = 0;
+  std::uint64_t newSize = 0, newChecksum = 0;
+  std::vector<std::uint64_t> newBlocks;
+};
+
+void Put(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+// The header without its magic: size, fields, name, blocks, own checksum.
+std::string EncodeHeader(const BackupRecord& r) {
+  std::string body;
+  for (std::uint64_t v : {std::uint64_t{r.name.size()}, r.device, r.inode, r.oldSize, r.oldChecksum, r.newSize,
+                          r.newChecksum, std::uint64_t{r.newBlocks.size()}})
+    Put(body, v);
+  body += r.name;
+  for (std::uint64_t block : r.newBlocks) Put(body, block);
+  std::string header(kMagicSize, '\0');
+  Put(header, kMagicSize + sizeof(std::uint64_t) + body.size() + sizeof(std::uint64_t));
+  header += body;
+  Put(header, ChecksumOf(std::string_view(header).substr(kMagicSize)));
+  return header;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool Get(std::uint64_t& value) {
+    if (bytes_.size() < sizeof value) return false;
+    std::memcpy(&value, bytes_.data(), sizeof value);
+    bytes_.remove_prefix(sizeof value);
+    return true;
+  }
+  bool Get(std::string& text, std::uint64_t size) {
+    if (bytes_.size() < size) return false;
+    text.assign(bytes_.substr(0, size));
+    bytes_.remove_prefix(size);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+bool DecodeFields(std::string_view body, BackupRecord& r) {
+  Reader in(body);
+  std::uint64_t nameSize = 0, blockCount = 0;
+  if (!in.Get(nameSize) || !in.Get(r.device) || !in.Get(r.inode) || !in.Get(r.oldSize) || !in.Get(r.oldChecksum) ||
+      !in.Get(r.newSize) || !in.Get(r.newChecksum) || !in.Get(blockCount) || !in.Get(r.name, nameSize))
+    return false;
+  if (blockCount != (r.newSize + kChecksumBlock - 1) / kChecksumBlock) return false;
+  r.newBlocks.resize(blockCount);
+  for (std::uint64_t& block : r.newBlocks)
+    if (!in.Get(block)) return false;
+  return true;
+}
+
+enum class HeaderState { Valid, NeverCompleted, Unreadable };
+
+HeaderState ReadHeader(int fd, BackupRecord& record, std::uint64_t& headerSize) {
+  char start[kMagicSize + sizeof(std::uint64_t)];
+  const ssize_t got = ReadFullyAt(fd, start, sizeof start, 0);
+  if (got < 0) return HeaderState::Unreadable;
+  const std::size_t magicBytes = std::min<std::size_t>(static_cast<std::size_t>(got), kMagicSize);
+  if (std::all_of(start, start + magicBytes, [](char c) { return c == '\0'; })) return HeaderState::NeverCompleted;
+  if (static_cast<std::size_t>(got) < sizeof start || std::memcmp(start, kMagic, kMagicSize) != 0)
+    return HeaderState::Unreadable;
+  std::memcpy(&headerSize, start + kMagicSize, sizeof headerSize);
+  if (headerSize < sizeof start + sizeof(std::uint64_t) || headerSize > kMaxHeader) return HeaderState::Unreadable;
+  std::string header(headerSize, '\0');
+  if (ReadFullyAt(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+    return HeaderState::Unreadable;
+  const std::string_view checked = std::string_view(header).substr(kMagicSize, headerSize - kMagicSize - 8);
+  std::uint64_t stored;
+  std::memcpy(&stored, header.data() + headerSize - 8, sizeof stored);
+  if (ChecksumOf(checked) != stored) return HeaderState::Unreadable;
+  return DecodeFields(checked.substr(sizeof(std::uint64_t)), record) ? HeaderState::Valid : HeaderState::Unreadable;
+}
+
+// Reads [from, from + length) of fd in chunks; onChunk(bytes, offset).
+// False when the file ends early or a read fails.
+template <class OnChunk>
+bool ReadRange(int fd, off_t from, off_t length, OnChunk onChunk) {
+  std::vector<char> chunk(kChunk);
+  for (off_t done = 0; done < length;) {
+    const std::size_t want = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(length - done));
+    if (ReadFullyAt(fd, chunk.data(), want, from + done) != static_cast<ssize_t>(want)) return false;
+    if (!onChunk(std::string_view(chunk.data(), want), done)) return false;
+    done += static_cast<off_t>(want);
+  }
+  return true;
+}
+
+// Copies the old content into the copy after its header, with its checksum.
+std::optional<std::uint64_t> CopyOldContent(int old, off_t size, int copy, off_t at) {
+  Checksum sum;
+  const bool copied = ReadRange(old, 0, size, [&](std::string_view bytes, off_t offset) {
+    sum.Add(bytes);
+    return WriteAllAt(copy, bytes, at + offset) == WriteOutcome::Complete;
+  });
+  if (!copied) return std::nullopt;
+  return sum.Value();
+}
+
+}  // namespace
+
+SaveBackup::SaveBackup(int folder, std::string name, std::string displayPath, FileDescriptor held, off_t contentAt,
+                       off_t oldSize)
+    : folder_(folder), name_(std::move(name)), displayPath_(std::move(displayPath)), held_(std::move(held)),
+      contentAt_(contentAt), oldSize_(oldSize) {}
+
+SaveBackup::SaveBackup(SaveBackup&& other) noexcept
+    : folder_(other.folder_), name_(std::move(other.name_)), displayPath_(std::move(other.displayPath_)),
+      held_(std::move(other.held_)), contentAt_(other.contentAt_), oldSize_(other.oldSize_), keep_(other.keep_) {
+  other.keep_ = true;
+}
+
+SaveBackup::~SaveBackup() {
+  // Removed while still locked, so no other instance ever finds it unlocked.
+  if (!keep_ && held_) ::unlinkat(folder_, name_.c_str(), 0);
+}
+
+bool SaveBackup::RestoreInto(int file) const {
+  return CopyBytes(held_.get(), contentAt_, file, oldSize_) == WriteOutcome::Complete &&
+         ::ftruncate(file, oldSize_) == 0;
+}
+
+SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, const std::string& displayPath, int old,
+                              const struct statx& oldStatus, off_t newSize, const ContentChecksums& newSums) {
+  const std::string backupName = BackupNameFor(name);
+  FileDescriptor writer = CreateLocked(folder.Fd(), backupName, O_RDWR, 0600);
+  if (!writer) Fail(CannotCreateMessage(displayPath), "openat");
+  FileDescriptor held(::dup(writer.get()));  // keeps the lock once the writer is closed
+  if (!held) {
+    const int error = errno;
+    ::unlinkat(folder.Fd(), backupName.c_str(), 0);
+    Fail(CannotCreateMessage(displayPath), "dup", error);
+  }
+  const auto size = static_cast<off_t>(oldStatus.stx_size);
+  BackupRecord record{name, IdentityOf(oldStatus).device, oldStatus.stx_ino, static_cast<std::uint64_t>(size), 0,
+                      static_cast<std::uint64_t>(newSize), newSums.whole, newSums.blocks};
+  // The header's size does not depend on the old checksum, which is only
+  // known once the content is copied.
+  const off_t contentAt = static_cast<off_t>(EncodeHeader(record).size());
+  SaveBackup backup(folder.Fd(), backupName, BesidePath(displayPath, backupName),
+                    std::move(held), contentAt, size);
+  const auto oldSum = CopyOldContent(old, size, writer.get(), contentAt);
+  if (!oldSum) Fail(StreamWriteErrorMessage(), "write");
+  record.oldChecksum = *oldSum;
+  const std::string header = EncodeHeader(record);
+  if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) Fail(StreamWriteErrorMessage(), "pwrite");
+  if (WriteAllAt(writer.get(), std::string_view(kMagic, kMagicSize), 0) == WriteOutcome::Short)
+    Fail(StreamWriteErrorMessage(), "pwrite");
+  if (!writer.CloseChecked()) Fail(StreamWriteErrorMessage(), "close");
+  return backup;
+}
+
+// ---- Recovery -----------------------------------------------------------------
+
+namespace {
+
+// Whether the file is what a save in place that was cut off leaves: new
+// content in whole 4 KiB blocks (or up to its end), then the old rest.
+bool ProvablyInterrupted(int file, off_t fileSize, int copy, off_t contentAt, const BackupRecord& r) {
+  const auto newSize = static_cast<off_t>(r.newSize);
+  const auto oldSize = static_cast<off_t>(r.oldSize);
+  // How far the file holds new blocks, block by block.
+  off_t newUpTo = 0;
+  ReadRange(file, 0, std::min(fileSize, newSize), [&](std::string_view bytes, off_t offset) {
+    for (std::size_t at = 0; at < bytes.size(); at += kChecksumBlock) {
+      const std::string_view block = bytes.substr(at, kChecksumBlock);
+      const auto index = static_cast<std::size_t>((offset + static_cast<off_t>(at)) / kChecksumBlock);
+      if (BlockChecksum(block) != r.newBlocks[index]) return false;
+      newUpTo += static_cast<off_t>(block.size());
+    }
+    return true;
+  });
+  if (newUpTo == fileSize && (fileSize == newSize || fileSize >= oldSize)) return true;
+  if (fileSize != oldSize) return false;
+  // The rest must be the old content, byte for byte.
+  std::vector<char> old(kChunk);
+  return ReadRange(file, newUpTo, fileSize - newUpTo, [&](std::string_view bytes, off_t offset) {
+    const off_t at = contentAt + newUpTo + offset;
+    return ReadFullyAt(copy, old.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size()) &&
+           std::memcmp(old.data(), bytes.data(), bytes.size()) == 0;
+  });
+}
+
+// The copy's old content is whole and as its header says.
+bool OldContentIntact(int copy, off_t contentAt, const BackupRecord& r) {
+  const auto copyStatus = StatxOf(copy);
+  if (!copyStatus || copyStatus->stx_size != contentAt + r.oldSize) return false;
+  Checksum sum;
+  const bool read = ReadRange(copy, contentAt, static_cast<off_t>(r.oldSize), [&](std::string_view bytes, off_t) {
+    sum.Add(bytes);
+    return true;
+  });
+  return read && sum.Value() == r.oldChecksum;
+}
+
+// Opens a leftover and locks it; an invalid descriptor when it is gone.
+FileDescriptor OpenLeftover(int folder, const std::string& leftover, const std::string& displayPath,
+                            const std::string& refusal) {
+  FileDescriptor fd = OpenAt(folder, leftover, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!fd) {
+    if (errno == ENOENT) return fd;
+    Fail(refusal, "openat");
+  }
+  if (!TryLock(fd.get())) {
+    if (errno == EWOULDBLOCK) Fail(SavedElsewhereMessage(displayPath), "flock");
+    Fail(refusal, "flock");
+  }
+  // Removed by its own save between the open and the lock.
+  if (!StillNamed(folder, leftover, fd.get())) return FileDescriptor();
+  return fd;
+}
+
+void RemoveLeftover(int folder, const std::string& leftover, const std::string& refusal) {
+  if (::unlinkat(folder, leftover.c_str(), 0) != 0 && errno != ENOENT) Fail(refusal, "unlinkat");
+}
+
+void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath) {
+  const std::string leftover = NewFileNameFor(name);
+  const std::string refusal = InterruptedNewFileMessage(displayPath, BesidePath(displayPath, leftover));
+  const FileDescriptor fd = OpenLeftover(folder.Fd(), leftover, displayPath, refusal);
+  if (fd) RemoveLeftover(folder.Fd(), leftover, refusal);
+}
+
+void Restore(const Folder& folder, const std::string& name, int copy, off_t contentAt, const BackupRecord& r,
+             const std::string& refusal, const std::string& restoreFailure) {
+  FileDescriptor file = OpenAt(folder.Fd(), name, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) Fail(refusal, "openat");
+  const auto status = StatxOf(file.get());
+  if (!status) Fail(refusal, "statx");
+  // The copy belongs to this very file, and the file is what the dead save left.
+  if (!S_ISREG(status->stx_mode) || status->stx_ino != r.inode ||
+      IdentityOf(*status).device != static_cast<dev_t>(r.device) ||
+      !ProvablyInterrupted(file.get(), static_cast<off_t>(status->stx_size), copy, contentAt, r))
+    throw Failure(refusal, Cause{"the copy does not prove what the file is", 0});
+  if (CopyBytes(copy, contentAt, file.get(), static_cast<off_t>(r.oldSize)) == WriteOutcome::Short)
+    Fail(restoreFailure, "copy_file_range");
+  if (::ftruncate(file.get(), static_cast<off_t>(r.oldSize)) != 0) Fail(restoreFailure, "ftruncate");
+  UnmarkSaveInPlace(file.get());
+  if (!file.CloseChecked()) Fail(restoreFailure, "close");
+}
+
+void RecoverBackup(const Folder& folder, const std::string& name, const std::string& displayPath) {
+  const std::string leftover = BackupNameFor(name);
+  const std::string backupPath = BesidePath(displayPath, leftover);
+  const std::string refusal = InterruptedSaveMessage(displayPath, backupPath);
+  const FileDescriptor copy = OpenLeftover(folder.Fd(), leftover, displayPath, refusal);
+  if (!copy) return;
+  BackupRecord record;
+  std::uint64_t contentAt = 0;
+  switch (ReadHeader(copy.get(), record, contentAt)) {
+    case HeaderState::NeverCompleted: return RemoveLeftover(folder.Fd(), leftover, refusal);
+    case HeaderState::Unreadable: throw Failure(refusal, Cause{"the copy's header is not readable", 0});
+    case HeaderState::Valid: break;
+  }
+  if (record.name != name || !OldContentIntact(copy.get(), static_cast<off_t>(contentAt), record))
+    throw Failure(refusal, Cause{"the copy belongs to another file or is damaged", 0});
+  Restore(folder, name, copy.get(), static_cast<off_t>(contentAt), record, refusal,
+          CannotRestoreMessage(displayPath, backupPath));
+  RemoveLeftover(folder.Fd(), leftover, refusal);
+}
+
+}  // namespace
+
+void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath) {
+  RecoverNewFile(folder, name, displayPath);
+  RecoverBackup(folder, name, displayPath);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// The bytes a save writes: the buffer's two pieces in the file's line-break
+// style, handed to the file system piece by piece, never copied whole.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "text/CodePage.h"
+#include "files/FileIo.h"
+#include "text/LineBreaks.h"
+
+namespace platform {
+
+struct ContentChecksums {
+  std::uint64_t whole = 0;
+  std::vector<std::uint64_t> blocks;  // one per 4 KiB block
+};
+
+class SavedContent {
+ public:
+  SavedContent(std::string_view front, std::string_view back, LineBreakStyle style, CodePage cp)
+      : front_(front), back_(back), style_(style), cp_(cp) {}
+
+  // The number of bytes written (one pass over the text for Lf).
+  off_t Size() const;
+  ContentChecksums Checksums() const;
+  // Writes the whole content from offset 0; Short with errno set when the
+  // file system takes less.
+  WriteOutcome WriteTo(int fd) const;
+
+ private:
+  template <class OnPiece>
+  void ForEachPiece(OnPiece onPiece) const {
+    ForEachSavedPiece(front_, back_, style_, cp_, onPiece);
+  }
+
+  std::string_view front_, back_;
+  LineBreakStyle style_;
+  CodePage cp_;
+};
+
+}  // namespace platform

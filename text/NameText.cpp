@@ -1,0 +1,59 @@
+#include "text/NameText.h"
+
+#include "text/CodePage.h"
+#include "text/TextCodec.h"
+#include "base/Utf8.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+std::string Escaped(unsigned char c) {
+  switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\\': return "\\\\";
+    default: break;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", c);
+  return hex;
+}
+
+std::string Placeholder() { return SystemCodePage() == CodePage::Cp932 ? std::string("\x81\xAC") : "\xEF\xBF\xBD"; }
+
+// One well-formed UTF-8 character as code-page bytes.
+std::string CharacterAsText(std::string_view character) {
+  if (SystemCodePage() == CodePage::Utf8) return std::string(character);
+  auto bytes = EncodeUtf8(character);
+  return bytes ? *bytes : Placeholder();
+}
+
+}  // namespace
+
+std::string FileNameAsText(std::string_view name) {
+  std::string text;
+  text.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      text += Escaped(c);
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(name, i);
+    if (length == 0) {
+      text += Placeholder();
+      ++i;
+      continue;
+    }
+    text += CharacterAsText(name.substr(i, length));
+    i += length;
+  }
+  return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "text/TextCodec.h"
+
+#include <stdexcept>
+
+#include "text/CodePage.h"
+#include "text/Cp932Table.h"
+#include "base/Utf8.h"
+
+namespace platform {
+namespace {
+
+// Decoders write at most one UTF-16 unit per input byte into out and, when
+// kOffsets, the byte offset of each unit's character; they return the count.
+enum class Offsets { Skip, Record };
+
+template <Offsets kOffsets>
+std::size_t DecodeCp932(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  const Cp932Tables& t = Cp932();
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < n;) {
+    char16_t c = t.single[s[i]];
+    std::size_t length = 1;
+    if (c == kNoChar && i + 1 < n) {
+      const char16_t wide = t.pair[s[i] << 8 | s[i + 1]];
+      if (wide != kNoChar) {
+        c = wide;
+        length = 2;
+      }
+    }
+    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(i);
+    out[units++] = c == kNoChar ? kPlaceholder : c;
+    i += length;
+  }
+  return units;
+}
+
+char32_t Utf8CodePoint(const unsigned char* s, std::size_t length) {
+  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = s[0] & kLeadMask[length];
+  for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (s[k] & 0x3F);
+  return cp;
+}
+
+template <Offsets kOffsets>
+std::size_t DecodeUtf8(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t units = 0;
+  auto put = [&](char16_t c, std::size_t at) {
+    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
+    out[units++] = c;
+  };
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t length = Utf8SequenceLength(bytes, i);
+    if (length == 0) {
+      put(kPlaceholder, i);
+      i += 1;
+      continue;
+    }
+    const char32_t cp = Utf8CodePoint(s + i, length);
+    if (cp < 0x10000) {
+      put(static_cast<char16_t>(cp), i);
+    } else {
+      put(static_cast<char16_t>(0xD7C0 + (cp >> 10)), i);
+      put(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)), i);
+    }
+    i += length;
+  }
+  return units;
+}
+
+template <Offsets kOffsets>
+std::size_t Decode(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  return SystemCodePage() == CodePage::Cp932 ? DecodeCp932<kOffsets>(bytes, out, offsets)
+                                             : DecodeUtf8<kOffsets>(bytes, out, offsets);
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+bool HoldsNulOrLoneSurrogate(std::u16string_view text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c == 0) return true;
+    if (IsHigh(c) && i + 1 < n && IsLow(text[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsHigh(c) || IsLow(c)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> EncodeCp932(std::u16string_view text) {
+  const Cp932Tables& t = Cp932();
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    const std::uint16_t unit = t.bytes[c];
+    if (IsHigh(c) || IsLow(c) || unit == kNoBytes) return std::nullopt;
+    if (unit >= 0x100) out.push_back(static_cast<char>(unit >> 8));
+    out.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return out;
+}
+
+// Well-formed UTF-16 (no lone surrogate) as UTF-8.
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (IsHigh(text[i])) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | cp >> 6));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | cp >> 12));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | cp >> 18));
+      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out) { return Decode<Offsets::Skip>(bytes, out, nullptr); }
+
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  return Decode<Offsets::Record>(bytes, out, offsets);
+}
+
+std::optional<std::string> EncodeUtf16(std::u16string_view text) {
+  if (HoldsNulOrLoneSurrogate(text)) return std::nullopt;
+  if (SystemCodePage() == CodePage::Cp932) return EncodeCp932(text);
+  return ToUtf8(text);  // every code point is held
+}
+
+std::optional<std::string> EncodeUtf8(std::string_view utf8) {
+  std::u16string text(utf8.size(), u'\0');
+  for (std::size_t i = 0; i < utf8.size(); i += Utf8SequenceLength(utf8, i))
+    if (Utf8SequenceLength(utf8, i) == 0) return std::nullopt;
+  text.resize(DecodeUtf8<Offsets::Skip>(utf8, text.data(), nullptr));
+  return EncodeUtf16(text);
+}
+
+std::string Ansi(std::string_view utf8) {
+  auto bytes = EncodeUtf8(utf8);
+  if (!bytes) throw std::logic_error("UI text not held by the code page: " + std::string(utf8));
+  return std::move(*bytes);
+}
+
+}  // namespace platform

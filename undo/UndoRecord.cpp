@@ -1,0 +1,323 @@
+// The undo record on disk: the lock, one folder per run with its log and
+// the old contents, and the limits on what is kept.
+
+#include "undo/UndoRecord.h"
+
+#include "base/Checksum.h"
+#include "base/Failure.h"
+#include "undo/RecordSweeper.h"
+#include "undo/StateFiles.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+
+using platform::CannotCreateMessage;
+using platform::Failure;
+
+namespace run {
+
+namespace {
+
+constexpr std::size_t kKeptRuns = 10;
+constexpr std::uint64_t kKeptBytes = std::uint64_t{1} << 30;
+constexpr const char* kSizeName = "size";
+
+// ---- Runs ----
+
+std::string RunName(std::uint64_t sequence) { return std::to_string(sequence); }
+
+std::optional<std::uint64_t> SequenceOf(std::string_view name) {
+  std::uint64_t value = 0;
+  if (name.empty() || name.front() == '0') return std::nullopt;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+  if (error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return value;
+}
+
+
+// The recorded runs, oldest first.
+std::vector<std::uint64_t> Sequences(int runsFd) {
+  std::vector<std::uint64_t> sequences;
+  ForEachEntry(runsFd, [&](const std::string& name) {
+    if (const auto sequence = SequenceOf(name)) sequences.push_back(*sequence);
+  });
+  std::sort(sequences.begin(), sequences.end());
+  return sequences;
+}
+
+
+// The size a run wrote down when it ended; else what its files hold.
+std::uint64_t RunSize(int runsFd, const std::string& name) {
+  const platform::FileDescriptor size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (const auto text = size ? ReadAll(size.get()) : std::nullopt) {
+    if (!text->empty() && text->find_first_not_of("0123456789") == std::string::npos) return std::stoull(*text);
+  }
+  return TreeSize(runsFd, name);
+}
+
+// The limits, in one place: how many of the `count` runs before the newest
+// (sizeOf(0) the next newest) fit beside a newest run of `newestBytes`.
+// Each size is asked for only while the runs before it still fit.
+template <class SizeOf>
+std::size_t EarlierRunsThatFit(std::uint64_t newestBytes, std::size_t count, SizeOf sizeOf) {
+  std::size_t fitting = 0;
+  std::uint64_t bytes = newestBytes;
+  while (fitting < count && fitting + 1 < kKeptRuns) {
+    const std::uint64_t size = sizeOf(fitting);
+    if (bytes + size > kKeptBytes) break;
+    ++fitting;
+    bytes += size;
+  }
+  return fitting;
+}
+
+}  // namespace
+
+// ---- Slot ----
+
+bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
+  if (::renameat(fromFolderFd, name.c_str(), folderFd_, name_.c_str()) != 0) {
+    if (errno == EXDEV) return false;
+    throw Failure(CannotCreateMessage(stateFolder_));
+  }
+  holds_ = true;
+  return true;
+}
+
+void UndoSlot::CopyOldContent(int oldFd, off_t size) {
+  platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (!copy) throw Failure(CannotCreateMessage(stateFolder_));
+  const bool copied = CopyAll(oldFd, copy.get(), size);
+  // Errors reported by close count as failed writes.
+  if (!(::close(copy.Release()) == 0 && copied)) {
+    ::unlinkat(folderFd_, name_.c_str(), 0);
+    throw Failure(CannotCreateMessage(stateFolder_));
+  }
+  holds_ = true;
+}
+
+// ---- Record ----
+
+UndoRecord::UndoRecord() : UndoRecord(StateFolder()) {}
+
+UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
+  folderFd_ = OpenStateFolder(folder_, ::geteuid());
+  lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Another instance holding the lock is a folder this one cannot use now.
+  if (!lockFd_ || Retrying([&] { return ::flock(lockFd_.get(), LOCK_EX | LOCK_NB); }) != 0) Fail();
+  if (!MakeFolderAt(folderFd_.get(), "runs")) Fail();
+  runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderFlags);
+  if (!runsFd_) Fail();
+  // Without a trash, dropped runs are removed on the spot.
+  if (MakeFolderAt(folderFd_.get(), "trash")) trashFd_ = OpenAt(folderFd_.get(), "trash", kFolderFlags);
+  // What an earlier program left there.
+  if (trashFd_) RecordSweeper::Instance().Sweep(trashFd_.get());
+}
+
+UndoRecord::~UndoRecord() {
+  try {
+    EndRun();
+  } catch (...) {
+  }
+}
+
+void UndoRecord::Fail() const { throw Failure(CannotCreateMessage(folder_)); }
+
+void UndoRecord::BeginRun() {
+  if (runFd_) return;
+  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+  const std::uint64_t sequence = sequences.empty() ? 1 : sequences.back() + 1;
+  const std::string name = RunName(sequence);
+  if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail();
+  try {
+    platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderFlags);
+    if (!run || !MakeFolderAt(run.get(), "old")) Fail();
+    oldFd_ = OpenAt(run.get(), "old", kFolderFlags);
+    logFd_ = OpenAt(run.get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (!oldFd_ || !logFd_) Fail();
+    runFd_ = std::move(run);
+    sequence_ = sequence;
+    logSize_ = 0;
+    nextIndex_ = 0;
+    anyDone_ = false;
+    storedBytes_ = 0;
+    earlierRuns_.reset();
+    Append(LogHeader());
+  } catch (...) {
+    runFd_ = platform::FileDescriptor();
+    oldFd_ = platform::FileDescriptor();
+    logFd_ = platform::FileDescriptor();
+    RemoveTree(runsFd_.get(), name);
+    throw;
+  }
+}
+
+// A record goes in whole or not at all: a short write is cut off again, so
+// the records after it stay readable.
+void UndoRecord::Append(const std::string& record) {
+  if (!WriteAll(logFd_.get(), record)) {
+    if (::ftruncate(logFd_.get(), logSize_) != 0) {
+      // The reader stops at the torn record; later ones would be lost, so
+      // this run records nothing more.
+      logFd_ = platform::FileDescriptor();
+    }
+    Fail();
+  }
+  logSize_ += static_cast<off_t>(record.size());
+}
+
+// The old contents' group folder for entry `index`, made when the entry is
+// the group's first.
+int UndoRecord::GroupFolderFor(std::uint64_t index) {
+  if (!groupFd_ || index % kOldGroupSize == 0) {
+    const std::string group = OldGroupName(index);
+    groupFd_ = platform::FileDescriptor();
+    if (!MakeFolderAt(oldFd_.get(), group)) Fail();
+    groupFd_ = OpenAt(oldFd_.get(), group, kFolderFlags);
+    if (!groupFd_) Fail();
+  }
+  return groupFd_.get();
+}
+
+UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum) {
+  BeginRun();
+  if (!logFd_) Fail();
+  const std::uint64_t index = nextIndex_;
+  const int group = GroupFolderFor(index);
+  Append(PendingRecord(index, location, oldSize, oldChecksum));
+  ++nextIndex_;
+  return UndoSlot(group, OldEntryName(index), index, sequence_, folder_, oldSize);
+}
+
+void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
+  if (!slot.Holds() || !logFd_ || slot.sequence_ != sequence_) return;
+  Append(DoneRecord(slot.index_, newSize, newChecksum));
+  anyDone_ = true;
+  storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
+  KeepWithinLimits();
+}
+
+// The run now recording is kept whole whatever its size; the runs before it
+// are kept, newest first, while they fit within the limits beside it, and
+// the rest go as soon as they no longer fit. As the run only grows, this
+// drops, during the run, exactly what dropping at its end would.
+void UndoRecord::KeepWithinLimits() {
+  if (!earlierRuns_) {
+    earlierRuns_.emplace();
+    const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it)
+      if (*it != sequence_) earlierRuns_->push_back({*it, RunSize(runsFd_.get(), RunName(*it))});
+  }
+  const std::size_t fitting = EarlierRunsThatFit(storedBytes_, earlierRuns_->size(),
+                                                 [&](std::size_t i) { return (*earlierRuns_)[i].size; });
+  while (earlierRuns_->size() > fitting) {
+    Discard(earlierRuns_->back().sequence);
+    earlierRuns_->pop_back();
+  }
+}
+
+void UndoRecord::EndRun() {
+  if (!runFd_) return;
+  // The run's size, so that pruning need not look at every file it kept.
+  if (anyDone_) {
+    const platform::FileDescriptor size(::openat(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (size) WriteAll(size.get(), std::to_string(storedBytes_));
+  }
+  runFd_ = platform::FileDescriptor();
+  oldFd_ = platform::FileDescriptor();
+  groupFd_ = platform::FileDescriptor();
+  logFd_ = platform::FileDescriptor();
+  earlierRuns_.reset();
+  if (!anyDone_) Discard(sequence_);
+  Prune();
+}
+
+// Keeps the newest runs within the limits; the newest one whatever its size.
+// Housekeeping only: what cannot be removed now is tried again next time.
+void UndoRecord::Prune() {
+  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+  if (sequences.empty()) return;
+  const std::size_t earlier = sequences.size() - 1;
+  // Newest first: earlier run i is sequences[earlier - 1 - i].
+  const auto sequenceOf = [&](std::size_t i) { return sequences[earlier - 1 - i]; };
+  const std::size_t fitting =
+      EarlierRunsThatFit(RunSize(runsFd_.get(), RunName(sequences.back())), earlier,
+                         [&](std::size_t i) { return RunSize(runsFd_.get(), RunName(sequenceOf(i))); });
+  for (std::size_t i = fitting; i < earlier; ++i) Discard(sequenceOf(i));
+}
+
+std::optional<RecordedRun> UndoRecord::NewestRun() {
+  std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+  for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+    if (runFd_ && *it == sequence_) continue;  // the run this object records
+    RecordedRun run{*it, OldLayout::Grouped, {}};
+    const platform::FileDescriptor log = OpenAt(runsFd_.get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
+    if (const auto contents = bytes ? ReadLog(*bytes) : std::nullopt) {
+      run.layout = contents->layout;
+      run.files = contents->done;
+    }
+    if (!run.files.empty()) return run;
+    Discard(*it);  // nothing in it was ever finished
+  }
+  return std::nullopt;
+}
+
+std::string UndoRecord::OldContentPath(const RecordedRun& run, const RecordedFile& file) const {
+  return Join(folder_, "runs/" + RunName(run.sequence) + "/" + OldContentName(run.layout, file.index));
+}
+
+std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
+  const std::string relative = RunName(run.sequence) + "/" + OldContentName(run.layout, file.index);
+  const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
+  std::optional<std::string> bytes = ReadAll(fd.get());
+  if (!bytes || static_cast<off_t>(bytes->size()) != file.oldSize) return std::nullopt;
+  if (platform::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
+  return bytes;
+}
+
+void UndoRecord::DropRun(const RecordedRun& run) {
+  if (!Discard(run.sequence)) Fail();
+}
+
+// Takes a run out of the record at once: moved into the trash, which the
+// sweeper empties on its own thread; removed here when it cannot be moved.
+bool UndoRecord::Discard(std::uint64_t sequence) {
+  const std::string name = RunName(sequence);
+  if (trashFd_) {
+    // A name of the trash's own: an earlier run of that number may still be there.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string trashName = name + "." + std::to_string(::getpid()) + "." + std::to_string(trashCount_++);
+      if (::renameat2(runsFd_.get(), name.c_str(), trashFd_.get(), trashName.c_str(), RENAME_NOREPLACE) == 0) {
+        RecordSweeper::Instance().Sweep(trashFd_.get());
+        return true;
+      }
+      if (errno == ENOENT) return true;
+      if (errno != EEXIST) break;
+    }
+  }
+  return RemoveTree(runsFd_.get(), name);
+}
+
+bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
+  const platform::FileDescriptor runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);
+  return runs && !Sequences(runs.get()).empty();
+}
+
+bool UndoRecord::HasUndoableRun() {
+  try {
+    return HasUndoableRun(ResolveStateFolder(StateSources::Current()));
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace run

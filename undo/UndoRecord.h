@@ -1,0 +1,156 @@
+#pragma once
+// The undo record: what each run needs to take its rewrites back, kept
+// under the user's state folder so that it outlives the program.
+//
+// On disk, below the state folder (mode 0700):
+//   lock                      flock()ed while a run records or an undo runs
+//   runs/<sequence>/entries   append-only log of the run's files
+//   runs/<sequence>/old/<g>/<i>  the old content of the log's entry
+//                             128 g + i (older runs: old/<n>)
+//   trash/                    dropped runs, emptied by the sweeper
+// A log record is written whole or, after a crash, torn at the end of the
+// log, where the reader stops. An entry becomes restorable only by a later
+// "done" record, appended once the file's save has succeeded.
+
+#include <sys/types.h>
+
+#include "base/FileDescriptor.h"
+#include "undo/StateFolder.h"
+#include "undo/UndoLog.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace run {
+
+struct RecordedRun {
+  std::uint64_t sequence = 0;
+  OldLayout layout = OldLayout::Grouped;
+  std::vector<RecordedFile> files;  // done entries, in the order recorded
+};
+
+// Where one file's old content goes. Borrowed from the record that made it;
+// valid while that record lives.
+class UndoSlot {
+ public:
+  // The folder of the current run's old contents, and the entry's name there.
+  int FolderFd() const { return folderFd_; }
+  const std::string& Name() const { return name_; }
+
+  // Moves the old file (named `name` in `fromFolderFd`) into the slot without
+  // copying. False when it lies on another file system (the caller copies
+  // instead); Failure naming the state folder for any other refusal.
+  bool KeepOldFile(int fromFolderFd, const std::string& name);
+  // Copies the first `size` bytes of the old file into the slot. Failure
+  // naming the state folder when they cannot all be written (a full disk):
+  // then the save must not happen.
+  void CopyOldContent(int oldFd, off_t size);
+  // The old content is in place.
+  bool Holds() const { return holds_; }
+
+ private:
+  friend class UndoRecord;
+  UndoSlot(int folderFd, std::string name, std::uint64_t index, std::uint64_t sequence, const std::string& stateFolder,
+           off_t oldSize)
+      : folderFd_(folderFd),
+        name_(std::move(name)),
+        index_(index),
+        sequence_(sequence),
+        stateFolder_(stateFolder),
+        oldSize_(oldSize) {}
+
+  int folderFd_;
+  std::string name_;
+  std::uint64_t index_;
+  std::uint64_t sequence_;  // the run's
+  std::string stateFolder_;
+  off_t oldSize_;
+  bool holds_ = false;
+};
+
+// The record, opened and locked for one run or one undo; the lock ends with
+// the object. Another instance holding it makes the opening fail.
+class UndoRecord {
+ public:
+  // Throws Failure (CannotCreateMessage naming the folder) when the folder
+  // cannot be used or another instance holds the lock.
+  UndoRecord();
+  explicit UndoRecord(const std::string& stateFolder);
+  // Ends a run still open, as EndRun does, ignoring failures.
+  ~UndoRecord();
+  UndoRecord(const UndoRecord&) = delete;
+  UndoRecord& operator=(const UndoRecord&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+
+  // --- Recording a run ---
+
+  // Starts the run's record; BeginFile calls it at the first file, so a run
+  // that rewrites nothing leaves no record.
+  void BeginRun();
+  // Records a pending entry for a file about to be saved. Failure naming the
+  // state folder when it cannot be written: then the save must not happen.
+  UndoSlot BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum);
+  // The save succeeded: the entry becomes restorable. An entry whose slot
+  // never received the old content stays pending.
+  void Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum);
+  // Ends the run: a run with nothing done is removed, then the record is
+  // pruned to the last 10 runs and 1 GiB, oldest first; the newest run is
+  // kept whole whatever its size. Once a run has a done entry, the runs it
+  // pushes out of those limits go at once, not at its end.
+  void EndRun();
+
+  // --- Undoing ---
+
+  // The newest run with a done entry; runs without one are removed on the
+  // way. nullopt when there is none.
+  std::optional<RecordedRun> NewestRun();
+  // The old content of a recorded file; nullopt when the record's copy is
+  // missing or is not what was recorded.
+  std::optional<std::string> OldContent(const RecordedRun& run, const RecordedFile& file) const;
+  // The path of a file's old content, for messages.
+  std::string OldContentPath(const RecordedRun& run, const RecordedFile& file) const;
+  // Removes a run's record. Failure naming the state folder when it cannot.
+  void DropRun(const RecordedRun& run);
+
+  // Whether some run is recorded: cheap, takes no lock, never throws.
+  static bool HasUndoableRun();
+  static bool HasUndoableRun(const std::string& stateFolder);
+
+ private:
+  struct RunSizeEntry {
+    std::uint64_t sequence;
+    std::uint64_t size;
+  };
+
+  [[noreturn]] void Fail() const;
+  void Append(const std::string& record);
+  int GroupFolderFor(std::uint64_t index);
+  void KeepWithinLimits();
+  void Prune();
+  bool Discard(std::uint64_t sequence);
+
+  std::string folder_;
+  platform::FileDescriptor folderFd_;
+  platform::FileDescriptor lockFd_;
+  platform::FileDescriptor runsFd_;
+  platform::FileDescriptor trashFd_;
+  std::uint64_t trashCount_ = 0;
+  // The run being recorded.
+  std::uint64_t sequence_ = 0;
+  platform::FileDescriptor runFd_;
+  platform::FileDescriptor oldFd_;
+  platform::FileDescriptor groupFd_;  // the old contents' current group
+  platform::FileDescriptor logFd_;
+  off_t logSize_ = 0;
+  std::uint64_t nextIndex_ = 0;
+  bool anyDone_ = false;
+  std::uint64_t storedBytes_ = 0;  // old contents this run keeps
+  // The runs before this one that still fit beside it, newest first.
+  std::optional<std::vector<RunSizeEntry>> earlierRuns_;
+};
+
+}  // namespace run
