@@ -26,6 +26,7 @@
 #include "platform/SaveBackup.h"
 #include "platform/SaveNames.h"
 #include "tests/FileFaults.h"
+#include "tests/SystemCallShim.h"
 
 namespace {
 
@@ -182,6 +183,146 @@ TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {
   EXPECT_TRUE(after == old || after == replacement) << "mixed content of " << after.size() << " bytes";
   EXPECT_TRUE(Read(At("g")) == after);
   EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
+// ---- A write in place killed at any byte -------------------------------------
+
+// count lines of 0 to `longest` bytes with CR LF breaks. Saved into a file
+// that had no CR, each line is a piece of its own: the write takes many
+// calls, which would end anywhere in a block.
+std::string Lines(std::size_t count, unsigned seed, std::size_t longest = 60) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = (i * 37 + seed * 11) % (longest + 1);
+    for (std::size_t j = 0; j < length; ++j) text += static_cast<char>('a' + (i + j + seed) % 26);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string WithLf(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// Has the process killed once its write in place reaches byte `at`.
+class KillAtByte : public platform::SaveWitness {
+ public:
+  explicit KillAtByte(off_t at) : at_(at) {}
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  void BeforeInPlaceWrite(int fd, off_t) override { testing_support::KillWhenWrittenUpTo(fd, at_); }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+
+ private:
+  off_t at_;
+};
+
+class KilledWriteInPlace : public SaveRecovery {
+ protected:
+  // Saves text with LF breaks over the linked f in a child whose write in
+  // place is killed at byte `at`; whether the kill came.
+  bool SaveKilledAt(off_t at, const std::string& text) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const auto folder = platform::Folder::Open(dir_);
+      struct stat st;
+      if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+      KillAtByte witness(at);
+      try {
+        platform::SaveFileSafely(*folder, "f", At("f"), text, "", platform::IdentityOf(st),
+                                 platform::LineBreakStyle::Lf, &witness);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  // A fresh folder with f and g, one file holding old.
+  void Fresh(const std::string& old) const {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    PrepareLinked(old);
+  }
+  // What a load through the other name finds: the bytes, or the failure.
+  std::string LoadThroughG() const {
+    try {
+      return platform::ReadWholeFile(At("g"), std::size_t{1} << 30).bytes;
+    } catch (const platform::Failure& failure) {
+      return failure.what();
+    }
+  }
+};
+
+TEST_F(KilledWriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
+  struct Case {
+    const char* what;
+    std::size_t oldLines, newLines, longest;
+  };
+  const Case cases[] = {{"growing", 1500, 4000, 60}, {"shrinking", 4000, 1500, 60},
+                        {"lines too short to fill a block per call", 3000, 9000, 3}};
+  for (const Case& c : cases) {
+    const std::string old = WithLf(Lines(c.oldLines, 1, c.longest));
+    const std::string text = Lines(c.newLines, 2, c.longest);
+    const std::string replacement = WithLf(text);
+    const auto newSize = static_cast<off_t>(replacement.size());
+    std::vector<off_t> kills = {0, 1, kBlock - 1, kBlock, kBlock + 1, static_cast<off_t>(old.size()) - 1,
+                                static_cast<off_t>(old.size()), newSize - 1, newSize, newSize + 1};
+    for (off_t at = 2; at < newSize; at += 1009) kills.push_back(at);
+    for (const off_t at : kills) {
+      Fresh(old);
+      const bool killed = SaveKilledAt(at, text);
+      ASSERT_EQ(killed, at <= newSize) << c.what << " at " << at;
+      ASSERT_EQ(std::filesystem::exists(Backup()), killed) << c.what << " at " << at;
+      EXPECT_EQ(Recover(), "") << c.what << ": killed at " << at;
+      const std::string after = Read(At("f"));
+      EXPECT_TRUE(after == old || after == replacement) << c.what << ": mixed content after a kill at " << at;
+      if (!killed) {
+        EXPECT_TRUE(after == replacement) << c.what << ": the whole save";
+      }
+      EXPECT_TRUE(LoadThroughG() == after) << c.what << ": the other name, after a kill at " << at;
+      EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"})) << c.what << " at " << at;
+    }
+  }
+}
+
+TEST_F(KilledWriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
+  const std::string old = WithLf(Lines(4000, 1));
+  const std::string text = Lines(1500, 2);
+  const off_t killAt = 5 * kBlock + 100;  // new up to 6 blocks, old after them
+  const auto flip = [this](off_t at) {
+    const int fd = ::open(At("f").c_str(), O_RDWR | O_CLOEXEC);
+    char byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x20);
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a byte of the new blocks", [&] { flip(2 * kBlock + 7); }},
+      {"a byte of the old rest", [&] { flip(static_cast<off_t>(old.size()) - 10); }},
+      {"bytes appended", [&] { std::ofstream(At("f"), std::ios::binary | std::ios::app) << "more"; }},
+      {"cut after its first new blocks", [&] { ASSERT_EQ(::truncate(At("f").c_str(), 4 * kBlock), 0); }},
+      {"cut in the old rest", [&] { ASSERT_EQ(::truncate(At("f").c_str(), static_cast<off_t>(old.size()) - 1), 0); }},
+  };
+  for (const Case& c : cases) {
+    Fresh(old);
+    ASSERT_TRUE(SaveKilledAt(killAt, text)) << c.what;
+    c.change();
+    const std::string before = Read(At("f"));
+    const std::string copy = Read(Backup());
+    EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup())) << c.what;
+    EXPECT_TRUE(Read(At("f")) == before) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(Backup()) && Read(Backup()) == copy) << c.what;
+    EXPECT_EQ(LoadThroughG(), platform::InterruptedSaveMessage(At("g"), Backup())) << c.what;
+  }
 }
 
 // A child that holds flock on path until the returned descriptor closes.
