@@ -325,6 +325,48 @@ TEST_F(KilledWriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
   }
 }
 
+// Takes every free descriptor away once the copy is made (the open-files
+// limit is reached, say by the read-ahead).
+class NoDescriptorLeft : public platform::SaveWitness {
+ public:
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  void BeforeInPlaceWrite(int, off_t) override {
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    rlimit limit{};
+    if (lowestFree < 0 || ::close(lowestFree) != 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+  }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+};
+
+TEST_F(KilledWriteInPlace, SaveWithoutAFreeDescriptorLeavesNoMarkBehind) {
+  const std::string old = Content(3 * kBlock, 1);
+  const std::string replacement = Content(2 * kBlock + 5, 2);
+  PrepareLinked(old);
+  const std::string message = testing_support::TextFromChild([&] {
+    const auto folder = platform::Folder::Open(dir_);
+    struct stat st;
+    if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+    NoDescriptorLeft witness;
+    try {
+      platform::SaveFileSafely(*folder, "f", At("f"), replacement, "", platform::IdentityOf(st),
+                               platform::LineBreakStyle::CrLf, &witness);
+    } catch (const platform::Failure& failure) {
+      return std::string(failure.what());
+    }
+    return std::string();
+  });
+  const std::string after = Read(At("f"));
+  if (message.empty())
+    EXPECT_TRUE(after == replacement);
+  else
+    EXPECT_EQ(message, platform::CannotCreateMessage(At("f")));
+  EXPECT_TRUE(after == replacement || after == old);
+  EXPECT_TRUE(LoadThroughG() == after) << "the other name must load";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
 // A child that holds flock on path until the returned descriptor closes.
 struct LockHolder {
   explicit LockHolder(const std::string& path) {
