@@ -286,6 +286,31 @@ TEST(RunSafety, NewFilesOnInodesFreedBySavesAreStillReplaced) {
   ::testing::Test::RecordProperty("reused_inodes", reused);
 }
 
+// ---- A saved file met again under a new name --------------------------------------
+
+TEST(RunSafety, ASavedFileMetAgainUnderANewNameIsNotChangedTwice) {
+  ScratchDir tree;
+  tree.Write("a.txt", "x");  // saved by rename: a new inode
+  tree.Write("sub/s.txt", "x");
+  tree.MakeDir("sub/deeper");
+  StoryHost host;
+  host.directory = tree.Path();
+  host.replace = "xx";
+  host.atPump = [&](StoryHost& h) {
+    // Saved by now, a.txt gets a second name in a folder the walk has yet to list.
+    if (h.Target() == tree / "sub/s.txt" && !fs::exists(tree / "sub/deeper/b.txt"))
+      ASSERT_EQ(::link((tree / "a.txt").c_str(), (tree / "sub/deeper/b.txt").c_str()), 0);
+  };
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  ASSERT_TRUE(fs::exists(tree / "sub/deeper/b.txt")) << "the second name was made";
+  EXPECT_EQ(tree.Read("a.txt"), "xx");
+  EXPECT_EQ(tree.Read("sub/s.txt"), "xx");
+  // Passed over uncounted: the run wrote that file already.
+  EXPECT_EQ(host.run.Counters(), (run::RunCounters{3, 2, 2, 2, 0}));
+}
+
 // ---- A file rewritten during a wait ------------------------------------------------
 
 TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
