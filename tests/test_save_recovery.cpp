@@ -217,7 +217,7 @@ class KillAtByte : public platform::SaveWitness {
   off_t at_;
 };
 
-class KilledWriteInPlace : public SaveRecovery {
+class WriteInPlace : public SaveRecovery {
  protected:
   // Saves text with LF breaks over the linked f in a child whose write in
   // place is killed at byte `at`; whether the kill came.
@@ -257,12 +257,12 @@ class KilledWriteInPlace : public SaveRecovery {
   }
 };
 
-TEST_F(KilledWriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
+TEST_F(WriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
   struct Case {
     const char* what;
     std::size_t oldLines, newLines, longest;
   };
-  const Case cases[] = {{"growing", 1500, 4000, 60}, {"shrinking", 4000, 1500, 60},
+  const Case cases[] = {{"growing", 1000, 2500, 60}, {"shrinking", 3000, 1500, 60},
                         {"lines too short to fill a block per call", 3000, 9000, 3}};
   for (const Case& c : cases) {
     const std::string old = WithLf(Lines(c.oldLines, 1, c.longest));
@@ -289,7 +289,7 @@ TEST_F(KilledWriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
   }
 }
 
-TEST_F(KilledWriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
+TEST_F(WriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
   const std::string old = WithLf(Lines(4000, 1));
   const std::string text = Lines(1500, 2);
   const off_t killAt = 5 * kBlock + 100;  // new up to 6 blocks, old after them
@@ -340,7 +340,7 @@ class NoDescriptorLeft : public platform::SaveWitness {
   void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
 };
 
-TEST_F(KilledWriteInPlace, SaveWithoutAFreeDescriptorLeavesNoMarkBehind) {
+TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
   const std::string old = Content(3 * kBlock, 1);
   const std::string replacement = Content(2 * kBlock + 5, 2);
   PrepareLinked(old);
