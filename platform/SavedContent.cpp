@@ -33,10 +33,15 @@ class GatheredWriter {
   }
 
  private:
-  // Writes the batch up to its last block boundary and keeps the rest.
+  // Writes the batch up to its last block boundary and keeps the rest,
+  // which lies inside one block: merged when it still fills the batch.
   void FlushWholeBlocks() {
     const std::size_t whole = (batchSize_ / kChecksumBlock) * kChecksumBlock;  // offset_ is on a boundary
-    if (whole == 0) return Merge();
+    if (whole > 0) WriteWholeBlocks(whole);
+    if (pieces_.size() == IOV_MAX) Merge();
+  }
+
+  void WriteWholeBlocks(std::size_t whole) {
     std::size_t count = 0, bytes = 0;
     while (count < pieces_.size() && bytes + pieces_[count].iov_len <= whole) bytes += pieces_[count++].iov_len;
     std::vector<iovec> rest(pieces_.begin() + static_cast<std::ptrdiff_t>(count), pieces_.end());
@@ -52,7 +57,7 @@ class GatheredWriter {
     batchSize_ -= whole;
   }
 
-  // IOV_MAX pieces inside one block: copied into one piece.
+  // Pieces inside one block: copied into one piece.
   void Merge() {
     std::string merged;
     merged.reserve(batchSize_);

@@ -200,6 +200,15 @@ std::string Lines(std::size_t count, unsigned seed, std::size_t longest = 60) {
   return text;
 }
 
+// Rounds of a line longer than two blocks, then lines of 0 to 2 bytes:
+// a piece that crosses a block boundary, then pieces too short to reach
+// the next one.
+std::string LongLinesAmongShortOnes(std::size_t rounds) {
+  std::string text;
+  for (std::size_t r = 0; r < rounds; ++r) text += std::string(9000, static_cast<char>('a' + r)) + "\r\n" + Lines(1100, r, 2);
+  return text;
+}
+
 std::string WithLf(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
@@ -260,13 +269,15 @@ class WriteInPlace : public SaveRecovery {
 TEST_F(WriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
   struct Case {
     const char* what;
-    std::size_t oldLines, newLines, longest;
+    std::string old, text;  // the text with CR LF breaks, written with LF
   };
-  const Case cases[] = {{"growing", 1000, 2500, 60}, {"shrinking", 3000, 1500, 60},
-                        {"lines too short to fill a block per call", 3000, 9000, 3}};
+  const Case cases[] = {{"growing", WithLf(Lines(1000, 1)), Lines(2500, 2)},
+                        {"shrinking", WithLf(Lines(3000, 1)), Lines(1500, 2)},
+                        {"lines too short to fill a block per call", WithLf(Lines(3000, 1, 3)), Lines(9000, 2, 3)},
+                        {"a long line before many short ones", WithLf(Lines(1000, 1)), LongLinesAmongShortOnes(3)}};
   for (const Case& c : cases) {
-    const std::string old = WithLf(Lines(c.oldLines, 1, c.longest));
-    const std::string text = Lines(c.newLines, 2, c.longest);
+    const std::string& old = c.old;
+    const std::string& text = c.text;
     const std::string replacement = WithLf(text);
     const auto newSize = static_cast<off_t>(replacement.size());
     std::vector<off_t> kills = {0, 1, kBlock - 1, kBlock, kBlock + 1, static_cast<off_t>(old.size()) - 1,
