@@ -2,8 +2,8 @@
 // run waits, attributes, a save killed half way, reused inodes, a saved
 // file met again under a new name, a file rewritten behind the run's back,
 // the buffer's capacity, paths past the path-length limit and the save's
-// own leftovers. Each story checks the
-// files on disk and the failure the user is shown.
+// own leftovers. Each story checks the files on disk and the failure the
+// user is shown.
 
 #include "platform/FileStream.h"
 #include "platform/SaveNames.h"
