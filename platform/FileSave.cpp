@@ -169,6 +169,10 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
 FileIdentity SaveInPlace(const Target& target, const SavedContent& content, const struct statx& old,
                          SaveWitness* witness) {
   FileDescriptor file = OpenChecked(target, O_RDWR, old);
+  // Before the mark: a mark that outlived a failed dup would name a copy
+  // that is gone.
+  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
+  if (!restorer) CannotCreate(target, "dup");
   const off_t newSize = content.Size();
   const ContentChecksums sums = content.Checksums();
   SaveBackup backup =
@@ -177,8 +181,6 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   // Another name of the file has no copy beside it: the file itself says
   // where its copy is while it is being written.
   MarkSaveInPlace(file.get(), target.displayPath, backup.DisplayPath());
-  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
-  if (!restorer) CannotCreate(target, "dup");
   const char* failed = nullptr;
   if (content.WriteTo(file.get()) == WriteOutcome::Short) failed = "write";
   else if (::ftruncate(file.get(), newSize) != 0) failed = "ftruncate";

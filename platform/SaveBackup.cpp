@@ -188,7 +188,9 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
 namespace {
 
 // Whether the file is what a save in place that was cut off leaves: new
-// content in whole 4 KiB blocks (or up to its end), then the old rest.
+// content in whole 4 KiB blocks (or up to its end), then the old rest. The
+// save's write calls end on block boundaries and a kill stops a write only
+// between pages, so a kill at any moment leaves no other file.
 bool ProvablyInterrupted(int file, off_t fileSize, int copy, off_t contentAt, const BackupRecord& r) {
   const auto newSize = static_cast<off_t>(r.newSize);
   const auto oldSize = static_cast<off_t>(r.oldSize);

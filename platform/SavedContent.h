@@ -27,8 +27,9 @@ class SavedContent {
   // The number of bytes written (one pass over the text for Lf).
   off_t Size() const;
   ContentChecksums Checksums() const;
-  // Writes the whole content from offset 0; Short with errno set when the
-  // file system takes less.
+  // Writes the whole content from offset 0, each write call but the last
+  // ending on a 4 KiB boundary; Short with errno set when the file system
+  // takes less.
   WriteOutcome WriteTo(int fd) const;
 
  private:
