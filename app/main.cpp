@@ -3,6 +3,7 @@
 #include "app/VersionInfo.h"
 #include "platform/Application.h"
 #include "platform/Process.h"
+#include "platform/ToolkitStart.h"
 #include "platform/Translation.h"
 #include "ui/Layout.h"
 #include "ui/SDIMain.h"
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write
 
   platform::PrepareEventDispatcher();
+  platform::ToolkitStart toolkitStart;
   QApplication qt(argc, argv);
+  toolkitStart.End();
   NameTheProgram();
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallToolkitTranslation();
