@@ -342,6 +342,8 @@ const DamagedSize kDamagedSizes[] = {
     {"AFifoNobodyWrites", [](const std::string& path) { fs::remove(path), ::mkfifo(path.c_str(), 0600); }},
 };
 
+void PrintTo(const DamagedSize& size, std::ostream* out) { *out << size.name; }
+
 class UndoWithDamagedSize : public UndoTest, public ::testing::WithParamInterface<DamagedSize> {};
 
 TEST_P(UndoWithDamagedSize, TheRunIsMeasuredByItsFilesAndTheRecordGoesOn) {
@@ -606,6 +608,8 @@ std::string Shape(const std::string& path) {
   return shape;
 }
 
+void PrintTo(const StatePlace& place, std::ostream* out) { *out << place.name; }
+
 class StateFolderPlace : public ::testing::TestWithParam<StatePlace> {};
 
 TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
@@ -619,6 +623,7 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
   }
   for (const PlantedLink& link : place.links) {
     scratch.MakeDir(fs::path(link.at).parent_path());
+    scratch.MakeDir(link.target);
     ASSERT_EQ(::symlink((scratch / link.target).c_str(), (scratch / link.at).c_str()), 0);
     if (link.owner == Owner::SomeoneElse) {
       ASSERT_EQ(::lchown((scratch / link.at).c_str(), kSomeoneElse, kSomeoneElse), 0);
