@@ -63,7 +63,9 @@ std::optional<std::uint64_t> SizeIn(std::string_view text) {
 
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
-  const platform::FileDescriptor size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // Non-blocking: a FIFO in its place is not waited on.
+  const platform::FileDescriptor size =
+      OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (const auto text = size ? ReadAll(size.get()) : std::nullopt)
     if (const auto written = SizeIn(*text)) return *written;
   return TreeSize(runsFd, name);
@@ -317,7 +319,8 @@ bool UndoRecord::Discard(std::uint64_t sequence) {
 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
   const platform::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
-  const platform::FileDescriptor runs = folder ? OpenAt(folder.get(), "runs", kFolderFlags) : platform::FileDescriptor();
+  if (!folder) return false;
+  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderFlags);
   return runs && !Sequences(runs.get()).empty();
 }
 

@@ -328,6 +328,12 @@ TEST_F(UndoTest, WhatAnEarlierProgramLeftInTheTrashIsRemoved) {
   EXPECT_EQ(Undo(), "a.txt: restored\n");
 }
 
+// For a forked child of root.
+bool BecomeSomeoneElse() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kSomeoneElse, kSomeoneElse, kSomeoneElse) == 0 &&
+         ::setresuid(kSomeoneElse, kSomeoneElse, kSomeoneElse) == 0;
+}
+
 // A run's size file as a crash, a full disk or another program may leave it.
 struct DamagedSize {
   const char* name;
@@ -383,9 +389,7 @@ TEST(RecordSweeperTrash, WhatCannotGoStaysAndNothingOutsideIsTouched) {
   const int trash = ::open((scratch / "trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(trash, 0);
   const std::string text = TextFromChild([&] {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kSomeoneElse, kSomeoneElse, kSomeoneElse) != 0 ||
-        ::setresuid(kSomeoneElse, kSomeoneElse, kSomeoneElse) != 0)
-      return std::string("cannot become another user");
+    if (!BecomeSomeoneElse()) return std::string("cannot become another user");
     run::RecordSweeper sweeper;
     sweeper.Sweep(trash);
     sweeper.Drain();
@@ -411,9 +415,7 @@ TEST(RecordSweeperTrash, NoThreadToBeHadLeavesTheTrashForLater) {
   ASSERT_GE(trash, 0);
   const std::string text = TextFromChild([&] {
     // Root is not held to the limit: the child becomes another user first.
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kSomeoneElse, kSomeoneElse, kSomeoneElse) != 0 ||
-                             ::setresuid(kSomeoneElse, kSomeoneElse, kSomeoneElse) != 0))
-      return std::string("cannot become another user");
+    if (::geteuid() == 0 && !BecomeSomeoneElse()) return std::string("cannot become another user");
     const rlimit none{0, 0};
     if (::setrlimit(RLIMIT_NPROC, &none) != 0) return std::string("cannot limit processes");
     try {
