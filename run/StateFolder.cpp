@@ -79,6 +79,8 @@ Walked Walk(const std::string& path, uid_t user, Missing missing) {
     // A link's target goes in front of the rest: the last component is
     // always the state folder's own.
     const bool stateFolder = rest.empty();
+    // The state folder is the user's own; a folder on the way may be root's.
+    const auto owned = [&](uid_t owner) { return stateFolder ? owner == user : OnTheWayOf(owner, user); };
     struct stat entry;
     if (::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       // What cannot be looked at counts as someone else's.
@@ -101,9 +103,8 @@ Walked Walk(const std::string& path, uid_t user, Missing missing) {
     platform::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderFlags : kStepFlags);
     struct stat opened;
     if (!next || ::fstat(next.get(), &opened) != 0)
-      return Ended(OnTheWayOf(entry.st_uid, user) ? Verdict::Refused : Verdict::SomeoneElses);
-    const bool owned = stateFolder ? opened.st_uid == user : OnTheWayOf(opened.st_uid, user);
-    if (!owned) return Ended(Verdict::SomeoneElses);
+      return Ended(owned(entry.st_uid) ? Verdict::Refused : Verdict::SomeoneElses);
+    if (!owned(opened.st_uid)) return Ended(Verdict::SomeoneElses);
     if (!S_ISDIR(opened.st_mode)) return Ended(Verdict::Refused);
     at = std::move(next);
   }
