@@ -52,12 +52,22 @@ std::vector<std::uint64_t> Sequences(int runsFd) {
 }
 
 
+// A size file's number; nullopt when it is damaged (not only digits, or
+// too large).
+std::optional<std::uint64_t> SizeIn(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
-  const platform::FileDescriptor size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (const auto text = size ? ReadAll(size.get()) : std::nullopt) {
-    if (!text->empty() && text->find_first_not_of("0123456789") == std::string::npos) return std::stoull(*text);
-  }
+  // Non-blocking: a FIFO in its place is not waited on.
+  const platform::FileDescriptor size =
+      OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (const auto text = size ? ReadAll(size.get()) : std::nullopt)
+    if (const auto written = SizeIn(*text)) return *written;
   return TreeSize(runsFd, name);
 }
 
@@ -308,7 +318,9 @@ bool UndoRecord::Discard(std::uint64_t sequence) {
 }
 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
-  const platform::FileDescriptor runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);
+  const platform::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
+  if (!folder) return false;
+  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderFlags);
   return runs && !Sequences(runs.get()).empty();
 }
 
