@@ -68,11 +68,17 @@ TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.
 TEST(CommandLine, WithoutADisplayTheWindowIsRefusedInOneLine) {
-  for (const char* display : {"", "DISPLAY=:9999 QT_QPA_PLATFORM=xcb"}) {
-    const Outcome o = RunProgram("", display);
-    SCOPED_TRACE(display);
+  struct Case { const char* environment; const char* says; } cases[] = {
+      {"", "no display"},
+      {"DISPLAY=:9999 QT_QPA_PLATFORM=xcb", "could not connect to display"},
+      {"DISPLAY=: QT_QPA_PLATFORM=xcb", "could not connect to display"},  // names no display at all
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunProgram("", c.environment);
+    SCOPED_TRACE(c.environment);
     EXPECT_EQ(o.exitCode, 1) << o.err;
     EXPECT_THAT(o.err, testing::StartsWith("numoria: ")) << o.err;
+    EXPECT_THAT(o.err, testing::HasSubstr(c.says)) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   }
 }
