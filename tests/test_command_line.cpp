@@ -3,12 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,12 +30,14 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs the program with arguments, without DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM, and waits at most 20 s.
-Outcome RunProgram(const std::string& arguments) {
+// QT_QPA_PLATFORM, and waits at most 20 s; locale: the value of LANG, with
+// LC_ALL and LC_MESSAGES unset (empty: all three as they are).
+Outcome RunProgram(const std::string& arguments, const std::string& locale = "") {
   char pattern[] = "/tmp/numoria-cli-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 " NUMORIA_EXE " " +
-                              arguments + " >" + dir + "/out 2>" + dir + "/err";
+  const std::string localeSettings = locale.empty() ? "" : "-u LC_ALL -u LC_MESSAGES LANG=" + locale + " ";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + localeSettings +
+                              "timeout 20 " NUMORIA_EXE " " + arguments + " >" + dir + "/out 2>" + dir + "/err";
   const int status = std::system(command.c_str());
   Outcome outcome;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,6 +60,37 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay) {
     EXPECT_EQ(o.exitCode, 0) << c.arguments << "\n" << o.err;
     EXPECT_THAT(o.out, HasSubstr(c.says)) << c.arguments;
   }
+}
+
+TEST(CommandLine, HelpAndErrorsSpeakJapaneseUnderAJapaneseLocaleOnly) {
+  using testing::HasSubstr;
+  using testing::Not;
+  // Each text as the locale's terminal expects its bytes.
+  const auto sjis = [](const char* utf8) {
+    QStringEncoder encoder("Shift_JIS");
+    return QByteArray(encoder.encode(QString::fromUtf8(utf8))).toStdString();
+  };
+  struct Case { const char* locale; std::vector<std::string> help; std::string unknown; } cases[] = {
+      {"ja_JP.UTF-8",
+       {"使い方: ", "オプション:", "テキストファイルの文字列置換", "バージョン情報を表示する。"},
+       "'bogus' は未知のオプションです。"},
+      {"ja_JP.SJIS",
+       {sjis("使い方: "), sjis("オプション:"), sjis("テキストファイルの文字列置換"), sjis("バージョン情報を表示する。")},
+       sjis("'bogus' は未知のオプションです。")},
+      {"C.UTF-8", {"Usage: ", "Options:", "テキストファイルの文字列置換", "Displays version information."},
+       "Unknown option 'bogus'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const Outcome help = RunProgram("--help", c.locale);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const auto& text : c.help) EXPECT_THAT(help.out, HasSubstr(text));
+    const Outcome wrong = RunProgram("--bogus", c.locale);
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_THAT(wrong.err, HasSubstr(c.unknown));
+  }
+  // No line of the help is left in English.
+  EXPECT_THAT(RunProgram("--help", "ja_JP.UTF-8").out, Not(HasSubstr("Displays")));
 }
 
 TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
