@@ -107,6 +107,14 @@ std::optional<std::uint64_t> ChecksumOfFile(int fd, off_t size) {
   return sum.Value();
 }
 
+// Whether the slot already holds the entry's old content, whole.
+bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
+  const platform::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != entry.oldSize) return false;
+  return ChecksumOfFile(fd.get(), st.st_size) == entry.oldChecksum;
+}
+
 }  // namespace
 
 // ---- Slot ----
@@ -367,10 +375,11 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
         continue;
       if (!checksum) checksum = ChecksumOfFile(fd, file.st_size);
       if (!checksum) Fail();  // cannot tell: not removed either
+      if (*checksum != entry.oldChecksum) continue;
       const std::string slot = run + "/" + OldContentName(contents->layout, entry.index);
-      struct stat held;
-      if (*checksum != entry.oldChecksum || ::fstatat(runsFd_.get(), slot.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0)
-        continue;
+      if (SlotHolds(runsFd_.get(), slot, entry)) continue;
+      // A copy cut off by the kill, or none.
+      if (::unlinkat(runsFd_.get(), slot.c_str(), 0) != 0 && errno != ENOENT) Fail();
       if (::renameat(folderFd, leftover.c_str(), runsFd_.get(), slot.c_str()) == 0) return true;
       if (errno != EXDEV) Fail();
       // The record lies on another file system: copied, then removed.

@@ -455,32 +455,33 @@ const KillPoint kKillPoints[] = {
 
 enum class Next { Undo, RunThenUndo };
 
-using KillCase = std::tuple<KillPoint, Next>;
+void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.name; }
+void PrintTo(Next next, std::ostream* out) { *out << (next == Next::Undo ? "undo" : "run, then undo"); }
 
-class KilledRun : public RunUndo, public ::testing::WithParamInterface<KillCase> {
- protected:
-  // Executes the host's run in a forked child killed the tenth time the
-  // save reaches `step`. Whether it died there.
-  static bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
-    run::RecordSweeper::Instance().Drain();  // no lock held across the fork
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (exchange == Exchange::Refused) platform::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
-      int seen = 0;
-      platform::TestSeams().reached = [&](SaveStep reached) {
-        if (reached == step && ++seen == 10) ::raise(SIGKILL);
-      };
-      host.Execute();
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+// Executes the host's run in a forked child killed the tenth time the save
+// reaches `step`. Whether it died there.
+bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (exchange == Exchange::Refused) platform::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
+    int seen = 0;
+    platform::TestSeams().reached = [&](SaveStep reached) {
+      if (reached == step && ++seen == 10) ::raise(SIGKILL);
+    };
+    host.Execute();
+    ::_exit(0);
   }
-};
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
-TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
-  const auto& [point, next] = GetParam();
+// Kills a run over 30 files at the point, then (runs again and) undoes:
+// every file is old or new, never mixed, after the kill; old, with nothing
+// beside it, after the undo, which names each file it gave back; nothing
+// outside the tree changes.
+void KillThenUndo(const ScratchDir& tree, const KillPoint& point, Next next) {
   ScratchDir outside;
   outside.Write("beside.txt", "x outside\n");
   const auto outsideBefore = Fingerprints(outside);
@@ -488,7 +489,7 @@ TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
   for (const auto& [name, content] : old) tree.Write(name, content);
   const auto replaced = NumberedFiles("y", 30);
   StoryHost host;
-  Aim(host, tree, "x", "y");
+  host.directory = tree.Path();
   ASSERT_TRUE(ExecuteKilledAt(host, point.step, point.exchange));
 
   std::vector<std::string> changed;
@@ -500,7 +501,8 @@ TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
   EXPECT_GE(changed.size(), 9u);
   StoryHost after;
   if (next == Next::RunThenUndo) {
-    Aim(after, tree, "nowhere", "y");
+    after.directory = tree.Path();
+    after.search = "nowhere";
     after.Execute();
     ASSERT_EQ(after.FailureText(), "");
   }
@@ -510,6 +512,26 @@ TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
   EXPECT_EQ(SortedLines(after.Memo().Text()), UndoListing(changed, {}));
   EXPECT_FALSE(run::Replacement::CanUndo());
   EXPECT_EQ(Fingerprints(outside), outsideBefore);
+}
+
+class KilledRun : public RunUndo, public ::testing::WithParamInterface<std::tuple<KillPoint, Next>> {};
+
+TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
+  KillThenUndo(tree, std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+// The record copies the old file, which stays beside the new one until the
+// done entry is written.
+TEST(KilledRunWithTheRecordElsewhere, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
+  for (const KillPoint& point : {kKillPoints[2], kKillPoints[3], kKillPoints[4]}) {
+    SCOPED_TRACE(point.name);
+    ScratchDir tree;
+    ShmScratch state;
+    if (!state.OnAnotherDeviceThan(tree.Path()))
+      GTEST_SKIP() << "needs /dev/shm on another file system than the scratch tree";
+    const StateHomeScope stateHome(state.Path());
+    KillThenUndo(tree, point, Next::RunThenUndo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, KilledRun, ::testing::Combine(::testing::ValuesIn(kKillPoints),
