@@ -9,8 +9,10 @@
 //                             128 g + i (older runs: old/<n>)
 //   trash/                    dropped runs, emptied by the sweeper
 // A log record is written whole or, after a crash, torn at the end of the
-// log, where the reader stops. An entry becomes restorable only by a later
-// "done" record, appended once the file's save has succeeded.
+// log, where the reader stops. An entry becomes restorable by a later
+// "done" record, appended once the file's save has succeeded; one that a
+// dead save left pending, when its file is what the entry says that save
+// was to write and the slot holds the old content.
 
 #include <sys/types.h>
 

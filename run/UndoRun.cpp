@@ -1,6 +1,7 @@
-// The undo of one run: each done entry in turn, reached one folder at a
-// time from the recorded root without following links, checked against
-// what the run wrote, and given its old content back.
+// The undo of one run: each done entry in turn, then each one left
+// pending, reached one folder at a time from the recorded root without
+// following links, checked against what the run wrote, and given its old
+// content back.
 
 #include "run/UndoRun.h"
 
