@@ -249,11 +249,13 @@ void RemoveLeftover(int folder, const std::string& leftover, const std::string& 
   if (::unlinkat(folder, leftover.c_str(), 0) != 0 && errno != ENOENT) Fail(refusal, "unlinkat");
 }
 
-void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath) {
+void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                    const LeftoverKeeper& keeper) {
   const std::string leftover = NewFileNameFor(name);
   const std::string refusal = InterruptedNewFileMessage(displayPath, BesidePath(displayPath, leftover));
   const FileDescriptor fd = OpenLeftover(folder.Fd(), leftover, displayPath, refusal);
-  if (fd) RemoveLeftover(folder.Fd(), leftover, refusal);
+  if (!fd || (keeper && keeper(folder.Fd(), leftover, fd.get(), name))) return;
+  RemoveLeftover(folder.Fd(), leftover, refusal);
 }
 
 void Restore(const Folder& folder, const std::string& name, int copy, off_t contentAt, const BackupRecord& r,
@@ -296,8 +298,9 @@ void RecoverBackup(const Folder& folder, const std::string& name, const std::str
 
 }  // namespace
 
-void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath) {
-  RecoverNewFile(folder, name, displayPath);
+void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath,
+                      const LeftoverKeeper& keeper) {
+  RecoverNewFile(folder, name, displayPath, keeper);
   RecoverBackup(folder, name, displayPath);
 }
 

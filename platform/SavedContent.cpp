@@ -109,7 +109,8 @@ off_t SavedContent::Size() const {
 }
 
 ContentChecksums SavedContent::Checksums() const {
-  ContentChecksums sums;
+  if (checksums_) return *checksums_;
+  ContentChecksums& sums = checksums_.emplace();
   Checksum checksum(&sums.blocks);
   ForEachPiece([&](std::string_view piece) { checksum.Add(piece); });
   sums.whole = checksum.Value();

@@ -192,34 +192,40 @@ TEST_F(UndoTest, ARunThatRewritesNothingLeavesNoRecord) {
     // The one save of the run fails after its entry was begun.
     tree.Write("a.txt", "old");
     UndoRecord record;
-    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
   }
   EXPECT_FALSE(UndoRecord::HasUndoableRun());
   EXPECT_EQ(Undo(), "nothing to undo\n");
 }
 
-TEST_F(UndoTest, AnEntryNeverCommittedIsNotRestored) {
-  for (const char* name : {"done.txt", "crashed.txt", "after.txt"}) tree.Write(name, "old");
+TEST_F(UndoTest, AnEntryNeverDoneIsGivenBackWhenItsSaveWentThroughAndOtherwisePassedOver) {
+  for (const char* name : {"done.txt", "crashed.txt", "untouched.txt", "edited.txt", "after.txt"})
+    tree.Write(name, "old");
   {
     UndoRecord record;
     RecordSave(record, {"done.txt", "old", "new"});
     // The program died between swapping the new file in and telling the
     // record the save was done; the record object dies without EndRun.
     RecordSave(record, {"crashed.txt", "old", "new"}, SaveEnd::Crashed);
+    // Died before its save touched the file.
+    record.BeginFile(LocationOf("untouched.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    RecordSave(record, {"edited.txt", "old", "new"}, SaveEnd::Crashed);
     RecordSave(record, {"after.txt", "old", "new", SaveWay::InPlace});
   }
+  tree.Write("edited.txt", "edited since");
   EXPECT_EQ(UndoThenTree(),
-            "done.txt: restored\nafter.txt: restored\n"
-            "after.txt: old\ncrashed.txt: new\ndone.txt: old\n");
+            "done.txt: restored\nafter.txt: restored\ncrashed.txt: restored\nedited.txt: changed since\n"
+            "after.txt: old\ncrashed.txt: old\ndone.txt: old\nedited.txt: edited since\nuntouched.txt: old\n");
 }
 
 TEST_F(UndoTest, ATornLastRecordIsIgnored) {
   for (const char* name : {"a.txt", "b.txt"}) tree.Write(name, "old");
   RecordRun({{"a.txt", "old", "new"}, {"b.txt", "old", "new"}});
-  // A crash in the middle of writing b's "done" record.
+  // A crash in the middle of writing b's "done" record: b's pending entry
+  // still says what its save wrote, and the record holds its old file.
   const std::string log = StatePath() + "/runs/1/entries";
   fs::resize_file(log, fs::file_size(log) - 5);
-  EXPECT_EQ(UndoThenTree(), "a.txt: restored\na.txt: old\nb.txt: new\n");
+  EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb.txt: restored\na.txt: old\nb.txt: old\n");
 }
 
 TEST_F(UndoTest, KeepsTheLastTenRuns) {
@@ -242,7 +248,7 @@ TEST_F(UndoTest, ARunPastTheSizeLimitIsKeptWholeAndTheOlderOnesDropped) {
   fs::resize_file(tree / "big.bin", (std::uintmax_t{1} << 30) + 1);
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0);
+    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0, 9, platform::ChecksumOf("small now"));
     tree.Write("big.tmp", "small now");
     const int folder = ::open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::renameat2(folder, "big.tmp", folder, "big.bin", RENAME_EXCHANGE), 0);
@@ -303,7 +309,7 @@ TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
   tree.Write("g.txt", "old");
   {
     UndoRecord record;
-    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"));
+    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
     EXPECT_EQ(runs().count("1"), 1u) << "nothing is dropped for a run that may yet record nothing";
     RecordSave(record, {"g.txt", "old", "new"});
     EXPECT_EQ(runs().count("1"), 0u) << "the eleventh run pushes the first out while it goes on";
@@ -499,7 +505,8 @@ TEST_F(UndoTest, OldFileOnAnotherFileSystemIsRefusedSoTheCallerCopies) {
   const int shmFolder = ::open("/dev/shm", O_RDONLY | O_DIRECTORY);
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+    run::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
     EXPECT_FALSE(slot.KeepOldFile(shmFolder, otherName));
     EXPECT_FALSE(slot.Holds());
     slot.CopyOldContent(other, 3);
@@ -520,7 +527,8 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
   {
     UndoRecord record;
     run::UndoSlot slot =
-        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old), 3,
+                         platform::ChecksumOf("new"));
     // A file-size limit runs out as a full disk would.
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
