@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -26,15 +27,30 @@ void NameTheProgram() {
 
 // --help and --version answer without a display, so the command line is
 // read before the GUI application exists; an unknown option ends the
-// program with a message on standard error.
+// program with a message on standard error. Under a Japanese locale the
+// parser speaks Japanese, written in the code page (the toolkit would
+// write UTF-8 whatever the locale).
 void ReadCommandLine(int& argc, char** argv) {
   QCoreApplication core(argc, argv);
   NameTheProgram();
+  if (platform::JapaneseMessages()) platform::InstallParserTranslation();
   QCommandLineParser parser;
   parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.process(core);
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  if (!parser.parse(QCoreApplication::arguments())) {
+    platform::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + parser.errorText() + '\n');
+    std::exit(EXIT_FAILURE);
+  }
+  if (parser.isSet(version)) {
+    platform::WriteToTerminal(stdout, QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
+    std::exit(EXIT_SUCCESS);
+  }
+  if (parser.isSet(help)) {
+    platform::WriteToTerminal(stdout, parser.helpText());
+    std::exit(EXIT_SUCCESS);
+  }
+  parser.process(core);  // --help-all, with the toolkit's own options
 }
 
 }  // namespace

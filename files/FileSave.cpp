@@ -18,6 +18,7 @@
 #include "files/SaveBackup.h"
 #include "files/SaveMark.h"
 #include "files/SaveNames.h"
+#include "files/SaveSteps.h"
 #include "files/SavedContent.h"
 #include "files/WriteRights.h"
 
@@ -106,36 +107,124 @@ class NewFile {
 
 [[noreturn]] void WriteError(const char* call, int error = errno) { Fail(StreamWriteErrorMessage(), call, error); }
 
-// Renames the new file over the old one. With a witness the two swap
-// names, so the witness can take the old file; without one a plain rename.
-void PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct statx>& old, SaveWitness* witness) {
+// Where the file system does not swap names at all (NFS, SMB, most FUSE
+// file systems), as opposed to a fault.
+bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+FileIdentity WrittenIdentity(const Target& target, const NewFile& fresh) {
+  const auto written = StatxOf(fresh.Fd());  // after the rename, which sets its change time
+  if (!written) CannotCreate(target, "statx");
+  return IdentityOf(*written);
+}
+
+// While the failure that stopped a save by exchange is being handled: the
+// old file, back under the new file's name, is swapped back in and that
+// failure goes on. When even that fails the old file stays where it is and
+// the failure names it; the next run's recovery hands it to the record.
+[[noreturn]] void SwapBack(const Target& target, NewFile& fresh, SaveWitness& witness) {
+  if (ExchangeNames(target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
+    witness.TakenBack();
+    throw;
+  }
+  const int error = errno;
+  fresh.Placed();
+  Fail(WriteErrorKeptInMessage(target.displayPath, BesidePath(target.displayPath, fresh.Name())), "renameat2", error);
+}
+
+// The new file and the old one have swapped names: the witness takes the
+// old file, and the new one stays only once the witness has recorded it.
+FileIdentity KeepExchanged(const Target& target, NewFile& fresh, const SavedContent& content, SaveWitness& witness) {
+  const int folder = target.Fd();
+  OldFileFate fate = OldFileFate::LeftThere;
+  try {
+    fate = witness.OldFileSwappedOut(folder, fresh.Name());
+  } catch (...) {
+    SwapBack(target, fresh, witness);
+  }
+  Reached(SaveStep::OldFileKept);
+  FileIdentity identity;
+  try {
+    identity = WrittenIdentity(target, fresh);
+    witness.Saved(identity, identity.size, content.Checksums().whole);
+  } catch (...) {
+    if (fate == OldFileFate::LeftThere || witness.ReturnOldFile(folder, fresh.Name()))
+      SwapBack(target, fresh, witness);
+    fresh.Placed();  // the old file stays with the witness
+    throw;
+  }
+  // What the witness left of the old file goes; its lock keeps other
+  // instances off it until then.
+  if (fate == OldFileFate::LeftThere) ::unlinkat(folder, fresh.Name().c_str(), 0);
+  fresh.Placed();
+  return identity;
+}
+
+// Renames a copy of the old content, read from the old file still open,
+// over the file again. False when it cannot.
+bool RenameOldContentBack(const Target& target, int oldFd, const struct statx& old) {
+  try {
+    NewFile back(target, 0600);
+    if (CopyBytes(oldFd, 0, back.Fd(), static_cast<off_t>(old.stx_size)) == WriteOutcome::Short) return false;
+    if (!back.CloseWriter() || CopyMetadata(oldFd, old, back.Fd()) == MetadataCopy::Impossible) return false;
+    if (::renameat(target.Fd(), back.Name().c_str(), target.Fd(), target.name.c_str()) != 0) return false;
+    back.Placed();
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+// Where names cannot be swapped: the witness copies the old content first,
+// then the new file is renamed over the old one.
+FileIdentity RenameOverRecorded(const Target& target, NewFile& fresh, int oldFd, const struct statx& old,
+                                const SavedContent& content, SaveWitness& witness) {
+  witness.BeforeInPlaceWrite(oldFd, static_cast<off_t>(old.stx_size));
+  Reached(SaveStep::OldContentCopied);
+  const auto now = StatxAt(target.Fd(), target.name);  // changed while it was copied?
+  if (!now) CannotCreate(target, "statx");
+  CheckUnchanged(target, *now, old);
+  if (::renameat(target.Fd(), fresh.Name().c_str(), target.Fd(), target.name.c_str()) != 0)
+    CannotCreate(target, "renameat");
+  fresh.Placed();
+  Reached(SaveStep::RenamedOver);
+  try {
+    const FileIdentity identity = WrittenIdentity(target, fresh);
+    witness.Saved(identity, identity.size, content.Checksums().whole);
+    return identity;
+  } catch (...) {
+    // Failing that, the witness holds the old content.
+    if (RenameOldContentBack(target, oldFd, old)) witness.TakenBack();
+    throw;
+  }
+}
+
+// Puts the new file in place of the old one, telling the witness.
+FileIdentity PutInPlaceRecorded(const Target& target, NewFile& fresh, int oldFd, const struct statx& old,
+                                const SavedContent& content, SaveWitness& witness) {
+  // A file system that guards a rename over an old file by starting the
+  // new file's writeback (ext4's auto_da_alloc) does not do so for an
+  // exchange: start it here, so that the swap is as safe against a power
+  // loss as the plain rename. It does not wait for the disk.
+  ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (ExchangeNames(target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
+    Reached(SaveStep::Exchanged);
+    return KeepExchanged(target, fresh, content, witness);
+  }
+  if (!ExchangeUnsupported(errno)) CannotCreate(target, "renameat2");
+  return RenameOverRecorded(target, fresh, oldFd, old, content, witness);
+}
+
+// Renames the new file over the old one, or into place where there is none.
+FileIdentity PutInPlace(const Target& target, NewFile& fresh, const std::optional<struct statx>& old) {
   const int folder = target.Fd();
   const char* from = fresh.Name().c_str();
   if (!old) {
     if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_NOREPLACE) != 0) CannotCreate(target, "renameat2");
-  } else if (!witness) {
-    if (::renameat(folder, from, folder, target.name.c_str()) != 0) CannotCreate(target, "renameat");
-  } else {
-    // A file system that guards a rename over an old file by starting the
-    // new file's writeback (ext4's auto_da_alloc) does not do so for an
-    // exchange: start it here, so that the swap is as safe against a power
-    // loss as the plain rename. It does not wait for the disk.
-    ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0)
-      CannotCreate(target, "renameat2");
-    OldFileFate fate;
-    try {
-      fate = witness->OldFileSwappedOut(folder, fresh.Name());
-    } catch (...) {
-      // Swap back while the old file is still there to take its place.
-      if (::renameat2(folder, from, folder, target.name.c_str(), RENAME_EXCHANGE) != 0) fresh.Placed();
-      throw;
-    }
-    // What the witness left of the old file goes; its lock keeps other
-    // instances off it until then.
-    if (fate == OldFileFate::LeftThere) ::unlinkat(folder, from, 0);
+  } else if (::renameat(folder, from, folder, target.name.c_str()) != 0) {
+    CannotCreate(target, "renameat");
   }
   fresh.Placed();
+  return WrittenIdentity(target, fresh);
 }
 
 // nullopt when the new file cannot carry all of the old one's metadata.
@@ -144,6 +233,7 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
   NewFile fresh(target, old ? 0600 : 0666);
   if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError("write");
   if (!fresh.CloseWriter()) WriteError("close");
+  Reached(SaveStep::NewFileWritten);
   FileDescriptor oldFile;
   if (old) {
     oldFile = OpenChecked(target, O_RDONLY, *old);
@@ -155,10 +245,8 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
     if (!now) CannotCreate(target, "statx");
     CheckUnchanged(target, *now, *old);
   }
-  PutInPlace(target, fresh, old, witness);
-  const auto written = StatxOf(fresh.Fd());  // after the rename, which sets its change time
-  if (!written) CannotCreate(target, "statx");
-  const FileIdentity identity = IdentityOf(*written);
+  if (old && witness) return PutInPlaceRecorded(target, fresh, oldFile.get(), *old, content, *witness);
+  const FileIdentity identity = PutInPlace(target, fresh, old);
   if (witness) witness->Saved(identity, identity.size, content.Checksums().whole);
   return identity;
 }
@@ -169,6 +257,10 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
 FileIdentity SaveInPlace(const Target& target, const SavedContent& content, const struct statx& old,
                          SaveWitness* witness) {
   FileDescriptor file = OpenChecked(target, O_RDWR, old);
+  // Before the mark: a mark that outlived a failed dup would name a copy
+  // that is gone.
+  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
+  if (!restorer) CannotCreate(target, "dup");
   const off_t newSize = content.Size();
   const ContentChecksums sums = content.Checksums();
   SaveBackup backup =
@@ -177,8 +269,6 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   // Another name of the file has no copy beside it: the file itself says
   // where its copy is while it is being written.
   MarkSaveInPlace(file.get(), target.displayPath, backup.DisplayPath());
-  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
-  if (!restorer) CannotCreate(target, "dup");
   const char* failed = nullptr;
   if (content.WriteTo(file.get()) == WriteOutcome::Short) failed = "write";
   else if (::ftruncate(file.get(), newSize) != 0) failed = "ftruncate";
@@ -202,6 +292,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
 FileIdentity Save(const Target& target, const SavedContent& content, const FileIdentity* loaded,
                   SaveWitness* witness) {
   const auto old = CheckWritable(target, loaded);
+  if (witness) witness->WillSave(content.Size(), content.Checksums().whole);
   // A rename would cut the other hard links off from the new content.
   if (old && old->stx_nlink > 1) return SaveInPlace(target, content, *old, witness);
   if (auto saved = SaveByRename(target, content, old, witness)) return *saved;

@@ -60,19 +60,32 @@ enum class OldFileFate { MovedAway, LeftThere };
 class SaveWitness {
  public:
   virtual ~SaveWitness() = default;
+  // Before the save touches anything: what it will write, its size and
+  // ChecksumOf it. A Failure thrown here stops the save with the file
+  // unchanged.
+  virtual void WillSave(off_t /*newSize*/, std::uint64_t /*newChecksum*/) {}
   // Save by rename: the new file has been swapped in; `oldName` in the
   // folder `folderFd` now holds the old file. The witness may move it away
-  // (renameat into its record); what it leaves there the save removes. A
-  // Failure thrown here, with the old file still at oldName, swaps it back:
-  // the file stays unchanged.
+  // (renameat into its record); what it leaves there the save removes once
+  // Saved has returned. A Failure thrown here, with the old file still at
+  // oldName, swaps it back: the file stays unchanged.
   virtual OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) = 0;
-  // Save in place, before anything is written: `oldFd` reads the old
-  // content (use pread), `oldSize` bytes. A Failure thrown here stops the
-  // save with the file unchanged.
+  // Save in place, before anything is written, and a save by rename where
+  // the file system refuses to swap names, before the rename: `oldFd` reads
+  // the old content (use pread), `oldSize` bytes. A Failure thrown here
+  // stops the save with the file unchanged.
   virtual void BeforeInPlaceWrite(int oldFd, off_t oldSize) = 0;
   // After a successful save: the file now, its size and ChecksumOf its
-  // content. A Failure thrown here comes out of the save with the file saved.
+  // content. A Failure thrown here takes a save by rename back (the old
+  // file swapped back in, or its content renamed back) before it comes out
+  // of the save; a save in place comes out saved.
   virtual void Saved(const FileIdentity& identity, off_t size, std::uint64_t checksum) = 0;
+  // Saved failed after the witness moved the old file away: put it back at
+  // `oldName` in `folderFd` for the save to swap back in. False (the old
+  // file staying with the witness) when it cannot.
+  virtual bool ReturnOldFile(int /*folderFd*/, const std::string& /*oldName*/) { return false; }
+  // Saved failed and the save has been taken back: the file is as it was.
+  virtual void TakenBack() {}
 };
 
 // Makes front + back, written in style, the whole content of `name` in

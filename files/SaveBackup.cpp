@@ -188,7 +188,9 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
 namespace {
 
 // Whether the file is what a save in place that was cut off leaves: new
-// content in whole 4 KiB blocks (or up to its end), then the old rest.
+// content in whole 4 KiB blocks (or up to its end), then the old rest. The
+// save's write calls end on block boundaries and a kill stops a write only
+// between pages, so a kill at any moment leaves no other file.
 bool ProvablyInterrupted(int file, off_t fileSize, int copy, off_t contentAt, const BackupRecord& r) {
   const auto newSize = static_cast<off_t>(r.newSize);
   const auto oldSize = static_cast<off_t>(r.oldSize);
@@ -247,11 +249,13 @@ void RemoveLeftover(int folder, const std::string& leftover, const std::string& 
   if (::unlinkat(folder, leftover.c_str(), 0) != 0 && errno != ENOENT) Fail(refusal, "unlinkat");
 }
 
-void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath) {
+void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                    const LeftoverKeeper& keeper) {
   const std::string leftover = NewFileNameFor(name);
   const std::string refusal = InterruptedNewFileMessage(displayPath, BesidePath(displayPath, leftover));
   const FileDescriptor fd = OpenLeftover(folder.Fd(), leftover, displayPath, refusal);
-  if (fd) RemoveLeftover(folder.Fd(), leftover, refusal);
+  if (!fd || (keeper && keeper(folder.Fd(), leftover, fd.get(), name))) return;
+  RemoveLeftover(folder.Fd(), leftover, refusal);
 }
 
 void Restore(const Folder& folder, const std::string& name, int copy, off_t contentAt, const BackupRecord& r,
@@ -294,8 +298,9 @@ void RecoverBackup(const Folder& folder, const std::string& name, const std::str
 
 }  // namespace
 
-void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath) {
-  RecoverNewFile(folder, name, displayPath);
+void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath,
+                      const LeftoverKeeper& keeper) {
+  RecoverNewFile(folder, name, displayPath, keeper);
   RecoverBackup(folder, name, displayPath);
 }
 

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "base/FileDescriptor.h"
@@ -53,11 +54,19 @@ class SaveBackup {
   bool keep_ = false;
 };
 
-// Before a file is loaded: removes the new file of a dead save by rename,
-// and restores the old content from the copy of a dead save in place when
+// Offered the new file that a dead save by rename left beside the file
+// `name`, before recovery removes it: after the save swapped names it holds
+// the old content, which belongs in the undo record. `leftover` in
+// folderFd, open and locked as fd. True when the keeper has taken it away.
+using LeftoverKeeper =
+    std::function<bool(int folderFd, const std::string& leftover, int fd, const std::string& name)>;
+
+// Before a file is loaded: removes the new file of a dead save by rename
+// (unless the keeper takes it), and restores the old content from the copy of a dead save in place when
 // the copy proves that the file is what that save left (old, new, or new
 // blocks followed by the old rest). Throws Failure naming the copy when it
 // proves nothing, or naming the file when another instance is saving it.
-void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath);
+void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath,
+                      const LeftoverKeeper& keeper = {});
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +27,11 @@ class SavedContent {
 
   // The number of bytes written (one pass over the text for Lf).
   off_t Size() const;
+  // Computed once: the record and the save both ask.
   ContentChecksums Checksums() const;
-  // Writes the whole content from offset 0; Short with errno set when the
-  // file system takes less.
+  // Writes the whole content from offset 0, each write call but the last
+  // ending on a 4 KiB boundary; Short with errno set when the file system
+  // takes less.
   WriteOutcome WriteTo(int fd) const;
 
  private:
@@ -40,6 +43,7 @@ class SavedContent {
   std::string_view front_, back_;
   LineBreakStyle style_;
   CodePage cp_;
+  mutable std::optional<ContentChecksums> checksums_;
 };
 
 }  // namespace platform

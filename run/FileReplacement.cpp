@@ -25,7 +25,11 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
   // The directory text names no folder that the run listed: what the path
   // names is not the entry listed, and nothing is opened.
   if (!file.folder) throw Failure(CannotOpenMessage(Path), Cause{"openat", ENOENT});
-  RecoverLeftovers(*file.folder, file.name, Path);
+  // An old file that a dead save left beside it belongs in the record.
+  RecoverLeftovers(*file.folder, file.name, Path,
+                   [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
+                     return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
+                   });
   const FileIdentity listed = file.entry.Identity();
   const TLoadedText loaded =
       memo.LoadFromFile(*file.folder, file.name, Path, &listed, readAhead_ ? &*readAhead_ : nullptr);

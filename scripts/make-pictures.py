@@ -8,6 +8,13 @@ Output (into ui/pictures/ unless another folder is given):
   exit.png     40 x 20  two 20 x 20 images: leave the program
   numoria.png  32 x 32  the window and desktop icon
 
+and the desktop icon for the package (into packaging/icons/ unless a second
+folder is given): <N>x<N>/apps/numoria.png for N = 16, 24, 32, 48, 64, 128
+and 256 (RGBA, area-averaged from the 32 x 32 one; 32 is the same file),
+and scalable/apps/numoria.svg, the 32 x 32 icon drawn pixel for pixel.
+
+Usage: scripts/make-pictures.py [OUT_DIR [ICON_DIR]]
+
 Each button picture holds the enabled image on the left and the disabled
 (grey, embossed) image on the right; the disabled one is derived from the
 enabled one here, the way old toolkits greyed a glyph.
@@ -17,7 +24,6 @@ palette; palette index 13 (magenta, the usual key colour) is made fully
 transparent through a tRNS chunk. Only the standard library is used, and the
 output is byte-for-byte reproducible.
 
-Usage: scripts/make-pictures.py [OUT_DIR]
 """
 
 import math
@@ -414,6 +420,117 @@ def write(path, canvas):
     print("wrote", path)
 
 
+# --------------------------------------------------------------------------
+# The desktop icon at the sizes a desktop asks for, and as a drawing that
+# scales: both follow the 32 x 32 icon pixel for pixel.
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def rgba(canvas):
+    """The canvas as rows of (r, g, b, a), the key colour transparent."""
+    return [[(0, 0, 0, 0) if c == TRANSPARENT else PALETTE[c] + (255,) for c in row] for row in canvas.px]
+
+
+def spans(n_from, n_to):
+    """For each target pixel, the source pixels it covers with their weights."""
+    scale = n_from / n_to
+    out = []
+    for i in range(n_to):
+        lo, hi = i * scale, (i + 1) * scale
+        cover = []
+        for j in range(int(math.floor(lo)), min(n_from, int(math.ceil(hi)))):
+            w = min(hi, j + 1) - max(lo, j)
+            if w > 1e-9:
+                cover.append((j, w))
+        out.append(cover)
+    return out
+
+
+def resampled(pixels, size):
+    """Area average (alpha-weighted) to size x size; an integer enlargement
+    keeps every pixel sharp."""
+    n = len(pixels)
+    rows, cols = spans(n, size), spans(n, size)
+    out = []
+    for cover_y in rows:
+        row = []
+        for cover_x in cols:
+            acc = [0.0, 0.0, 0.0, 0.0]
+            area = 0.0
+            for y, wy in cover_y:
+                for x, wx in cover_x:
+                    r, g, b, a = pixels[y][x]
+                    w = wy * wx
+                    acc[0] += r * a * w
+                    acc[1] += g * a * w
+                    acc[2] += b * a * w
+                    acc[3] += a * w
+                    area += w
+            alpha = acc[3] / area
+            if acc[3] == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(int(round(v / acc[3])) for v in acc[:3]) + (int(round(alpha)),))
+        out.append(row)
+    return out
+
+
+def rgba_png_bytes(pixels):
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for px in row:
+            raw.extend(px)
+    ihdr = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+            + chunk(b"IEND", b""))
+
+
+def svg_text(canvas):
+    """One rectangle per run of equal pixels in a row."""
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32"'
+             ' shape-rendering="crispEdges">\n',
+             '<title>numoria</title>\n']
+    for y, row in enumerate(canvas.px):
+        x = 0
+        while x < canvas.w:
+            c = row[x]
+            end = x
+            while end < canvas.w and row[end] == c:
+                end += 1
+            if c != TRANSPARENT:
+                r, g, b = PALETTE[c]
+                parts.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>\n'
+                             % (x, y, end - x, r, g, b))
+            x = end
+    parts.append("</svg>\n")
+    return "".join(parts).encode("utf-8")
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path, "wb") as f:
+        f.write(data)
+    print("wrote", path)
+
+
+def write_icons(out):
+    icon = draw_icon()
+    pixels = rgba(icon)
+    for size in ICON_SIZES:
+        data = png_bytes(icon) if size == 32 else rgba_png_bytes(resampled(pixels, size))
+        write_bytes(os.path.join(out, "%dx%d" % (size, size), "apps", "numoria.png"), data)
+    write_bytes(os.path.join(out, "scalable", "apps", "numoria.svg"), svg_text(icon))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "ui", "pictures")
@@ -422,6 +539,8 @@ def main():
     write(os.path.join(out, "run.png"), glyph(draw_run()))
     write(os.path.join(out, "exit.png"), glyph(draw_exit()))
     write(os.path.join(out, "numoria.png"), draw_icon())
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "packaging", "icons")
+    write_icons(icons)
 
 
 if __name__ == "__main__":

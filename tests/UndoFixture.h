@@ -116,7 +116,8 @@ class UndoTest : public ::testing::Test {
   void RecordSave(run::UndoRecord& record, const FileChange& change, SaveEnd end = SaveEnd::Committed) {
     const run::FileLocation where = LocationOf(change.path);
     const std::string old = tree.Read(change.path);
-    run::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+    run::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), platform::ChecksumOf(old),
+                                          static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
     const int folder = ::open((tree / change.path.substr(0, change.path.size() - where.name.size())).c_str(),
                               O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,9 @@ std::string Slurp(const std::string& path) {
 // Runs the program with arguments, without DISPLAY, WAYLAND_DISPLAY or
 // QT_QPA_PLATFORM but for those set in `environment` ("NAME=value ..."),
 // and waits at most 20 s.
+// The environment of a locale: LANG set, LC_ALL and LC_MESSAGES unset.
+std::string Locale(const std::string& lang) { return "-u LC_ALL -u LC_MESSAGES LANG=" + lang; }
+
 Outcome RunProgram(const std::string& arguments, const std::string& environment = "") {
   char pattern[] = "/tmp/numoria-cli-XXXXXX";
   const std::string dir = mkdtemp(pattern);
@@ -57,6 +65,37 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay) {
   }
 }
 
+TEST(CommandLine, HelpAndErrorsSpeakJapaneseUnderAJapaneseLocaleOnly) {
+  using testing::HasSubstr;
+  using testing::Not;
+  // Each text as the locale's terminal expects its bytes.
+  const auto sjis = [](const char* utf8) {
+    QStringEncoder encoder("Shift_JIS");
+    return QByteArray(encoder.encode(QString::fromUtf8(utf8))).toStdString();
+  };
+  struct Case { const char* locale; std::vector<std::string> help; std::string unknown; } cases[] = {
+      {"ja_JP.UTF-8",
+       {"使い方: ", "オプション:", "テキストファイルの文字列置換", "バージョン情報を表示する。"},
+       "'bogus' は未知のオプションです。"},
+      {"ja_JP.SJIS",
+       {sjis("使い方: "), sjis("オプション:"), sjis("テキストファイルの文字列置換"), sjis("バージョン情報を表示する。")},
+       sjis("'bogus' は未知のオプションです。")},
+      {"C.UTF-8", {"Usage: ", "Options:", "テキストファイルの文字列置換", "Displays version information."},
+       "Unknown option 'bogus'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const Outcome help = RunProgram("--help", Locale(c.locale));
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    for (const auto& text : c.help) EXPECT_THAT(help.out, HasSubstr(text));
+    const Outcome wrong = RunProgram("--bogus", Locale(c.locale));
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_THAT(wrong.err, HasSubstr(c.unknown));
+  }
+  // No line of the help is left in English.
+  EXPECT_THAT(RunProgram("--help", Locale("ja_JP.UTF-8")).out, Not(HasSubstr("Displays")));
+}
+
 TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
   const Outcome o = RunProgram("--frobnicate");
   EXPECT_NE(o.exitCode, 0);
@@ -68,11 +107,17 @@ TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.
 TEST(CommandLine, WithoutADisplayTheWindowIsRefusedInOneLine) {
-  for (const char* display : {"", "DISPLAY=:9999 QT_QPA_PLATFORM=xcb"}) {
-    const Outcome o = RunProgram("", display);
-    SCOPED_TRACE(display);
+  struct Case { const char* environment; const char* says; } cases[] = {
+      {"", "no display"},
+      {"DISPLAY=:9999 QT_QPA_PLATFORM=xcb", "could not connect to display"},
+      {"DISPLAY=: QT_QPA_PLATFORM=xcb", "could not connect to display"},  // names no display at all
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunProgram("", c.environment);
+    SCOPED_TRACE(c.environment);
     EXPECT_EQ(o.exitCode, 1) << o.err;
     EXPECT_THAT(o.err, testing::StartsWith("numoria: ")) << o.err;
+    EXPECT_THAT(o.err, testing::HasSubstr(c.says)) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   }
 }

@@ -48,6 +48,34 @@ TEST_F(Edits, BytesSetByTheProgramStayExactUntilTheUserTypes) {
   EXPECT_EQ(form->Replace->Text(), "ok");
 }
 
+TEST_F(Edits, APasteTheCodePageCannotHoldIsRefusedAndNamedInTheStatusBar) {
+  struct Case { QString pasted; const char* says; } cases[] = {
+      {QString::fromUtf8("x😀y"), "「😀」(U+1F600) はシフトJISで表せない文字なので入力できません。"},
+      {QString::fromUtf8("é"), "「é」(U+00E9) はシフトJISで表せない文字なので入力できません。"},
+  };
+  CodePageScope scope(CodePage::Cp932);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    for (platform::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
+      edit->SetText("abc");
+      form->StatusBar->SetSimpleText("");
+      QApplication::clipboard()->setText(c.pasted);
+      auto* line = static_cast<QLineEdit*>(edit->Widget());
+      line->setFocus();
+      QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(edit->Text(), "abc");
+      EXPECT_EQ(line->text(), "abc");
+      EXPECT_EQ(form->StatusBar->SimpleText(), c.says);
+    }
+  }
+  // What the code page holds is pasted as before, and says nothing.
+  form->StatusBar->SetSimpleText("");
+  QApplication::clipboard()->setText(QString::fromUtf8("表"));
+  QTest::keyClick(form->Search->Widget(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->Search->Text(), "abc\x95\x5c");
+  EXPECT_EQ(form->StatusBar->SimpleText(), "");
+}
+
 TEST_F(Edits, ScopeFieldsAreUtf8WhateverTheCodePage) {
   CodePageScope scope(CodePage::Cp932);
   Type(*form->PathName, QString::fromUtf8("/データ/"));

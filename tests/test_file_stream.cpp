@@ -29,6 +29,7 @@
 #include "files/Folder.h"
 #include "tests/CodePageScope.h"
 #include "tests/FileFaults.h"
+#include "tests/SystemCallShim.h"
 
 using namespace std::string_literals;
 using platform::FileIdentity;
@@ -365,6 +366,36 @@ TEST_F(FileStream, FileChangedSinceItsLoadIsLeftAsItIs) {
         << c.what;
     EXPECT_EQ(ReadFile(path), contentBefore) << c.what;
     EXPECT_EQ(Names(), namesBefore) << c.what;
+  }
+}
+
+TEST_F(FileStream, FileChangedWhileItsNewFileIsMadeIsLeftAsItIs) {
+  // The change lands while the new file takes on the old one's metadata,
+  // after the old file was opened and found unchanged.
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten", [](const std::string& p) { WriteFile(p, "written by another program"); }},
+      {"replaced",
+       [](const std::string& p) {
+         WriteFile(p + ".other", "put there by another program");
+         ASSERT_EQ(::rename((p + ".other").c_str(), p.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = At(c.what);
+    WriteFile(path, "loaded");
+    const FileIdentity loaded = platform::ReadWholeFile(path, 100).identity;
+    const std::string message = FailureInChild(
+        [&] { testing_support::BeforeNextFchmod([&] { c.change(path); }); },
+        [&] { platform::SaveFileSafely(path, "replacement", "", &loaded); });
+    EXPECT_EQ(message, platform::CannotCreateMessage(path)) << c.what;
+    EXPECT_NE(ReadFile(path), "replacement") << c.what;
+    EXPECT_NE(ReadFile(path), "loaded") << c.what << ": the change did not land";
+    EXPECT_EQ(Names(), std::vector<std::string>{c.what}) << c.what;
+    ASSERT_EQ(::unlink(path.c_str()), 0);
   }
 }
 

@@ -6,7 +6,10 @@
 #include "widgets/HintFilter.h"
 #include "widgets/Process.h"
 #include "tests/FormFixture.h"
+#include "run/LastRun.h"
 #include "ui/Layout.h"
+
+#include <gmock/gmock.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,9 +22,16 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QHelpEvent>
+#include <QWindow>
 #include <QScreen>
+
+#include <ctime>
+#include <set>
 
 using namespace testing_support;
 using platform::CodePage;
@@ -482,6 +492,132 @@ TEST_F(MainWindow, TooltipAppearsJustBelowThePointer) {
   EXPECT_GE(tip->y(), pointer.y());
   EXPECT_LE(tip->y(), pointer.y() + 20);
   QToolTip::hideText();
+}
+
+TEST_F(MainWindow, AnyKeyPressHidesTheTooltip) {
+  struct Case { const char* what; Qt::Key key; } cases[] = {
+      {"z", Qt::Key_Z}, {"F5", Qt::Key_F5}, {"Esc", Qt::Key_Escape}, {"Shift", Qt::Key_Shift}};
+  form->Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form->Window()));
+  QWidget* search = form->Search->Widget();
+  form->Search->SetText("");
+  for (const auto& c : cases) {
+    search->setFocus();
+    ASSERT_EQ(TooltipFor(form->FileName->Widget()), "ファイル名") << c.what;
+    QTest::keyClick(search, c.key);
+    EXPECT_FALSE(QToolTip::isVisible()) << c.what;
+  }
+  EXPECT_EQ(form->Search->Text(), "z");  // the key still does its own work
+}
+
+TEST_F(MainWindow, TooltipComesBackAfterThePointerLeftTheWindowStraightFromTheControl) {
+  form->Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form->Window()));
+  QWidget* open = form->OpenBtn->Widget();
+  QWindow* window = form->Window()->windowHandle();
+  const QPoint onOpen = open->mapToGlobal(open->rect().center());
+  // What the window system tells the window (never the control): the
+  // pointer came in at a point, or went out.
+  const auto enterWindowAt = [&](QPoint global) {
+    QCursor::setPos(global);
+    const QPointF local = window->mapFromGlobal(global);
+    QEnterEvent enter(local, local, global);
+    QApplication::sendEvent(window, &enter);
+  };
+  const auto leaveWindow = [&] {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window, &leave);
+  };
+  const auto tooltipShown = [] { return QToolTip::isVisible() && QToolTip::text() == "検索範囲"; };
+
+  enterWindowAt(onOpen);
+  QHelpEvent rested(QEvent::ToolTip, open->rect().center(), onOpen);  // the pointer rested on it
+  QApplication::sendEvent(open, &rested);
+  ASSERT_TRUE(tooltipShown());
+  QToolTip::hideText();  // it expires
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+
+  leaveWindow();
+  enterWindowAt(onOpen);  // straight back onto the control, without moving on it
+  EXPECT_TRUE(QTest::qWaitFor(tooltipShown, 3000));
+  QToolTip::hideText();
+}
+
+TEST_F(MainWindow, ConfirmBoxIsYellowAllOver) {
+  form->ConfirmBox->SetVisible(true);
+  QWidget* box = form->ConfirmBox->Widget();
+  const QColor yellow(255, 255, 0);
+  // Whatever style draws the frame (desktops bring their own).
+  for (const char* style : {"Fusion", "Windows"}) {
+    SCOPED_TRACE(style);
+    std::unique_ptr<QStyle> drawing(QStyleFactory::create(style));
+    box->setStyle(drawing.get());
+    // As the window shows it: the panel behind, the box over it.
+    const QImage image = box->parentWidget()->grab(box->geometry()).toImage();
+    // The band above the frame line, beside the caption, and inside the frame.
+    const QPoint points[] = {{1, 1}, {box->width() - 2, 1}, {box->width() / 2, 2}, {box->width() - 4, 5},
+                             {4, box->height() - 4}, {box->width() / 2, box->height() / 2 - 12}};
+    for (const QPoint& p : points) EXPECT_EQ(image.pixelColor(p), yellow) << p.x() << "," << p.y();
+    box->setStyle(nullptr);
+  }
+  form->ConfirmBox->SetVisible(false);
+}
+
+// Answers the next box that opens with button, keeping what it showed.
+struct AnsweredBox {
+  std::string title, text;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+  bool cancelButton = false;
+};
+
+AnsweredBox AnswerNextBox(QMessageBox::StandardButton button, const std::function<void()>& opening) {
+  AnsweredBox seen;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer.stop();
+    seen.title = box->windowTitle().toStdString();
+    seen.text = box->text().toStdString();
+    if (box->defaultButton()) seen.defaultButton = box->standardButton(box->defaultButton());
+    seen.cancelButton = box->button(QMessageBox::Cancel) != nullptr;
+    box->button(button)->click();
+  });
+  timer.start();
+  opening();
+  return seen;
+}
+
+TEST_F(MainWindow, UndoAsksFirstNamingTheRunAndCancelLeavesEveryFile) {
+  dir.Write("a.txt", "x x");
+  dir.Write("sub/b.txt", "x");
+  SetRun(dir.Path(), "*.txt", "x", "y");
+  const std::time_t before = std::time(nullptr);
+  Execute();
+  const std::time_t after = std::time(nullptr);
+  const auto replaced = dir.Files();
+  ASSERT_EQ(replaced.at("a.txt"), "y y");
+  boxes.reset();  // this test answers the boxes itself
+  form->Target->SetCaption("unchanged");
+
+  const AnsweredBox asked = AnswerNextBox(QMessageBox::Cancel, [&] { form->UndoRunItem->Click(); });
+  EXPECT_EQ(asked.title, "【ヌモリア！】");
+  EXPECT_EQ(asked.defaultButton, QMessageBox::Ok);
+  EXPECT_TRUE(asked.cancelButton);
+  std::set<std::string> questions;
+  for (std::time_t t = before; t <= after; ++t)
+    questions.insert("直前の置き換えを元に戻しますか？\n\nフォルダ：" + dir.Path() + "\n日時：" + run::LocalTimeText(t) +
+                     "\nファイル数：2\n\nこれらのファイルを置き換える前の内容に戻します。");
+  EXPECT_THAT(questions, testing::Contains(asked.text));
+  EXPECT_EQ(dir.Files(), replaced);
+  EXPECT_EQ(form->Target->Caption(), "unchanged");
+  EXPECT_TRUE(form->UndoRunItem->Enabled());
+
+  const AnsweredBox again = AnswerNextBox(QMessageBox::Ok, [&] { form->UndoRunItem->Click(); });
+  EXPECT_EQ(again.text, asked.text);
+  EXPECT_EQ(dir.Read("a.txt"), "x x");
+  EXPECT_EQ(dir.Read("sub/b.txt"), "x");
 }
 
 TEST_F(MainWindow, TooltipDelays) {

@@ -1,8 +1,9 @@
 // Faults met by a whole replacement run: folders swapped for links while the
-// run waits, attributes, a save killed half way, reused inodes, a file
-// rewritten behind the run's back, the buffer's capacity, paths past the
-// path-length limit and the save's own leftovers. Each story checks the
-// files on disk and the failure the user is shown.
+// run waits, attributes, a save killed half way, reused inodes, a saved
+// file met again under a new name, a file rewritten behind the run's back,
+// the buffer's capacity, paths past the path-length limit and the save's
+// own leftovers. Each story checks the files on disk and the failure the
+// user is shown.
 
 #include "files/FileStream.h"
 #include "files/SaveNames.h"
@@ -312,6 +313,34 @@ TEST(RunSafety, NewFilesOnInodesFreedBySavesAreStillReplaced) {
   EXPECT_EQ(tree.Files().size(), static_cast<std::size_t>(200 + made));
   EXPECT_EQ(host.run.Counters(), (run::RunCounters{2, 200 + made, 200 + made, 200 + made, 0}));
   ::testing::Test::RecordProperty("reused_inodes", reused);
+}
+
+// ---- A saved file met again under a new name --------------------------------------
+
+TEST(RunSafety, ASavedFileMetAgainUnderANewNameIsNotChangedTwice) {
+  ScratchDir tree;
+  tree.Write("a.txt", "x");  // saved by rename: a new inode
+  tree.Write("sub/s.txt", "x");
+  tree.MakeDir("sub/deeper");
+  const ino_t loaded = Lstat(tree / "a.txt").st_ino;
+  StoryHost host;
+  host.directory = tree.Path();
+  host.replace = "xx";
+  host.atPump = [&](StoryHost& h) {
+    // Saved by now, a.txt gets a second name in a folder the walk has yet to list.
+    if (h.Target() == tree / "sub/s.txt" && !fs::exists(tree / "sub/deeper/b.txt")) {
+      ASSERT_EQ(::link((tree / "a.txt").c_str(), (tree / "sub/deeper/b.txt").c_str()), 0);
+    }
+  };
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  ASSERT_TRUE(fs::exists(tree / "sub/deeper/b.txt")) << "the second name was made";
+  EXPECT_NE(Lstat(tree / "a.txt").st_ino, loaded) << "saved by rename";
+  EXPECT_EQ(tree.Read("a.txt"), "xx");
+  EXPECT_EQ(tree.Read("sub/s.txt"), "xx");
+  // Passed over uncounted: the run wrote that file already.
+  EXPECT_EQ(host.run.Counters(), (run::RunCounters{3, 2, 2, 2, 0}));
 }
 
 // ---- A file rewritten during a wait ------------------------------------------------

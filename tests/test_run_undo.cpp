@@ -3,6 +3,10 @@
 // listing of what the undo did and the caption tell the story.
 
 #include "text/CodePage.h"
+#include "base/Failure.h"
+#include "files/SaveNames.h"
+#include "files/SaveSteps.h"
+#include "undo/RecordSweeper.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 
@@ -12,11 +16,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <tuple>
 
 using namespace testing_support;
 using platform::Ansi;
 using platform::CodePage;
+using platform::SaveStep;
 using run::ConfirmButton;
 
 namespace {
@@ -284,5 +294,251 @@ TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {
   EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
   EXPECT_FALSE(run::Replacement::CanUndo());
 }
+
+// ---- File systems that cannot swap names; kills and full disks mid-save ---------------
+
+// Puts a stand-in for the exchange of names in place for one scope.
+class ExchangeScope {
+ public:
+  explicit ExchangeScope(std::function<int(int, const char*, const char*)> exchange) {
+    platform::TestSeams().exchange = std::move(exchange);
+  }
+  ~ExchangeScope() { platform::TestSeams().exchange = nullptr; }
+  ExchangeScope(const ExchangeScope&) = delete;
+  ExchangeScope& operator=(const ExchangeScope&) = delete;
+};
+
+// An exchange as a file system that does not know it answers.
+std::function<int(int, const char*, const char*)> RefusedWith(int error) {
+  return [error](int, const char*, const char*) {
+    errno = error;
+    return -1;
+  };
+}
+
+// The real exchange for the first `real` calls, then one that fails.
+std::function<int(int, const char*, const char*)> FailingAfter(int real) {
+  auto calls = std::make_shared<int>(0);
+  return [calls, real](int folder, const char* a, const char* b) {
+    if ((*calls)++ < real) return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
+    errno = EIO;
+    return -1;
+  };
+}
+
+std::map<std::string, std::string> NumberedFiles(const char* prefix, int count) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.txt", i);
+    files[name] = std::string(prefix) + " " + std::to_string(i) + "\n";
+  }
+  return files;
+}
+
+struct RefusedExchange {
+  const char* name;
+  int error;
+};
+
+class RunUndoWithoutExchange : public RunUndo, public ::testing::WithParamInterface<RefusedExchange> {};
+
+TEST_P(RunUndoWithoutExchange, SavesByRenameOverTheFileAndTheUndoGivesTheOldBytesBack) {
+  const auto old = NumberedFiles("x", 3);
+  for (const auto& [name, content] : old) tree.Write(name, content);
+  ASSERT_EQ(::chmod((tree / "f0001.txt").c_str(), 0640), 0);
+  const auto modes = ModesOf(tree);
+  const ExchangeScope refused(RefusedWith(GetParam().error));
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(tree.Files(), NumberedFiles("y", 3)) << "saved, with nothing left beside";
+  EXPECT_EQ(ModesOf(tree), modes);
+  host.run.Undo();
+  EXPECT_EQ(tree.Files(), old);
+  EXPECT_EQ(ModesOf(tree), modes);
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "f0000.txt", tree / "f0001.txt", tree / "f0002.txt"}, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunUndoWithoutExchange,
+                         ::testing::Values(RefusedExchange{"EINVAL", EINVAL}, RefusedExchange{"ENOSYS", ENOSYS},
+                                           RefusedExchange{"EOPNOTSUPP", EOPNOTSUPP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunUndo, AnExchangeThatFailsForAnotherReasonFailsTheSaveAndLeavesTheFile) {
+  tree.Write("a.txt", "x");
+  const ExchangeScope failing(RefusedWith(EIO));
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "ﾌｧｲﾙ " + tree / "a.txt" + " を作成できません.");
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x"}}));
+  EXPECT_FALSE(run::Replacement::CanUndo());
+}
+
+enum class Exchange { Works, Refused };
+
+// The run's state in the child: a file-size limit on the record's log once
+// the first file's entry is in it, so that the entry saying the save is
+// done finds the disk full; and the exchange of names as given.
+std::string ExecuteWithTheDoneEntryOnAFullDisk(StoryHost& host, const std::string& log,
+                                               std::function<int(int, const char*, const char*)> exchange) {
+  return TextFromChild([&] {
+    platform::TestSeams().exchange = std::move(exchange);
+    platform::TestSeams().reached = [&log](SaveStep step) {
+      struct stat st {};
+      if (step != SaveStep::PendingEntryWritten || ::stat(log.c_str(), &st) != 0) return;
+      const rlimit full{static_cast<rlim_t>(st.st_size) + 8, static_cast<rlim_t>(st.st_size) + 8};
+      if (::setrlimit(RLIMIT_FSIZE, &full) != 0) ::_exit(2);
+    };
+    host.Execute();
+    return host.FailureText();
+  });
+}
+
+class RunUndoFullDisk : public RunUndo, public ::testing::WithParamInterface<Exchange> {};
+
+TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
+  tree.Write("a.txt", "x one\n");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  const std::string failure = ExecuteWithTheDoneEntryOnAFullDisk(
+      host, state / "numoria/runs/1/entries", GetParam() == Exchange::Works ? nullptr : RefusedWith(EINVAL));
+
+  EXPECT_EQ(failure, "ﾌｧｲﾙ " + state / "numoria" + " を作成できません.");
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x one\n"}}));
+  EXPECT_FALSE(run::Replacement::CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(, RunUndoFullDisk, ::testing::Values(Exchange::Works, Exchange::Refused),
+                         [](const auto& info) { return info.param == Exchange::Works ? "Exchanged" : "RenamedOver"; });
+
+TEST_F(RunUndo, AnOldFileThatCouldNotBeSwappedBackIsNamedThenGoesIntoTheRecordAndComesBack) {
+  tree.Write("a.txt", "x one\n");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  // The exchange back after the full disk fails too.
+  const std::string failure = ExecuteWithTheDoneEntryOnAFullDisk(host, state / "numoria/runs/1/entries", FailingAfter(1));
+  const std::string leftover = tree / platform::NewFileNameFor("a.txt");
+  ASSERT_EQ(failure, platform::FailureBoxText(platform::WriteErrorKeptInMessage(tree / "a.txt", leftover)));
+  ASSERT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "y one\n"}, {".a.txt.numoria-new", "x one\n"}}));
+
+  StoryHost next;
+  Aim(next, tree, "nowhere", "y");
+  next.Execute();
+  EXPECT_EQ(next.FailureText(), "");
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "y one\n"}})) << "taken into the record";
+  next.run.Undo();
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x one\n"}}));
+  EXPECT_EQ(SortedLines(next.Memo().Text()), UndoListing({tree / "a.txt"}, {}));
+}
+
+// A run killed at one moment of its tenth save.
+struct KillPoint {
+  const char* name;
+  SaveStep step;
+  Exchange exchange = Exchange::Works;
+};
+
+const KillPoint kKillPoints[] = {
+    {"AfterThePendingEntry", SaveStep::PendingEntryWritten},
+    {"AfterTheNewFileIsWritten", SaveStep::NewFileWritten},
+    {"AfterTheExchange", SaveStep::Exchanged},
+    {"BeforeTheDoneEntry", SaveStep::OldFileKept},
+    {"AfterTheDoneEntry", SaveStep::DoneEntryWritten},
+    {"NoExchangeAfterTheOldContentIsCopied", SaveStep::OldContentCopied, Exchange::Refused},
+    {"NoExchangeBeforeTheDoneEntry", SaveStep::RenamedOver, Exchange::Refused},
+    {"NoExchangeAfterTheDoneEntry", SaveStep::DoneEntryWritten, Exchange::Refused},
+};
+
+enum class Next { Undo, RunThenUndo };
+
+void PrintTo(const KillPoint& point, std::ostream* out) { *out << point.name; }
+void PrintTo(Next next, std::ostream* out) { *out << (next == Next::Undo ? "undo" : "run, then undo"); }
+
+// Executes the host's run in a forked child killed the tenth time the save
+// reaches `step`. Whether it died there.
+bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (exchange == Exchange::Refused) platform::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
+    int seen = 0;
+    platform::TestSeams().reached = [&](SaveStep reached) {
+      if (reached == step && ++seen == 10) ::raise(SIGKILL);
+    };
+    host.Execute();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Kills a run over 30 files at the point, then (runs again and) undoes:
+// every file is old or new, never mixed, after the kill; old, with nothing
+// beside it, after the undo, which names each file it gave back; nothing
+// outside the tree changes.
+void KillThenUndo(const ScratchDir& tree, const KillPoint& point, Next next) {
+  ScratchDir outside;
+  outside.Write("beside.txt", "x outside\n");
+  const auto outsideBefore = Fingerprints(outside);
+  const auto old = NumberedFiles("x", 30);
+  for (const auto& [name, content] : old) tree.Write(name, content);
+  const auto replaced = NumberedFiles("y", 30);
+  StoryHost host;
+  host.directory = tree.Path();
+  ASSERT_TRUE(ExecuteKilledAt(host, point.step, point.exchange));
+
+  std::vector<std::string> changed;
+  for (const auto& [name, content] : tree.Files()) {
+    if (!old.count(name)) continue;  // a leftover beside a file
+    EXPECT_TRUE(content == old.at(name) || content == replaced.at(name)) << name << ": " << content;
+    if (content != old.at(name)) changed.push_back(tree / name);
+  }
+  EXPECT_GE(changed.size(), 9u);
+  StoryHost after;
+  if (next == Next::RunThenUndo) {
+    after.directory = tree.Path();
+    after.search = "nowhere";
+    after.Execute();
+    ASSERT_EQ(after.FailureText(), "");
+  }
+  after.run.Undo();
+
+  EXPECT_EQ(tree.Files(), old) << "every file old again, nothing beside them";
+  EXPECT_EQ(SortedLines(after.Memo().Text()), UndoListing(changed, {}));
+  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_EQ(Fingerprints(outside), outsideBefore);
+}
+
+class KilledRun : public RunUndo, public ::testing::WithParamInterface<std::tuple<KillPoint, Next>> {};
+
+TEST_P(KilledRun, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
+  KillThenUndo(tree, std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+// The record copies the old file, which stays beside the new one until the
+// done entry is written.
+TEST(KilledRunWithTheRecordElsewhere, EveryFileItChangedIsGivenBackAndNothingIsLeft) {
+  for (const KillPoint& point : {kKillPoints[2], kKillPoints[3], kKillPoints[4]}) {
+    SCOPED_TRACE(point.name);
+    ScratchDir tree;
+    ShmScratch state;
+    if (!state.OnAnotherDeviceThan(tree.Path()))
+      GTEST_SKIP() << "needs /dev/shm on another file system than the scratch tree";
+    const StateHomeScope stateHome(state.Path());
+    KillThenUndo(tree, point, Next::RunThenUndo);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledRun, ::testing::Combine(::testing::ValuesIn(kKillPoints),
+                                                         ::testing::Values(Next::Undo, Next::RunThenUndo)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Next::Undo ? "ThenUndo" : "ThenRunThenUndo");
+                         });
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "files/SaveBackup.h"
 #include "files/SaveNames.h"
 #include "tests/FileFaults.h"
+#include "tests/SystemCallShim.h"
 
 namespace {
 
@@ -181,6 +182,199 @@ TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {
   const std::string after = Read(At("f"));
   EXPECT_TRUE(after == old || after == replacement) << "mixed content of " << after.size() << " bytes";
   EXPECT_TRUE(Read(At("g")) == after);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
+}
+
+// ---- A write in place killed at any byte -------------------------------------
+
+// count lines of 0 to `longest` bytes with CR LF breaks. Saved into a file
+// that had no CR, each line is a piece of its own: the write takes many
+// calls, which would end anywhere in a block.
+std::string Lines(std::size_t count, unsigned seed, std::size_t longest = 60) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = (i * 37 + seed * 11) % (longest + 1);
+    for (std::size_t j = 0; j < length; ++j) text += static_cast<char>('a' + (i + j + seed) % 26);
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Rounds of a line longer than two blocks, then lines of 0 to 2 bytes:
+// a piece that crosses a block boundary, then pieces too short to reach
+// the next one.
+std::string LongLinesAmongShortOnes(std::size_t rounds) {
+  std::string text;
+  for (std::size_t r = 0; r < rounds; ++r) text += std::string(9000, static_cast<char>('a' + r)) + "\r\n" + Lines(1100, r, 2);
+  return text;
+}
+
+std::string WithLf(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// Has the process killed once its write in place reaches byte `at`.
+class KillAtByte : public platform::SaveWitness {
+ public:
+  explicit KillAtByte(off_t at) : at_(at) {}
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  void BeforeInPlaceWrite(int fd, off_t) override { testing_support::KillWhenWrittenUpTo(fd, at_); }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+
+ private:
+  off_t at_;
+};
+
+class WriteInPlace : public SaveRecovery {
+ protected:
+  // Saves text with LF breaks over the linked f in a child whose write in
+  // place is killed at byte `at`; whether the kill came.
+  bool SaveKilledAt(off_t at, const std::string& text) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const auto folder = platform::Folder::Open(dir_);
+      struct stat st;
+      if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+      KillAtByte witness(at);
+      try {
+        platform::SaveFileSafely(*folder, "f", At("f"), text, "", platform::IdentityOf(st),
+                                 platform::LineBreakStyle::Lf, &witness);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  // A fresh folder with f and g, one file holding old.
+  void Fresh(const std::string& old) const {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    PrepareLinked(old);
+  }
+  // What a load through the other name finds: the bytes, or the failure.
+  std::string LoadThroughG() const {
+    try {
+      return platform::ReadWholeFile(At("g"), std::size_t{1} << 30).bytes;
+    } catch (const platform::Failure& failure) {
+      return failure.what();
+    }
+  }
+};
+
+TEST_F(WriteInPlace, ComesBackWholeFromAKillAtAnyByte) {
+  struct Case {
+    const char* what;
+    std::string old, text;  // the text with CR LF breaks, written with LF
+  };
+  const Case cases[] = {{"growing", WithLf(Lines(1000, 1)), Lines(2500, 2)},
+                        {"shrinking", WithLf(Lines(3000, 1)), Lines(1500, 2)},
+                        {"lines too short to fill a block per call", WithLf(Lines(3000, 1, 3)), Lines(9000, 2, 3)},
+                        {"a long line before many short ones", WithLf(Lines(1000, 1)), LongLinesAmongShortOnes(3)}};
+  for (const Case& c : cases) {
+    const std::string& old = c.old;
+    const std::string& text = c.text;
+    const std::string replacement = WithLf(text);
+    const auto newSize = static_cast<off_t>(replacement.size());
+    std::vector<off_t> kills = {0, 1, kBlock - 1, kBlock, kBlock + 1, static_cast<off_t>(old.size()) - 1,
+                                static_cast<off_t>(old.size()), newSize - 1, newSize, newSize + 1};
+    for (off_t at = 2; at < newSize; at += 1009) kills.push_back(at);
+    for (const off_t at : kills) {
+      Fresh(old);
+      const bool killed = SaveKilledAt(at, text);
+      ASSERT_EQ(killed, at <= newSize) << c.what << " at " << at;
+      ASSERT_EQ(std::filesystem::exists(Backup()), killed) << c.what << " at " << at;
+      EXPECT_EQ(Recover(), "") << c.what << ": killed at " << at;
+      const std::string after = Read(At("f"));
+      EXPECT_TRUE(after == old || after == replacement) << c.what << ": mixed content after a kill at " << at;
+      if (!killed) {
+        EXPECT_TRUE(after == replacement) << c.what << ": the whole save";
+      }
+      EXPECT_TRUE(LoadThroughG() == after) << c.what << ": the other name, after a kill at " << at;
+      EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"})) << c.what << " at " << at;
+    }
+  }
+}
+
+TEST_F(WriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
+  const std::string old = WithLf(Lines(4000, 1));
+  const std::string text = Lines(1500, 2);
+  const off_t killAt = 5 * kBlock + 100;  // new up to 6 blocks, old after them
+  const auto flip = [this](off_t at) {
+    const int fd = ::open(At("f").c_str(), O_RDWR | O_CLOEXEC);
+    char byte = 0;
+    ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x20);
+    ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+    ::close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a byte of the new blocks", [&] { flip(2 * kBlock + 7); }},
+      {"a byte of the old rest", [&] { flip(static_cast<off_t>(old.size()) - 10); }},
+      {"bytes appended", [&] { std::ofstream(At("f"), std::ios::binary | std::ios::app) << "more"; }},
+      {"cut after its first new blocks", [&] { ASSERT_EQ(::truncate(At("f").c_str(), 4 * kBlock), 0); }},
+      {"cut in the old rest", [&] { ASSERT_EQ(::truncate(At("f").c_str(), static_cast<off_t>(old.size()) - 1), 0); }},
+  };
+  for (const Case& c : cases) {
+    Fresh(old);
+    ASSERT_TRUE(SaveKilledAt(killAt, text)) << c.what;
+    c.change();
+    const std::string before = Read(At("f"));
+    const std::string copy = Read(Backup());
+    EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup())) << c.what;
+    EXPECT_TRUE(Read(At("f")) == before) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(Backup()) && Read(Backup()) == copy) << c.what;
+    EXPECT_EQ(LoadThroughG(), platform::InterruptedSaveMessage(At("g"), Backup())) << c.what;
+  }
+}
+
+// Takes every free descriptor away once the copy is made (the open-files
+// limit is reached, say by the read-ahead).
+class NoDescriptorLeft : public platform::SaveWitness {
+ public:
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  void BeforeInPlaceWrite(int, off_t) override {
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    rlimit limit{};
+    if (lowestFree < 0 || ::close(lowestFree) != 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+  }
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+};
+
+TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
+  const std::string old = Content(3 * kBlock, 1);
+  const std::string replacement = Content(2 * kBlock + 5, 2);
+  PrepareLinked(old);
+  const std::string message = testing_support::TextFromChild([&] {
+    const auto folder = platform::Folder::Open(dir_);
+    struct stat st;
+    if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
+    NoDescriptorLeft witness;
+    try {
+      platform::SaveFileSafely(*folder, "f", At("f"), replacement, "", platform::IdentityOf(st),
+                               platform::LineBreakStyle::CrLf, &witness);
+    } catch (const platform::Failure& failure) {
+      return std::string(failure.what());
+    }
+    return std::string();
+  });
+  const std::string after = Read(At("f"));
+  if (message.empty())
+    EXPECT_TRUE(after == replacement);
+  else
+    EXPECT_EQ(message, platform::CannotCreateMessage(At("f")));
+  EXPECT_TRUE(after == replacement || after == old);
+  EXPECT_TRUE(LoadThroughG() == after) << "the other name must load";
   EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
 }
 

@@ -314,6 +314,33 @@ TEST_F(ScopePicker, FileThatMayNotBeWrittenIsRefusedAndTheDialogStaysOpen) {
   }
 }
 
+TEST_F(ScopePicker, AMissingNameIsRefusedWithAWarningAndTheDialogStaysOpen) {
+  dir.MakeDir("here");
+  struct Case { std::string typed, says; } cases[] = {
+      {"nodir/x.txt", "\nパスが存在しません。\nパスが正しいかどうか確認してください。"},
+      {"missing.txt", "\nファイルが見つかりません。\nファイル名が正しいかどうか確認してください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetScope(dir / "here/", "*.c");  // the dialog opens in here/
+    const std::string before = "PathName=" + dir / "here/" + " FileName=*.c chosen= entry=1 initial=" + dir / "here/";
+    const std::size_t boxesBefore = boxes->Texts().size();
+    bool stayedOpen = false;
+    ASSERT_TRUE(Open([&](QFileDialog& d) {
+      auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+      name->setFocus();
+      name->setText(Q(c.typed));
+      QTest::keyClick(name, Qt::Key_Return);
+      stayedOpen = d.isVisible() && d.result() == QDialog::Rejected;
+      Cancel(d);
+    }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(State(), before);
+    ASSERT_EQ(boxes->Texts().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes->Texts().back(), dir / ("here/" + c.typed) + c.says);
+  }
+}
+
 TEST_F(ScopePicker, NoDialogDuringARun) {
   dir.MakeDir("data");
   const std::function<void()> commands[] = {[&] { form->OpenBtn->Click(); }, [&] { form->PathSetItem->Click(); }};

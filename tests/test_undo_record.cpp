@@ -5,8 +5,11 @@
 #include "tests/UndoFixture.h"
 
 #include "files/FileStream.h"
+#include "tests/FileFaults.h"
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -19,6 +22,8 @@ using run::UndoRecord;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr uid_t kSomeoneElse = 12345;  // a user who is not the one the tests run as
 
 // One run over nested folders, both ways of saving, odd bytes and names.
 const std::vector<FileChange> kRun = {
@@ -187,34 +192,40 @@ TEST_F(UndoTest, ARunThatRewritesNothingLeavesNoRecord) {
     // The one save of the run fails after its entry was begun.
     tree.Write("a.txt", "old");
     UndoRecord record;
-    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
   }
   EXPECT_FALSE(UndoRecord::HasUndoableRun());
   EXPECT_EQ(Undo(), "nothing to undo\n");
 }
 
-TEST_F(UndoTest, AnEntryNeverCommittedIsNotRestored) {
-  for (const char* name : {"done.txt", "crashed.txt", "after.txt"}) tree.Write(name, "old");
+TEST_F(UndoTest, AnEntryNeverDoneIsGivenBackWhenItsSaveWentThroughAndOtherwisePassedOver) {
+  for (const char* name : {"done.txt", "crashed.txt", "untouched.txt", "edited.txt", "after.txt"})
+    tree.Write(name, "old");
   {
     UndoRecord record;
     RecordSave(record, {"done.txt", "old", "new"});
     // The program died between swapping the new file in and telling the
     // record the save was done; the record object dies without EndRun.
     RecordSave(record, {"crashed.txt", "old", "new"}, SaveEnd::Crashed);
+    // Died before its save touched the file.
+    record.BeginFile(LocationOf("untouched.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    RecordSave(record, {"edited.txt", "old", "new"}, SaveEnd::Crashed);
     RecordSave(record, {"after.txt", "old", "new", SaveWay::InPlace});
   }
+  tree.Write("edited.txt", "edited since");
   EXPECT_EQ(UndoThenTree(),
-            "done.txt: restored\nafter.txt: restored\n"
-            "after.txt: old\ncrashed.txt: new\ndone.txt: old\n");
+            "done.txt: restored\nafter.txt: restored\ncrashed.txt: restored\nedited.txt: changed since\n"
+            "after.txt: old\ncrashed.txt: old\ndone.txt: old\nedited.txt: edited since\nuntouched.txt: old\n");
 }
 
 TEST_F(UndoTest, ATornLastRecordIsIgnored) {
   for (const char* name : {"a.txt", "b.txt"}) tree.Write(name, "old");
   RecordRun({{"a.txt", "old", "new"}, {"b.txt", "old", "new"}});
-  // A crash in the middle of writing b's "done" record.
+  // A crash in the middle of writing b's "done" record: b's pending entry
+  // still says what its save wrote, and the record holds its old file.
   const std::string log = StatePath() + "/runs/1/entries";
   fs::resize_file(log, fs::file_size(log) - 5);
-  EXPECT_EQ(UndoThenTree(), "a.txt: restored\na.txt: old\nb.txt: new\n");
+  EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb.txt: restored\na.txt: old\nb.txt: old\n");
 }
 
 TEST_F(UndoTest, KeepsTheLastTenRuns) {
@@ -237,7 +248,7 @@ TEST_F(UndoTest, ARunPastTheSizeLimitIsKeptWholeAndTheOlderOnesDropped) {
   fs::resize_file(tree / "big.bin", (std::uintmax_t{1} << 30) + 1);
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0);
+    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0, 9, platform::ChecksumOf("small now"));
     tree.Write("big.tmp", "small now");
     const int folder = ::open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::renameat2(folder, "big.tmp", folder, "big.bin", RENAME_EXCHANGE), 0);
@@ -298,7 +309,7 @@ TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
   tree.Write("g.txt", "old");
   {
     UndoRecord record;
-    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"));
+    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
     EXPECT_EQ(runs().count("1"), 1u) << "nothing is dropped for a run that may yet record nothing";
     RecordSave(record, {"g.txt", "old", "new"});
     EXPECT_EQ(runs().count("1"), 0u) << "the eleventh run pushes the first out while it goes on";
@@ -313,6 +324,7 @@ TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
 TEST_F(UndoTest, WhatAnEarlierProgramLeftInTheTrashIsRemoved) {
   tree.Write("a.txt", "old");
   RecordRun({{"a.txt", "old", "new"}});
+  run::RecordSweeper::Instance().Drain();  // the run's sweep would meet the folders half made
   const std::string left = StatePath() + "/trash/7.123.0";
   fs::create_directories(left + "/old/0");
   std::ofstream(left + "/old/0/0") << "old content";
@@ -320,6 +332,110 @@ TEST_F(UndoTest, WhatAnEarlierProgramLeftInTheTrashIsRemoved) {
   run::RecordSweeper::Instance().Drain();
   EXPECT_TRUE(fs::is_empty(StatePath() + "/trash"));
   EXPECT_EQ(Undo(), "a.txt: restored\n");
+}
+
+// For a forked child of root.
+bool BecomeSomeoneElse() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kSomeoneElse, kSomeoneElse, kSomeoneElse) == 0 &&
+         ::setresuid(kSomeoneElse, kSomeoneElse, kSomeoneElse) == 0;
+}
+
+// A run's size file as a crash, a full disk or another program may leave it.
+struct DamagedSize {
+  const char* name;
+  std::function<void(const std::string& path)> damage;
+};
+
+const DamagedSize kDamagedSizes[] = {
+    {"PastTheLargestNumber", [](const std::string& path) { std::ofstream(path) << "99999999999999999999999"; }},
+    {"Empty", [](const std::string& path) { std::ofstream(path, std::ios::trunc); }},
+    {"NotANumber", [](const std::string& path) { std::ofstream(path) << "12 bytes"; }},
+    {"AFolder", [](const std::string& path) { fs::remove(path), fs::create_directory(path); }},
+    {"AFifoNobodyWrites", [](const std::string& path) { fs::remove(path), ::mkfifo(path.c_str(), 0600); }},
+};
+
+void PrintTo(const DamagedSize& size, std::ostream* out) { *out << size.name; }
+
+class UndoWithDamagedSize : public UndoTest, public ::testing::WithParamInterface<DamagedSize> {};
+
+TEST_P(UndoWithDamagedSize, TheRunIsMeasuredByItsFilesAndTheRecordGoesOn) {
+  RecordRunsOfOneFileEach(2);
+  GetParam().damage(StatePath() + "/runs/1/size");
+  tree.Write("g.txt", "old");
+  try {
+    RecordRun({{"g.txt", "old", "new"}});
+  } catch (const std::exception& error) {
+    FAIL() << "recording beside a damaged size file failed: " << error.what();
+  }
+  std::set<std::string> runs;
+  for (const auto& entry : fs::directory_iterator(StatePath() + "/runs")) runs.insert(entry.path().filename());
+  EXPECT_EQ(runs, (std::set<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Undo(), "g.txt: restored\n");
+  EXPECT_EQ(Undo(), "f1.txt: restored\n");
+  EXPECT_EQ(Undo(), "f0.txt: restored\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, UndoWithDamagedSize, ::testing::ValuesIn(kDamagedSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A trash as an interrupted program or the user may leave it: a link to a
+// folder outside, a FIFO, a folder the sweeper may not empty (root's, the
+// sweeper another user's), an ordinary dropped run.
+TEST(RecordSweeperTrash, WhatCannotGoStaysAndNothingOutsideIsTouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder the sweeper may not empty needs root";
+  ScratchDir scratch;
+  scratch.Write("outside/kept.txt", "kept");
+  scratch.Write("trash/1.1.0/old/0/0", "old");
+  scratch.Write("trash/2.1.0/old/0/0", "root's");
+  ASSERT_EQ(::symlink((scratch / "outside").c_str(), (scratch / "trash/3.1.0").c_str()), 0);
+  ASSERT_EQ(::mkfifo((scratch / "trash/4.1.0").c_str(), 0600), 0);
+  for (const char* mine : {"trash", "trash/1.1.0", "trash/1.1.0/old", "trash/1.1.0/old/0", "trash/1.1.0/old/0/0",
+                           "trash/3.1.0", "trash/4.1.0"})
+    ASSERT_EQ(::lchown((scratch / mine).c_str(), kSomeoneElse, kSomeoneElse), 0);
+  const int trash = ::open((scratch / "trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(trash, 0);
+  const std::string text = TextFromChild([&] {
+    if (!BecomeSomeoneElse()) return std::string("cannot become another user");
+    run::RecordSweeper sweeper;
+    sweeper.Sweep(trash);
+    sweeper.Drain();
+    sweeper.Sweep(trash);  // and again: it goes on working
+    sweeper.Drain();
+    return std::string("drained");
+  });
+  ::close(trash);
+  EXPECT_EQ(text, "drained");
+  std::set<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch / "trash"))
+    left.insert(fs::relative(entry.path(), scratch / "trash"));
+  EXPECT_EQ(left, (std::set<std::string>{"2.1.0", "2.1.0/old", "2.1.0/old/0", "2.1.0/old/0/0"}));
+  EXPECT_EQ(scratch.Read("outside/kept.txt"), "kept");
+}
+
+// Under a limit on processes no thread can be started: the trash waits for
+// the next time, and neither the sweep nor the wait for it fails.
+TEST(RecordSweeperTrash, NoThreadToBeHadLeavesTheTrashForLater) {
+  ScratchDir scratch;
+  scratch.Write("trash/1.1.0/old/0/0", "old");
+  const int trash = ::open((scratch / "trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(trash, 0);
+  const std::string text = TextFromChild([&] {
+    // Root is not held to the limit: the child becomes another user first.
+    if (::geteuid() == 0 && !BecomeSomeoneElse()) return std::string("cannot become another user");
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) return std::string("cannot limit processes");
+    try {
+      run::RecordSweeper sweeper;
+      sweeper.Sweep(trash);
+      sweeper.Drain();
+      return std::string("swept");
+    } catch (const std::exception& error) {
+      return std::string("threw: ") + error.what();
+    }
+  });
+  ::close(trash);
+  EXPECT_EQ(text, "swept");
+  EXPECT_EQ(scratch.Read("trash/1.1.0/old/0/0"), "old");
 }
 
 TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
@@ -389,7 +505,8 @@ TEST_F(UndoTest, OldFileOnAnotherFileSystemIsRefusedSoTheCallerCopies) {
   const int shmFolder = ::open("/dev/shm", O_RDONLY | O_DIRECTORY);
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"));
+    run::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
     EXPECT_FALSE(slot.KeepOldFile(shmFolder, otherName));
     EXPECT_FALSE(slot.Holds());
     slot.CopyOldContent(other, 3);
@@ -410,7 +527,8 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
   {
     UndoRecord record;
     run::UndoSlot slot =
-        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old));
+        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old), 3,
+                         platform::ChecksumOf("new"));
     // A file-size limit runs out as a full disk would.
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -434,6 +552,15 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
 
 // ---- Where the record lives ----
 
+enum class Owner { User, SomeoneElse };
+
+// A symbolic link planted below the scratch folder, pointing at a path
+// below it.
+struct PlantedLink {
+  std::string at, target;
+  Owner owner = Owner::User;
+};
+
 struct StatePlace {
   const char* name;
   bool needsRoot;
@@ -441,26 +568,57 @@ struct StatePlace {
   // "" for unset.
   std::string xdg, home, account;
   std::vector<std::string> ownedByOthers;  // folders made and given to another user
-  std::string expected;                    // the state folder
-  bool fails = false;                      // with a failure naming it instead
+  std::vector<PlantedLink> links;
+  std::vector<std::string> elsewhere;  // folders (0755) that only links lead to
+  std::string expected;                // the state folder
+  bool fails = false;                  // with a failure naming it instead
 };
-
-constexpr uid_t kSomeoneElse = 4242;
 
 const StatePlace kStatePlaces[] = {
-    {"XDG_STATE_HOME when it is set", false, "xdg", "home", "account", {}, "xdg/numoria"},
-    {"the home's .local/state otherwise", false, "", "home", "account", {}, "home/.local/state/numoria"},
-    {"a relative XDG_STATE_HOME is ignored", false, "relative/xdg", "home", "account", {},
+    {"XDG_STATE_HOME when it is set", false, "xdg", "home", "account", {}, {}, {}, "xdg/numoria"},
+    {"the home's .local/state otherwise", false, "", "home", "account", {}, {}, {}, "home/.local/state/numoria"},
+    {"a relative XDG_STATE_HOME is ignored", false, "relative/xdg", "home", "account", {}, {}, {},
      "home/.local/state/numoria"},
-    {"a file in the way fails naming the folder", false, "file", "home", "account", {}, "file/numoria", true},
-    {"XDG_STATE_HOME of someone else", true, "xdg", "home", "account", {"xdg"}, "account/.local/state/numoria"},
-    {"the nearest existing folder on the way of someone else", true, "other/deep/xdg", "home", "account",
-     {"other"}, "account/.local/state/numoria"},
-    {"a HOME kept from another user by sudo", true, "", "home", "account", {"home"},
+    {"a file in the way fails naming the folder", false, "file", "home", "account", {}, {}, {}, "file/numoria",
+     true},
+    {"XDG_STATE_HOME of someone else", true, "xdg", "home", "account", {"xdg"}, {}, {},
      "account/.local/state/numoria"},
-    {"an account home of someone else fails", true, "", "home", "account", {"home", "account"},
+    {"the nearest existing folder on the way of someone else", true, "other/deep/xdg", "home", "account",
+     {"other"}, {}, {}, "account/.local/state/numoria"},
+    {"a HOME kept from another user by sudo", true, "", "home", "account", {"home"}, {}, {},
+     "account/.local/state/numoria"},
+    {"an account home of someone else fails", true, "", "home", "account", {"home", "account"}, {}, {},
      "account/.local/state/numoria", true},
+    // Links.
+    {"a link where the state folder should be fails naming it", false, "xdg", "home", "account", {},
+     {{"xdg/numoria", "etc"}}, {"etc"}, "xdg/numoria", true},
+    {"a link of the user's or root's on the way is followed", false, "sys/xdg", "home", "account", {},
+     {{"sys", "srv"}}, {}, "sys/xdg/numoria"},
+    {"a link on the way to someone else's folder", true, "sys/xdg", "home", "account", {"theirs"},
+     {{"sys", "theirs"}}, {}, "account/.local/state/numoria"},
+    {"XDG_STATE_HOME another user's link", true, "xdg", "home", "account", {},
+     {{"xdg", "etc", Owner::SomeoneElse}}, {"etc"}, "account/.local/state/numoria"},
+    {"a HOME kept by sudo whose state folder is its owner's link", true, "", "home", "account", {"home"},
+     {{"home/.local/state/numoria", "etc", Owner::SomeoneElse}}, {"etc"}, "account/.local/state/numoria"},
 };
+
+// Everything below path (not followed) with its mode and owner, path's own
+// first.
+std::string Shape(const std::string& path) {
+  const auto line = [](const fs::path& entry, const std::string& name) {
+    struct stat st{};
+    ::lstat(entry.c_str(), &st);
+    return name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + "\n";
+  };
+  std::string shape = line(path, ".");
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    shape += line(it->path(), fs::relative(it->path(), path).string());
+  return shape;
+}
+
+void PrintTo(const StatePlace& place, std::ostream* out) { *out << place.name; }
 
 class StateFolderPlace : public ::testing::TestWithParam<StatePlace> {};
 
@@ -469,10 +627,25 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
   if (place.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   ScratchDir scratch;
   scratch.Write("file", "not a folder");
+  for (const std::string& folder : place.elsewhere) {
+    scratch.MakeDir(folder);
+    ASSERT_EQ(::chmod((scratch / folder).c_str(), 0755), 0);
+  }
+  for (const PlantedLink& link : place.links) {
+    scratch.MakeDir(fs::path(link.at).parent_path());
+    scratch.MakeDir(link.target);
+    ASSERT_EQ(::symlink((scratch / link.target).c_str(), (scratch / link.at).c_str()), 0);
+    if (link.owner == Owner::SomeoneElse) {
+      ASSERT_EQ(::lchown((scratch / link.at).c_str(), kSomeoneElse, kSomeoneElse), 0);
+    }
+  }
   for (const std::string& folder : place.ownedByOthers) {
     scratch.MakeDir(folder);
     ASSERT_EQ(::chown((scratch / folder).c_str(), kSomeoneElse, kSomeoneElse), 0);
   }
+  std::map<std::string, std::string> untouched;
+  for (const auto& folders : {place.ownedByOthers, place.elsewhere})
+    for (const std::string& folder : folders) untouched[folder] = Shape(scratch / folder);
   const auto below = [&](const std::string& path) {
     return path.empty() || path.starts_with("relative/") ? path : scratch / path;
   };
@@ -493,8 +666,8 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
     got = relative(failure.what());
   }
   EXPECT_EQ(got, place.fails ? platform::CannotCreateMessage(place.expected) : place.expected);
-  for (const std::string& folder : place.ownedByOthers)
-    EXPECT_TRUE(fs::is_empty(scratch / folder)) << "nothing is written into " << folder;
+  for (const auto& [folder, shape] : untouched)
+    EXPECT_EQ(Shape(scratch / folder), shape) << "nothing is written into " << folder << " or changed there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, StateFolderPlace, ::testing::ValuesIn(kStatePlaces),
@@ -516,6 +689,22 @@ TEST(StateFolderMode, AnExistingFolderIsClosedToOthers) {
   struct stat st;
   ::stat((scratch / "xdg/numoria").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(StateFolderLink, ARecordThroughALinkIsRefusedBeforeAnythingIsWritten) {
+  ScratchDir scratch;
+  scratch.MakeDir("mine");
+  ASSERT_EQ(::chmod((scratch / "mine").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((scratch / "mine").c_str(), (scratch / "link").c_str()), 0);
+  const std::string before = Shape(scratch / "mine");
+  try {
+    UndoRecord record(scratch / "link");
+    ADD_FAILURE() << "opened a record through a link";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "link"));
+  }
+  EXPECT_EQ(Shape(scratch / "mine"), before);
+  EXPECT_FALSE(UndoRecord::HasUndoableRun(scratch / "link"));
 }
 
 TEST(StateFolderOwner, ARecordInSomeoneElsesFolderIsRefusedUntouched) {

@@ -2,6 +2,7 @@
 
 #include "text/CodePage.h"
 #include "widgets/Fonts.h"
+#include "run/LastRun.h"
 #include "run/RunState.h"
 #include "ui/Layout.h"
 
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -64,6 +66,27 @@ class Builder {
   QWidget* client_;
   Controls& built_;
 };
+
+// What the status bar says when an edit refuses a character: which one,
+// and why.
+std::string RefusalNote(char32_t refused) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
+  const bool printable = refused >= 0x20 && !(refused >= 0xD800 && refused <= 0xDFFF);
+  const std::string shown =
+      printable ? "「" + QString::fromUcs4(&refused, 1).toStdString() + "」(" + code + ")" : std::string(code);
+  if (refused != 0 && SystemCodePage() == CodePage::Cp932)
+    return shown + " はシフトJISで表せない文字なので入力できません。";
+  return shown + " は入力できない文字です。";
+}
+
+std::string UndoQuestion(const run::LastRunFacts& last) {
+  return "直前の置き換えを元に戻しますか？\n\n"
+         "フォルダ：" + last.folder + "\n"
+         "日時：" + run::LocalTimeText(last.time) + "\n"
+         "ファイル数：" + std::to_string(last.fileCount) + "\n\n"
+         "これらのファイルを置き換える前の内容に戻します。";
+}
 
 }  // namespace
 
@@ -172,6 +195,7 @@ void TSDIAppForm::WireHandlers() {
   BtnNext->OnClick = bind(&TSDIAppForm::BtnNextClick);
   BtnAll->OnClick = bind(&TSDIAppForm::BtnAllClick);
   BtnStop->OnClick = bind(&TSDIAppForm::BtnStopClick);
+  Search->OnRefuse = Replace->OnRefuse = [this](char32_t refused) { StatusBar->SetSimpleText(RefusalNote(refused)); };
 }
 
 void TSDIAppForm::SetTabOrder() {
@@ -211,7 +235,12 @@ void TSDIAppForm::SaveBtnClick(TObject*) { run_.Execute(); }
 
 void TSDIAppForm::ListRunItemClick(TObject*) { run_.List(); }
 
-void TSDIAppForm::UndoRunItemClick(TObject*) { run_.Undo(); }
+// Asked first: one slip of Alt+F U would take back every file of the run.
+void TSDIAppForm::UndoRunItemClick(TObject*) {
+  if (Busy) return;
+  if (const auto last = run::NewestRecordedRun(); last && !Application().Confirm(UndoQuestion(*last))) return;
+  run_.Undo();
+}
 
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {
   // Nothing to undo: the entry waits until a run has rewritten something.

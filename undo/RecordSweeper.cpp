@@ -6,9 +6,25 @@
 #include <unistd.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace run {
+namespace {
+
+// Removes what the trash holds. Whatever goes wrong (an entry that will not
+// go, no memory for the listing) leaves the rest for the next time: the
+// thread must never end the program.
+void Empty(int trashFd, const std::atomic<bool>& stopping) noexcept {
+  try {
+    std::vector<std::string> names;
+    ForEachEntry(trashFd, [&](const std::string& name) { names.push_back(name); });
+    for (const std::string& name : names) RemoveTree(trashFd, name, &stopping);
+  } catch (...) {
+  }
+}
+
+}  // namespace
 
 RecordSweeper& RecordSweeper::Instance() {
   static RecordSweeper sweeper;
@@ -24,38 +40,51 @@ RecordSweeper::~RecordSweeper() {
   if (thread_.joinable()) thread_.join();
 }
 
-void RecordSweeper::Sweep(int trashFd) {
+void RecordSweeper::Sweep(int trashFd) noexcept {
   platform::FileDescriptor own(::fcntl(trashFd, F_DUPFD_CLOEXEC, 0));
   if (!own) return;
-  std::lock_guard lock(mutex_);
-  if (stopping_) return;
-  pending_.push_back(std::move(own));
-  if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+  try {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    pending_.push_back(std::move(own));
+    if (!thread_.joinable()) StartLocked();
+    if (!working_) pending_.clear();  // left for the next time
+  } catch (...) {  // no memory for the queue: left for the next time
+  }
   changed_.notify_all();
+}
+
+void RecordSweeper::StartLocked() noexcept {
+  try {
+    thread_ = std::thread([this] { Work(); });
+    working_ = true;
+  } catch (const std::system_error&) {  // no thread to be had now (a limit on processes)
+  }
 }
 
 void RecordSweeper::Drain() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return (pending_.empty() && !busy_) || !thread_.joinable(); });
+  changed_.wait(lock, [this] { return (pending_.empty() && !busy_) || !working_; });
 }
 
-void RecordSweeper::Work() {
+void RecordSweeper::Work() noexcept {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-    if (stopping_) break;
+  while (!stopping_) {
+    if (pending_.empty()) {
+      changed_.wait(lock);
+      continue;
+    }
     const platform::FileDescriptor trash = std::move(pending_.front());
     pending_.pop_front();
     busy_ = true;
     lock.unlock();
-    std::vector<std::string> names;
-    ForEachEntry(trash.get(), [&](const std::string& name) { names.push_back(name); });
-    for (const std::string& name : names) RemoveTree(trash.get(), name, &stopping_);
+    Empty(trash.get(), stopping_);
     lock.lock();
     busy_ = false;
     changed_.notify_all();
   }
-  busy_ = false;
+  working_ = false;
+  pending_.clear();
   changed_.notify_all();
 }
 

@@ -27,19 +27,22 @@ class RecordSweeper {
   RecordSweeper& operator=(const RecordSweeper&) = delete;
 
   // Empties the trash folder open at `trashFd` (the sweeper keeps its own
-  // handle), soon.
-  void Sweep(int trashFd);
-  // Returns once everything handed over so far is removed.
+  // handle), soon. Never throws: when no thread can be started, the trash
+  // waits for the next time.
+  void Sweep(int trashFd) noexcept;
+  // Returns once everything handed over so far is removed, or given up.
   void Drain();
 
  private:
-  void Work();
+  void Work() noexcept;
+  void StartLocked() noexcept;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<platform::FileDescriptor> pending_;
   bool busy_ = false;
   std::atomic<bool> stopping_{false};
+  bool working_ = false;  // the thread runs and takes what is handed over
   std::thread thread_;
 };
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,14 +47,14 @@ template <class Visit>
 bool ForEachEntry(int fd, Visit visit) {
   // A fresh open: a dup would share, and move, the caller's position.
   platform::FileDescriptor own = OpenAt(fd, ".", kFolderFlags);
-  DIR* listing = own ? ::fdopendir(own.get()) : nullptr;
+  // Closed however the visit ends, an exception included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(own ? ::fdopendir(own.get()) : nullptr, &::closedir);
   if (!listing) return false;
   own.Release();
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") visit(std::string(name));
   }
-  ::closedir(listing);
   return true;
 }
 

@@ -3,11 +3,15 @@
 #include "base/Failure.h"
 #include "undo/StateFiles.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <optional>
 
 using platform::CannotCreateMessage;
 using platform::Failure;
@@ -16,29 +20,99 @@ namespace run {
 namespace {
 
 constexpr std::string_view kAppFolder = "numoria";
+// A folder on the way is only walked through: it need not be readable.
+constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
-// "/a/b" → "/a", "/a" → "/", "a" → ".", "/" and "." → "".
-std::string Parent(const std::string& path) {
-  const auto end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "";
-  const auto slash = path.rfind('/', end);
-  if (slash == std::string::npos) return path == "." ? "" : ".";
-  const auto keep = path.find_last_not_of('/', slash);
-  return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
+enum class Missing { Stop, Create };
+
+// What a walk to the state folder found.
+enum class Verdict {
+  Usable,        // the user's, or would be once the missing folders are made
+  SomeoneElses,  // something on the way belongs to another user
+  Refused,       // a link where the state folder should be, a file in the way, ...
+};
+
+struct Walked {
+  Verdict verdict;
+  platform::FileDescriptor folder;  // the state folder, when it was reached
+};
+
+Walked Ended(Verdict verdict) { return {verdict, platform::FileDescriptor()}; }
+
+// A folder on the way, or a link there, may belong to root (/home, /srv).
+bool OnTheWayOf(uid_t owner, uid_t user) { return owner == user || owner == 0; }
+
+// Prepends the components of path (a link's target) to rest, in order.
+void PushFront(std::deque<std::string>& rest, std::string_view path) {
+  std::deque<std::string> components;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string_view name = path.substr(at, slash - at);
+    if (!name.empty() && name != ".") components.emplace_back(name);
+    at = slash + 1;
+  }
+  rest.insert(rest.begin(), components.begin(), components.end());
 }
 
-// Whether the folder at path, or the nearest existing one on the way to it,
-// is the user's. What cannot be looked at counts as someone else's.
-bool BelongsTo(std::string path, uid_t user) {
-  while (!path.empty()) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_uid == user;
-    if (errno != ENOENT && errno != ENOTDIR) return false;
-    path = Parent(path);
+std::optional<std::string> ReadLinkAt(int at, const std::string& name) {
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlinkat(at, name.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+  target.resize(static_cast<std::size_t>(n));
+  return target;
+}
+
+// Walks from "/" to the folder at path by the rules of the header.
+Walked Walk(const std::string& path, uid_t user, Missing missing) {
+  std::deque<std::string> rest;
+  PushFront(rest, path);
+  if (!IsAbsolute(path) || rest.empty() || rest.back() == "..") return Ended(Verdict::Refused);
+  platform::FileDescriptor at = OpenAt(AT_FDCWD, "/", kStepFlags);
+  if (!at) return Ended(Verdict::Refused);
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string name = std::move(rest.front());
+    rest.pop_front();
+    // A link's target goes in front of the rest: the last component is
+    // always the state folder's own.
+    const bool stateFolder = rest.empty();
+    // The state folder is the user's own; a folder on the way may be root's.
+    const auto owned = [&](uid_t owner) { return stateFolder ? owner == user : OnTheWayOf(owner, user); };
+    struct stat entry;
+    if (::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      // What cannot be looked at counts as someone else's.
+      if (errno != ENOENT) return Ended(Verdict::SomeoneElses);
+      // The rest would be made by the user.
+      if (missing == Missing::Stop) return Ended(Verdict::Usable);
+      if (!MakeFolderAt(at.get(), name) || ::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return Ended(Verdict::Refused);
+    }
+    if (S_ISLNK(entry.st_mode)) {
+      if (stateFolder) return Ended(Verdict::Refused);
+      if (!OnTheWayOf(entry.st_uid, user)) return Ended(Verdict::SomeoneElses);
+      const std::optional<std::string> target = ReadLinkAt(at.get(), name);
+      if (++links > kMaxLinks || !target) return Ended(Verdict::Refused);
+      if (target->front() == '/' && !(at = OpenAt(AT_FDCWD, "/", kStepFlags))) return Ended(Verdict::Refused);
+      PushFront(rest, *target);
+      continue;
+    }
+    // Judged on what was opened: the entry may have changed since.
+    platform::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderFlags : kStepFlags);
+    struct stat opened;
+    if (!next || ::fstat(next.get(), &opened) != 0)
+      return Ended(owned(entry.st_uid) ? Verdict::Refused : Verdict::SomeoneElses);
+    if (!owned(opened.st_uid)) return Ended(Verdict::SomeoneElses);
+    if (!S_ISDIR(opened.st_mode)) return Ended(Verdict::Refused);
+    at = std::move(next);
   }
-  return false;
+  return {Verdict::Usable, std::move(at)};
+}
+
+bool IsUsersPlace(const std::string& path, uid_t user) {
+  return Walk(path, user, Missing::Stop).verdict != Verdict::SomeoneElses;
 }
 
 std::string AccountHome(uid_t user) {
@@ -61,19 +135,24 @@ std::string Join(std::string base, std::string_view name) {
   return base + "/" + std::string(name);
 }
 
-// Creates the folders on the way to path (0700), then opens it and makes
-// sure it is the user's own folder, closed to others.
 platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
-  const auto fail = [&] { return Failure(CannotCreateMessage(path)); };
-  if (!BelongsTo(path, user)) throw fail();
-  for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) throw fail();
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) throw fail();
-  platform::FileDescriptor fd = OpenAt(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Walked walked = Walk(path, user, Missing::Create);
+  if (walked.verdict != Verdict::Usable || !walked.folder) throw Failure(CannotCreateMessage(path));
+  // The user's own folder, reached without a link: closed to others.
   struct stat st;
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user) throw fail();
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) throw fail();
-  return fd;
+  if (::fstat(walked.folder.get(), &st) != 0 ||
+      ((st.st_mode & 07777) != 0700 && ::fchmod(walked.folder.get(), 0700) != 0))
+    throw Failure(CannotCreateMessage(path));
+  return std::move(walked.folder);
+}
+
+platform::FileDescriptor OpenExistingStateFolder(const std::string& path, uid_t user) noexcept {
+  try {
+    Walked walked = Walk(path, user, Missing::Stop);
+    if (walked.verdict == Verdict::Usable) return std::move(walked.folder);
+  } catch (...) {  // out of memory: as if there were none
+  }
+  return platform::FileDescriptor();
 }
 
 StateSources StateSources::Current() {
@@ -90,12 +169,12 @@ std::string ResolveStateFolder(const StateSources& sources) {
     wanted = Join(sources.xdgStateHome, kAppFolder);
   else if (IsAbsolute(sources.home))
     wanted = Join(Join(sources.home, ".local/state"), kAppFolder);
-  if (!wanted.empty() && BelongsTo(wanted, sources.user)) return wanted;
+  if (!wanted.empty() && IsUsersPlace(wanted, sources.user)) return wanted;
   // sudo may have kept another user's HOME: never write into their folders.
   const std::string accountHome = sources.accountHome ? *sources.accountHome : AccountHome(sources.user);
   if (IsAbsolute(accountHome)) {
     const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
-    if (BelongsTo(own, sources.user)) return own;
+    if (IsUsersPlace(own, sources.user)) return own;
     throw Failure(CannotCreateMessage(own));
   }
   throw Failure(CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));

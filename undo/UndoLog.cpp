@@ -82,11 +82,18 @@ RecordedFile DecodePending(Decoder& d) {
   where.displayPath = d.Text();
   file.oldSize = static_cast<off_t>(d.Number());
   file.oldChecksum = d.Number();
+  // Older versions did not write what the save was to write.
+  if (d.ok() && !d.empty()) {
+    file.newSize = static_cast<off_t>(d.Number());
+    file.newChecksum = d.Number();
+    file.newContentKnown = true;
+  }
   return file;
 }
 
-// The done entries of the log's records, in the order they were begun.
-std::vector<RecordedFile> DoneFiles(std::string_view records) {
+// The done entries of the log's records, in the order they were begun; the
+// others into pending.
+std::vector<RecordedFile> DoneFiles(std::string_view records, std::vector<RecordedFile>& pending) {
   Decoder frames(records);
   std::vector<RecordedFile> begun;
   std::map<std::uint64_t, std::size_t> positions;  // index → place in begun
@@ -111,6 +118,7 @@ std::vector<RecordedFile> DoneFiles(std::string_view records) {
       if (!d.ok() || at == positions.end()) break;
       begun[at->second].newSize = newSize;
       begun[at->second].newChecksum = newSum;
+      begun[at->second].newContentKnown = true;
       done[at->second] = true;
     } else {
       break;
@@ -118,7 +126,7 @@ std::vector<RecordedFile> DoneFiles(std::string_view records) {
   }
   std::vector<RecordedFile> files;
   for (std::size_t i = 0; i < begun.size(); ++i)
-    if (done[i]) files.push_back(std::move(begun[i]));
+    (done[i] ? files : pending).push_back(std::move(begun[i]));
   return files;
 }
 
@@ -134,12 +142,13 @@ std::string OldContentName(OldLayout layout, std::uint64_t index) {
 
 std::string LogHeader() { return std::string(kGroupedMagic); }
 
-std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum) {
+std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum,
+                          off_t newSize, std::uint64_t newSum) {
   Encoder e;
   e.Number(static_cast<std::uint64_t>(RecordKind::Pending)).Number(index);
   e.Text(where.root).Number(where.rootDevice).Number(where.rootInode).Number(where.folders.size());
   for (const FolderStep& step : where.folders) e.Text(step.name).Number(step.device).Number(step.inode);
-  e.Text(where.name).Text(where.displayPath).Number(oldSize).Number(oldSum);
+  e.Text(where.name).Text(where.displayPath).Number(oldSize).Number(oldSum).Number(newSize).Number(newSum);
   return e.Framed();
 }
 
@@ -158,7 +167,7 @@ std::optional<LogContents> ReadLog(std::string_view log) {
   else
     return std::nullopt;
   static_assert(kGroupedMagic.size() == kFlatMagic.size());
-  contents.done = DoneFiles(log.substr(kGroupedMagic.size()));
+  contents.done = DoneFiles(log.substr(kGroupedMagic.size()), contents.pending);
   return contents;
 }
 

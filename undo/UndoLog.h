@@ -39,6 +39,9 @@ struct RecordedFile {
   std::uint64_t oldChecksum = 0;
   off_t newSize = 0;
   std::uint64_t newChecksum = 0;
+  // Whether newSize and newChecksum are known: always for a done entry; for
+  // one still pending, when its log says what the save was to write.
+  bool newContentKnown = false;
 };
 
 // Where a run keeps its old contents. Runs recorded by earlier versions
@@ -57,12 +60,16 @@ std::string OldEntryName(std::uint64_t index);
 
 // What a log begins with.
 std::string LogHeader();
-std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum);
+// The pending entry says what the save is about to write, so that a save
+// that dies before its done entry can still be taken back.
+std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum,
+                          off_t newSize, std::uint64_t newSum);
 std::string DoneRecord(std::uint64_t index, off_t newSize, std::uint64_t newSum);
 
 struct LogContents {
   OldLayout layout = OldLayout::Grouped;
   std::vector<RecordedFile> done;  // done entries, in the order they were begun
+  std::vector<RecordedFile> pending;  // entries begun and never done, in that order
 };
 // nullopt when the bytes are not a log. Reading stops at the first record
 // that is torn or not whole.

@@ -5,6 +5,7 @@
 
 #include "base/Checksum.h"
 #include "base/Failure.h"
+#include "files/SaveSteps.h"
 #include "undo/RecordSweeper.h"
 #include "undo/StateFiles.h"
 
@@ -52,12 +53,22 @@ std::vector<std::uint64_t> Sequences(int runsFd) {
 }
 
 
+// A size file's number; nullopt when it is damaged (not only digits, or
+// too large).
+std::optional<std::uint64_t> SizeIn(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
-  const platform::FileDescriptor size = OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (const auto text = size ? ReadAll(size.get()) : std::nullopt) {
-    if (!text->empty() && text->find_first_not_of("0123456789") == std::string::npos) return std::stoull(*text);
-  }
+  // Non-blocking: a FIFO in its place is not waited on.
+  const platform::FileDescriptor size =
+      OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (const auto text = size ? ReadAll(size.get()) : std::nullopt)
+    if (const auto written = SizeIn(*text)) return *written;
   return TreeSize(runsFd, name);
 }
 
@@ -77,6 +88,43 @@ std::size_t EarlierRunsThatFit(std::uint64_t newestBytes, std::size_t count, Siz
   return fitting;
 }
 
+// The entries a save began and never marked done, where the log says what
+// that save was to write.
+std::vector<RecordedFile> PendingWithNewContent(const LogContents& contents) {
+  std::vector<RecordedFile> pending;
+  for (const RecordedFile& file : contents.pending)
+    if (file.newContentKnown) pending.push_back(file);
+  return pending;
+}
+
+// Whether the entry's file lies in the folder of that device and inode.
+bool InFolder(const FileLocation& where, dev_t device, ino_t inode) {
+  if (where.folders.empty()) return where.rootDevice == device && where.rootInode == inode;
+  return where.folders.back().device == device && where.folders.back().inode == inode;
+}
+
+// ChecksumOf the first `size` bytes of fd; nullopt when they cannot be read.
+std::optional<std::uint64_t> ChecksumOfFile(int fd, off_t size) {
+  platform::Checksum sum;
+  std::string chunk(std::size_t{1} << 20, '\0');
+  for (off_t at = 0; at < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(chunk.size())));
+    const ssize_t n = Retrying([&] { return ::pread(fd, chunk.data(), want, at); });
+    if (n <= 0) return std::nullopt;
+    sum.Add({chunk.data(), static_cast<std::size_t>(n)});
+    at += n;
+  }
+  return sum.Value();
+}
+
+// Whether the slot already holds the entry's old content, whole.
+bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
+  const platform::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != entry.oldSize) return false;
+  return ChecksumOfFile(fd.get(), st.st_size) == entry.oldChecksum;
+}
+
 }  // namespace
 
 // ---- Slot ----
@@ -87,6 +135,14 @@ bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
     throw Failure(CannotCreateMessage(stateFolder_));
   }
   holds_ = true;
+  moved_ = true;
+  return true;
+}
+
+bool UndoSlot::ReturnOldFile(int toFolderFd, const std::string& name) {
+  if (!moved_ || ::renameat(folderFd_, name_.c_str(), toFolderFd, name.c_str()) != 0) return false;
+  holds_ = false;
+  moved_ = false;
   return true;
 }
 
@@ -146,6 +202,7 @@ void UndoRecord::BeginRun() {
     logSize_ = 0;
     nextIndex_ = 0;
     anyDone_ = false;
+    keepRun_ = false;
     storedBytes_ = 0;
     earlierRuns_.reset();
     Append(LogHeader());
@@ -185,12 +242,14 @@ int UndoRecord::GroupFolderFor(std::uint64_t index) {
   return groupFd_.get();
 }
 
-UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum) {
+UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum,
+                               off_t newSize, std::uint64_t newChecksum) {
   BeginRun();
   if (!logFd_) Fail();
   const std::uint64_t index = nextIndex_;
   const int group = GroupFolderFor(index);
-  Append(PendingRecord(index, location, oldSize, oldChecksum));
+  Append(PendingRecord(index, location, oldSize, oldChecksum, newSize, newChecksum));
+  platform::Reached(platform::SaveStep::PendingEntryWritten);
   ++nextIndex_;
   return UndoSlot(group, OldEntryName(index), index, sequence_, folder_, oldSize);
 }
@@ -198,6 +257,7 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
   if (!slot.Holds() || !logFd_ || slot.sequence_ != sequence_) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
+  platform::Reached(platform::SaveStep::DoneEntryWritten);
   anyDone_ = true;
   storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
   KeepWithinLimits();
@@ -234,7 +294,7 @@ void UndoRecord::EndRun() {
   groupFd_ = platform::FileDescriptor();
   logFd_ = platform::FileDescriptor();
   earlierRuns_.reset();
-  if (!anyDone_) Discard(sequence_);
+  if (!anyDone_ && !keepRun_) Discard(sequence_);
   Prune();
 }
 
@@ -256,14 +316,15 @@ std::optional<RecordedRun> UndoRecord::NewestRun() {
   std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     if (runFd_ && *it == sequence_) continue;  // the run this object records
-    RecordedRun run{*it, OldLayout::Grouped, {}};
+    RecordedRun run{*it, OldLayout::Grouped, {}, {}};
     const platform::FileDescriptor log = OpenAt(runsFd_.get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
     if (const auto contents = bytes ? ReadLog(*bytes) : std::nullopt) {
       run.layout = contents->layout;
       run.files = contents->done;
+      run.pending = PendingWithNewContent(*contents);
     }
-    if (!run.files.empty()) return run;
+    if (!run.files.empty() || !run.pending.empty()) return run;
     Discard(*it);  // nothing in it was ever finished
   }
   return std::nullopt;
@@ -307,8 +368,50 @@ bool UndoRecord::Discard(std::uint64_t sequence) {
   return RemoveTree(runsFd_.get(), name);
 }
 
+bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int fd, const std::string& name) {
+  struct stat folder, file;
+  if (::fstat(folderFd, &folder) != 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  std::optional<std::uint64_t> checksum;  // read once some entry may match
+  const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
+  for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+    const std::string run = RunName(*it);
+    const platform::FileDescriptor log = OpenAt(runsFd_.get(), run + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
+    const auto contents = bytes ? ReadLog(*bytes) : std::nullopt;
+    if (!contents) continue;
+    for (const RecordedFile& entry : PendingWithNewContent(*contents)) {
+      if (entry.location.name != name || entry.oldSize != file.st_size ||
+          !InFolder(entry.location, folder.st_dev, folder.st_ino))
+        continue;
+      if (!checksum) checksum = ChecksumOfFile(fd, file.st_size);
+      if (!checksum) Fail();  // cannot tell: not removed either
+      if (*checksum != entry.oldChecksum) continue;
+      const std::string slot = run + "/" + OldContentName(contents->layout, entry.index);
+      if (SlotHolds(runsFd_.get(), slot, entry)) continue;
+      // A copy cut off by the kill, or none.
+      if (::unlinkat(runsFd_.get(), slot.c_str(), 0) != 0 && errno != ENOENT) Fail();
+      if (::renameat(folderFd, leftover.c_str(), runsFd_.get(), slot.c_str()) == 0) return true;
+      if (errno != EXDEV) Fail();
+      // The record lies on another file system: copied, then removed.
+      platform::FileDescriptor copy =
+          OpenAt(runsFd_.get(), slot, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (!copy) Fail();
+      const bool copied = CopyAll(fd, copy.get(), file.st_size);
+      if (!(::close(copy.Release()) == 0 && copied)) {
+        ::unlinkat(runsFd_.get(), slot.c_str(), 0);
+        Fail();
+      }
+      ::unlinkat(folderFd, leftover.c_str(), 0);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
-  const platform::FileDescriptor runs = OpenAt(AT_FDCWD, Join(stateFolder, "runs"), kFolderFlags);
+  const platform::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
+  if (!folder) return false;
+  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderFlags);
   return runs && !Sequences(runs.get()).empty();
 }
 

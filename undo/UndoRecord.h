@@ -9,8 +9,10 @@
 //                             128 g + i (older runs: old/<n>)
 //   trash/                    dropped runs, emptied by the sweeper
 // A log record is written whole or, after a crash, torn at the end of the
-// log, where the reader stops. An entry becomes restorable only by a later
-// "done" record, appended once the file's save has succeeded.
+// log, where the reader stops. An entry becomes restorable by a later
+// "done" record, appended once the file's save has succeeded; one that a
+// dead save left pending, when its file is what the entry says that save
+// was to write and the slot holds the old content.
 
 #include <sys/types.h>
 
@@ -30,6 +32,9 @@ struct RecordedRun {
   std::uint64_t sequence = 0;
   OldLayout layout = OldLayout::Grouped;
   std::vector<RecordedFile> files;  // done entries, in the order recorded
+  // Entries never done whose log says what the save was to write: a save
+  // that died, or failed, after it had put the new file in place.
+  std::vector<RecordedFile> pending;
 };
 
 // Where one file's old content goes. Borrowed from the record that made it;
@@ -48,6 +53,10 @@ class UndoSlot {
   // naming the state folder when they cannot all be written (a full disk):
   // then the save must not happen.
   void CopyOldContent(int oldFd, off_t size);
+  // Puts the old file that KeepOldFile moved into the slot back at `name`
+  // in `toFolderFd`, for a save that is taken back. False when it was
+  // copied, not moved, or cannot be moved back.
+  bool ReturnOldFile(int toFolderFd, const std::string& name);
   // The old content is in place.
   bool Holds() const { return holds_; }
 
@@ -69,6 +78,7 @@ class UndoSlot {
   std::string stateFolder_;
   off_t oldSize_;
   bool holds_ = false;
+  bool moved_ = false;  // holds the old file itself
 };
 
 // The record, opened and locked for one run or one undo; the lock ends with
@@ -91,12 +101,18 @@ class UndoRecord {
   // Starts the run's record; BeginFile calls it at the first file, so a run
   // that rewrites nothing leaves no record.
   void BeginRun();
-  // Records a pending entry for a file about to be saved. Failure naming the
-  // state folder when it cannot be written: then the save must not happen.
-  UndoSlot BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum);
+  // Records a pending entry for a file about to be saved, with what the
+  // save will write. Failure naming the state folder when it cannot be
+  // written: then the save must not happen.
+  UndoSlot BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum, off_t newSize,
+                     std::uint64_t newChecksum);
   // The save succeeded: the entry becomes restorable. An entry whose slot
   // never received the old content stays pending.
   void Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum);
+  // A save may have changed its file and never got its entry done: the run
+  // is kept at its end even with nothing done, so that the undo finds the
+  // entry.
+  void KeepRun() { keepRun_ = true; }
   // Ends the run: a run with nothing done is removed, then the record is
   // pruned to the last 10 runs and 1 GiB, oldest first; the newest run is
   // kept whole whatever its size. Once a run has a done entry, the runs it
@@ -115,6 +131,16 @@ class UndoRecord {
   std::string OldContentPath(const RecordedRun& run, const RecordedFile& file) const;
   // Removes a run's record. Failure naming the state folder when it cannot.
   void DropRun(const RecordedRun& run);
+
+  // --- What a dead save left ---
+
+  // `leftover` in the folder folderFd (open as fd, locked), the new-file
+  // name of a save by rename beside the file `name`: when it holds the old
+  // content of a pending entry for that file whose slot is empty, the save
+  // died (or could not swap back) after the exchange, and it goes into that
+  // slot, moved or copied. True when taken; Failure naming the state folder
+  // when it should be and cannot.
+  bool TakeLeftOldFile(int folderFd, const std::string& leftover, int fd, const std::string& name);
 
   // Whether some run is recorded: cheap, takes no lock, never throws.
   static bool HasUndoableRun();
@@ -148,6 +174,7 @@ class UndoRecord {
   off_t logSize_ = 0;
   std::uint64_t nextIndex_ = 0;
   bool anyDone_ = false;
+  bool keepRun_ = false;
   std::uint64_t storedBytes_ = 0;  // old contents this run keeps
   // The runs before this one that still fit beside it, newest first.
   std::optional<std::vector<RunSizeEntry>> earlierRuns_;

@@ -1,12 +1,14 @@
-// The undo of one run: each done entry in turn, reached one folder at a
-// time from the recorded root without following links, checked against
-// what the run wrote, and given its old content back.
+// The undo of one run: each done entry in turn, then each one left
+// pending, reached one folder at a time from the recorded root without
+// following links, checked against what the run wrote, and given its old
+// content back.
 
 #include "undo/UndoRun.h"
 
 #include "base/Checksum.h"
 #include "base/Failure.h"
 #include "files/Folder.h"
+#include "files/SaveBackup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,6 +124,36 @@ UndoFileOutcome UndoFile(const UndoRecord& record, const RecordedRun& run, const
   return outcome;
 }
 
+// An entry the run began and never marked done: its save may have died, or
+// failed, after putting the new file in place. What that save left beside
+// the file is recovered first (an old file left under the new file's name
+// goes into the record). Then, as a done entry, unless the file is as it
+// was before or the record holds nothing of it: then the save never
+// changed it, and nothing is said.
+std::optional<UndoFileOutcome> UndoPendingFile(UndoRecord& record, const RecordedRun& run, const RecordedFile& file,
+                                               const RestoreFile& restore) {
+  const FileLocation& where = file.location;
+  if (const std::optional<Folder> folder = ReachFolder(where)) {
+    try {
+      platform::RecoverLeftovers(*folder, where.name, where.displayPath,
+                                 [&record](int folderFd, const std::string& leftover, int fd, const std::string& name) {
+                                   return record.TakeLeftOldFile(folderFd, leftover, fd, name);
+                                 });
+    } catch (const platform::Failure& failure) {
+      return UndoFileOutcome{where.displayPath, UndoResult::CannotRead, failure.what()};
+    }
+    switch (LookAt(*folder, file)) {
+      case FileState::AsRunLeft:
+      case FileState::Unreadable: return UndoFile(record, run, file, restore);
+      case FileState::AsBefore: return std::nullopt;
+      case FileState::Changed:
+      case FileState::Gone: break;
+    }
+  }
+  if (!record.OldContent(run, file)) return std::nullopt;
+  return UndoFile(record, run, file, restore);
+}
+
 }  // namespace
 
 UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks) {
@@ -133,6 +165,11 @@ UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks) {
     if (hooks.showPath) hooks.showPath(file.location.displayPath);
     if (hooks.pumpEvents) hooks.pumpEvents();
     outcome.files.push_back(UndoFile(record, *run, file, hooks.restore));
+  }
+  for (const RecordedFile& file : run->pending) {
+    if (hooks.showPath) hooks.showPath(file.location.displayPath);
+    if (hooks.pumpEvents) hooks.pumpEvents();
+    if (auto undone = UndoPendingFile(record, *run, file, hooks.restore)) outcome.files.push_back(std::move(*undone));
   }
   record.DropRun(*run);
   return outcome;

@@ -12,21 +12,46 @@ namespace run {
 
 UndoWitness::UndoWitness(UndoRecord& record, const FileLocation& location, off_t oldSize,
                          std::uint64_t oldChecksum)
-    : record_(record), slot_(record.BeginFile(location, oldSize, oldChecksum)), oldSize_(oldSize) {}
+    : record_(record), location_(location), oldSize_(oldSize), oldChecksum_(oldChecksum) {}
+
+void UndoWitness::WillSave(off_t newSize, std::uint64_t newChecksum) {
+  slot_.emplace(record_.BeginFile(location_, oldSize_, oldChecksum_, newSize, newChecksum));
+}
+
+UndoSlot& UndoWitness::Slot() {
+  // A save tells WillSave before anything else.
+  if (!slot_) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "no entry", 0);
+  return *slot_;
+}
+
+UndoWitness::~UndoWitness() {
+  if (unsettled_) record_.KeepRun();
+}
 
 platform::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
-  if (slot_.KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
+  unsettled_ = true;  // the new file is in place
+  if (Slot().KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
   // The record lies on another file system: copy what cannot be moved.
   const platform::FileDescriptor old(::openat(folderFd, oldName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!old) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "openat", errno);
-  slot_.CopyOldContent(old.get(), oldSize_);
+  Slot().CopyOldContent(old.get(), oldSize_);
   return platform::OldFileFate::LeftThere;
 }
 
-void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) { slot_.CopyOldContent(oldFd, oldSize); }
+void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) {
+  Slot().CopyOldContent(oldFd, oldSize);
+  unsettled_ = true;  // the file is written next
+}
 
 void UndoWitness::Saved(const platform::FileIdentity&, off_t size, std::uint64_t checksum) {
-  record_.Commit(slot_, size, checksum);
+  record_.Commit(Slot(), size, checksum);
+  unsettled_ = false;
+}
+
+void UndoWitness::TakenBack() { unsettled_ = false; }
+
+bool UndoWitness::ReturnOldFile(int folderFd, const std::string& oldName) {
+  return slot_ && slot_->ReturnOldFile(folderFd, oldName);
 }
 
 }  // namespace run

@@ -98,6 +98,15 @@ void TApplication::ShowFailure(const Failure& failure) {
   box.exec();
 }
 
+bool TApplication::Confirm(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(title_), QString::fromUtf8(question.c_str()),
+                  QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.setWindowModality(Qt::ApplicationModal);
+  return box.exec() == QMessageBox::Ok;
+}
+
 void TApplication::SetShowHint(bool on) {
   showHint_ = on;
   InstallHintFilter(on);

@@ -82,6 +82,9 @@ class TApplication : public TObject {
   // the user's: it is written to standard error and the program aborts.
   void Invoke(const std::function<void()>& handler);
   void ShowFailure(const Failure& failure);
+  // A question in a box like the failure box (modal, titled with the
+  // application title), with OK as the default and Cancel. True for OK.
+  bool Confirm(const std::string& question);
   int HandlerDepth() const { return handlerDepth_; }
 
   // Hints: the current hint (UTF-8) and its change event.

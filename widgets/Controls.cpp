@@ -6,6 +6,7 @@
 #include "widgets/HintFilter.h"
 #include "text/TextBuffer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -23,13 +24,25 @@
 namespace platform {
 namespace {
 
-// Refuses, as typed or pasted, what the code page cannot hold.
+// Refuses, as typed or pasted, what the code page cannot hold, and keeps
+// the first character that it could not.
 class CodePageValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
-    return EncodeText(input) ? Acceptable : Invalid;
+    if (EncodeText(input)) return Acceptable;
+    refused_ = FirstUnholdable(input);
+    return Invalid;
   }
+  char32_t Refused() const { return refused_; }
+
+ private:
+  static char32_t FirstUnholdable(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+      if (!EncodeText(QString::fromUcs4(&c, 1))) return c;
+    return 0;
+  }
+  mutable char32_t refused_ = 0;
 };
 
 class PushButton : public QPushButton {
@@ -115,7 +128,15 @@ TEdit::TEdit(QWidget* parent, TextKind kind) : TControl(new QLineEdit(parent)), 
   // QLineEdit cuts at 32,767 characters without a word; a pasted text is
   // taken whole, up to what the working buffer could ever hold.
   edit()->setMaxLength(static_cast<int>(kWorkingBufferCapacity));
-  if (kind_ == TextKind::Ansi) edit()->setValidator(new CodePageValidator(edit()));
+  if (kind_ == TextKind::Ansi) {
+    auto* validator = new CodePageValidator(edit());
+    edit()->setValidator(validator);
+    // A refusal is heard and named, not silent.
+    QObject::connect(edit(), &QLineEdit::inputRejected, Context(), [this, validator] {
+      QApplication::beep();
+      if (OnRefuse) OnRefuse(validator->Refused());
+    });
+  }
   // What the user types replaces the bytes; bytes set by the program stay
   // exactly as set until then, even where they do not decode.
   QObject::connect(edit(), &QLineEdit::textEdited, Context(), [this](const QString& text) {
@@ -179,6 +200,7 @@ void TGroupBox::SetColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::Window, QColor(red, green, blue));
   widget_->setPalette(palette);
+  widget_->setAutoFillBackground(true);  // the band above the frame line too
 }
 
 TStatusBar::TStatusBar(QWidget* parent) : TControl(new QStatusBar(parent)) {

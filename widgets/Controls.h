@@ -106,6 +106,9 @@ class TEdit : public TControl {
   TEdit(QWidget* parent, TextKind kind);
   const std::string& Text() const { return bytes_; }
   void SetText(std::string bytes);
+  // A character typed or pasted that the code page cannot hold (TextKind::
+  // Ansi): the edit beeps, keeps its text, and tells this handler which.
+  std::function<void(char32_t refused)> OnRefuse;
 
  private:
   QLineEdit* edit() const;

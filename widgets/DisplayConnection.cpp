@@ -28,9 +28,10 @@ std::vector<HeldMessage> g_held;
 }
 
 // While the platform plugin starts, its messages are held: on a fatal one
-// the last of them (the plugin's own reason) is the one line said.
+// the first of them (the plugin's own reason, such as "could not connect
+// to display") is the one line said.
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) EndWithoutDisplay(g_held.empty() ? text.section(QLatin1Char('\n'), 0, 0) : g_held.back().text);
+  if (type == QtFatalMsg) EndWithoutDisplay((g_held.empty() ? text : g_held.front().text).section(QLatin1Char('\n'), 0, 0));
   g_held.push_back({type, context.category, text});
 }
 

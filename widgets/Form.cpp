@@ -1,5 +1,7 @@
 #include "widgets/Form.h"
 
+#include "widgets/LegacyWindowName.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -78,6 +80,7 @@ QRect PlaceOnScreen(const QRect& frame, const QRect& available) {
 }
 
 TForm::TForm() : window_(std::make_unique<FormWindow>()) {
+  KeepLegacyWindowNames();  // this window's, and every box's after it
   window_->setCentralWidget(new DockArea(window_.get()));
   window_->menuBar()->setFont(MenuFont());
 }

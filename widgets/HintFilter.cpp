@@ -3,9 +3,11 @@
 #include "widgets/HintText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -30,6 +32,21 @@ void KeepJustBelow(const QPoint& pointer) {
   }
 }
 
+// A key press puts the tooltip away at once, as a click does (the toolkit
+// itself does so only on some platforms, and a click only fades it).
+void HideTooltipNow() {
+  if (!QToolTip::isVisible()) return;
+  QToolTip::hideText();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel")) w->hide();
+}
+
+bool IsKeyPress(const QEvent* event) {
+  // A key that is a shortcut (Alt+F, F-keys of a menu) arrives as the
+  // override request only.
+  return event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+}
+
 class TooltipTiming : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -46,9 +63,20 @@ class TooltipTiming : public QProxyStyle {
 
 class HintFilter : public QObject {
  public:
+  HintFilter() {
+    wake_.setSingleShot(true);
+    QObject::connect(&wake_, &QTimer::timeout, this, [this] { AskForTooltip(); });
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!watched->isWidgetType()) return false;
+    if (IsKeyPress(event)) {
+      HideTooltipNow();
+      return false;
+    }
+    if (event->type() == QEvent::Enter) StartVisit(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::Leave && watched == shownFor_) shownFor_ = nullptr;
+    if (event->type() == QEvent::Leave && watched == candidate_) wake_.stop();
     if (event->type() != QEvent::ToolTip) return false;
     auto* widget = static_cast<QWidget*>(watched);
     // A control shows its tooltip once per visit of the pointer.
@@ -66,7 +94,30 @@ class HintFilter : public QObject {
   }
 
  private:
+  // The toolkit starts a tooltip's delay only when the pointer moves
+  // inside a control; a pointer that comes straight back from outside the
+  // window may enter a control without moving in it. Entering starts the
+  // delay too (the control entered last is the innermost).
+  void StartVisit(QWidget* widget) {
+    candidate_ = widget;
+    wake_.start(QToolTip::isVisible() ? kTooltipDelayFromShownMs : kTooltipDelayMs);
+  }
+
+  // The delay has ended: the toolkit's own request, as if the pointer had
+  // moved, when the pointer still rests on the control in an active window.
+  // A control shows its tooltip once per visit whoever asks.
+  void AskForTooltip() {
+    QWidget* widget = candidate_;
+    if (!widget || !widget->isVisible() || !widget->isActiveWindow()) return;
+    const QPoint pointer = QCursor::pos();
+    if (QApplication::widgetAt(pointer) != widget) return;
+    QHelpEvent request(QEvent::ToolTip, widget->mapFromGlobal(pointer), pointer);
+    QApplication::sendEvent(widget, &request);
+  }
+
   QPointer<QWidget> shownFor_;
+  QPointer<QWidget> candidate_;
+  QTimer wake_;
 };
 
 HintFilter* g_filter = nullptr;

@@ -4,6 +4,9 @@
 #include "widgets/Codec.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -94,6 +97,9 @@ class OpenFileDialog : public QFileDialog {
     // Qt reads patterns out of the entry's text (and splits "(*.htm, *.html)"
     // on the space); ours replace them once it has done so.
     connect(this, &QFileDialog::filterSelected, this, [this] { ApplyPatterns(); });
+    // Qt greys out Open for a name that does not exist, and Enter then does
+    // nothing; such a name gets its warning instead.
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->installEventFilter(this);
     // Values arrive as the folder is read.
     if (auto* model = findChild<QFileSystemModel*>())
       connect(model, &QFileSystemModel::directoryLoaded, this, [this] { WidenColumns(); });
@@ -123,6 +129,14 @@ class OpenFileDialog : public QFileDialog {
   void showEvent(QShowEvent* event) override {
     QFileDialog::showEvent(event);
     WidenColumns();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(event)) && !OpenEnabled()) {
+      const QString typed = static_cast<QLineEdit*>(watched)->text();
+      if (!typed.isEmpty() && RefusedAsMissing(directory().absoluteFilePath(typed))) return true;
+    }
+    return QFileDialog::eventFilter(watched, event);
   }
 
   void accept() override {
@@ -157,14 +171,34 @@ class OpenFileDialog : public QFileDialog {
     model->setNameFilters(wildcards);
   }
 
-  // Refuses with a warning; the dialog stays open.
-  bool Refused(const QString& path) {
+  static bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+  bool OpenEnabled() const {
+    const auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    const QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    return !open || open->isEnabled();
+  }
+
+  // A name whose folder, or which itself, does not exist, refused with a
+  // warning as the options ask; the dialog stays open.
+  bool RefusedAsMissing(const QString& path) {
     const QFileInfo info(path);
     if (options_.contains(TOpenOption::PathMustExist) && !info.absoluteDir().exists()) {
       QMessageBox::warning(this, windowTitle(),
                            path + QStringLiteral("\nパスが存在しません。\nパスが正しいかどうか確認してください。"));
       return true;
     }
+    if (options_.contains(TOpenOption::FileMustExist) && !info.exists()) {
+      QMessageBox::warning(this, windowTitle(),
+                           path + QStringLiteral("\nファイルが見つかりません。\nファイル名が正しいかどうか確認してください。"));
+      return true;
+    }
+    return false;
+  }
+
+  // Refuses with a warning; the dialog stays open.
+  bool Refused(const QString& path) {
+    if (RefusedAsMissing(path)) return true;
     if (!options_.contains(TOpenOption::NoReadOnlyReturn)) return false;
     const WriteRefusal refusal = WriteRefusalOf(EncodeFileName(path));
     if (refusal == WriteRefusal::None) return false;

@@ -13,8 +13,7 @@ mkdir -p "$work/data/sub"
 printf 'x x' >"$work/data/a.txt"
 printf 'x' >"$work/data/sub/b.txt"
 
-"$exe" >"$work/app.log" 2>&1 &
-app=$!
+start_program "$exe"
 id=
 for _ in $(seq 1 100); do
   id=$(xdotool search --onlyvisible --class numoria 2>/dev/null | tail -1)

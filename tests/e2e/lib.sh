@@ -1,11 +1,48 @@
 # Shared by the end-to-end scripts: a scratch folder, a virtual X display of
-# 1024 x 768, and the program's windows by title. Source it after setting
-# exe; exits 77 when the X tools are missing.
+# 1024 x 768, the program started in the scratch folder, and its windows by
+# title. Source it after setting exe; exits 77 when the X tools are missing.
+#
+# When a script fails, what the program said (app.log), how it ended, and a
+# backtrace from its core when it died of a signal, are printed and kept
+# below the build's Testing folder before the scratch folder goes.
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || exit 77; done
 
 work=$(mktemp -d /tmp/numoria-e2e.XXXXXX)
-xvfb= app=
+xvfb= app= program=
+kept="$(cd "$(dirname "$exe")" && pwd)/Testing/e2e"
+ulimit -c unlimited 2>/dev/null || true
+
+# The program's end, its log and its backtrace, as one text.
+failure_report() {
+  echo "== $(basename "$0") failed at $(date -u +%FT%TZ)"
+  echo "$ending"
+  echo "== app.log"
+  cat "$work/app.log" 2>/dev/null
+  echo "== Xvfb"
+  cat "$work/xvfb.log" 2>/dev/null
+  local core
+  for core in "$work"/core*; do
+    [ -f "$core" ] || continue
+    echo "== backtrace ($(basename "$core"))"
+    if command -v gdb >/dev/null; then
+      gdb -batch -nx -ex 'thread apply all bt' "$program" "$core" 2>&1 | grep -v '^\[New LWP'
+    fi
+    mkdir -p "$kept" && cp "$core" "$kept/$(basename "$0" .sh).$$.$(basename "$core")"
+  done
+}
+
 cleanup() {
+  local status=$? ending="the program is still running"
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+    if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
+      wait "$app" 2>/dev/null
+      local code=$?
+      ending="the program ended with $code"
+      [ "$code" -gt 128 ] && ending="the program died of signal $((code - 128))"
+    fi
+    mkdir -p "$kept"
+    failure_report 2>&1 | tee "$kept/$(basename "$0" .sh).$$.log" >&2
+  fi
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
@@ -13,13 +50,28 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The display's number, once Xvfb is ready for clients (it writes the number
+# then); a busy machine may take a while.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do
+  grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended before it was ready"
+  sleep 0.1
+done
+grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb was not ready within 60 s"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+
+# Starts the program in the scratch folder (where a core would go), its
+# output into app.log: start_program PATH [ARGUMENT...]. Sets app.
+start_program() {
+  program=$1
+  (cd "$work" && exec "$@") >"$work/app.log" 2>&1 &
+  app=$!
+}
 
 # The titles of the program's visible windows, one a line: "id title".
 titles() {
@@ -34,6 +86,7 @@ window_titled() {
   for _ in $(seq 1 100); do
     id=$(titles | awk -v want="$1" '{ id = $1; sub(/^[0-9]+ /, ""); if ($0 == want) { print id; exit } }')
     [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$app" 2>/dev/null || { echo "the program ended before a window titled '$1'" >&2; return 1; }
     sleep 0.2
   done
   echo "no window titled '$1'; the titles are:" >&2

@@ -7,8 +7,8 @@ set -u
 exe=$1
 . "$(dirname "$0")/lib.sh"
 
-QT_SCALE_FACTOR=1.5 "$exe" >"$work/app.log" 2>&1 &
-app=$!
+export QT_SCALE_FACTOR=1.5
+start_program "$exe"
 main=$(window_titled "【ヌモリア！】　Ver．１．1") || fail "main window"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -10,8 +10,7 @@ exe=$1
 
 mkdir -p "$work/bin"
 cp "$exe" "$work/bin/numoria"  # without its documents beside it
-"$work/bin/numoria" >"$work/app.log" 2>&1 &
-app=$!
+start_program "$work/bin/numoria"
 
 box=$(window_titled "【ヌモリア！】") || fail "failure box"
 sleep 0.5
