@@ -1,13 +1,13 @@
 // Program entry: the application object, the one window, the event loop.
 
 #include "app/VersionInfo.h"
+#include "ui/Layout.h"
+#include "ui/SDIMain.h"
 #include "widgets/Application.h"
 #include "widgets/DisplayConnection.h"
 #include "widgets/Process.h"
 #include "widgets/TerminationSignals.h"
 #include "widgets/Translation.h"
-#include "ui/Layout.h"
-#include "ui/SDIMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "text/CodePage.h"
 #include "files/FileStream.h"
+#include "text/CodePage.h"
 #include "text/LineBreaks.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The working buffer's view: paint cost must not grow with the text, and a
 // run's stream of buffer changes must cost the view next to nothing.
 #include "text/CodePage.h"
-#include "widgets/MemoView.h"
 #include "text/TextBuffer.h"
+#include "widgets/MemoView.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 #include "files/DirectoryEnum.h"
 #include "files/WriteRights.h"
 
-#include "text/CodePage.h"
 #include "files/Folder.h"
 #include "files/Wildcard.h"
+#include "text/CodePage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,10 +5,10 @@
 
 #include <ctime>
 
-#include "text/CodePage.h"
 #include "base/FileDescriptor.h"
 #include "files/FileIdentity.h"
 #include "files/FileText.h"
+#include "text/CodePage.h"
 
 namespace platform {
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "files/FileIo.h"
 #include "files/FileMetadata.h"
@@ -21,6 +20,7 @@
 #include "files/SaveSteps.h"
 #include "files/SavedContent.h"
 #include "files/WriteRights.h"
+#include "text/CodePage.h"
 
 namespace platform {
 namespace {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "files/FileIo.h"
 #include "files/Folder.h"
 #include "files/SaveMark.h"
+#include "text/CodePage.h"
 
 namespace platform {
 

@@ -16,8 +16,8 @@
 #include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
 #include "files/FileText.h"
-#include "text/LineBreaks.h"
 #include "files/WholeFileBuffer.h"
+#include "text/LineBreaks.h"
 
 namespace platform {
 

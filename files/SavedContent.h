@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/CodePage.h"
 #include "files/FileIo.h"
+#include "text/CodePage.h"
 #include "text/LineBreaks.h"
 
 namespace platform {

@@ -4,11 +4,11 @@
 // following a link, and only when it is still the folder that the parent
 // listed.
 
-#include "text/CodePage.h"
 #include "files/DirectoryEnum.h"
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 #include "run/Replacement.h"
+#include "text/CodePage.h"
 
 using namespace platform;
 

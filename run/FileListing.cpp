@@ -2,16 +2,16 @@
 // the occurrences it would replace, and note why a run would stop at it.
 // Nothing is asked, replaced, restored or written.
 
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
-#include "text/LineBreaks.h"
-#include "widgets/Memo.h"
 #include "files/SaveNames.h"
-#include "text/TextBuffer.h"
 #include "files/WriteRights.h"
 #include "run/Replacement.h"
+#include "text/CodePage.h"
+#include "text/LineBreaks.h"
+#include "text/TextBuffer.h"
+#include "text/TextBuffer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -56,10 +56,10 @@ void Replacement::ListFile(const std::string& Path, const ListedFile& file) {
     if (HasLeftoverBackup(*file.folder, file.name))
       return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
     const FileIdentity listed = file.entry.Identity();
-    LoadedFile loaded = ReadWholeFile(*file.folder, file.name, Path, TMemo::kCapacity, &listed);
+    LoadedFile loaded = ReadWholeFile(*file.folder, file.name, Path, kWorkingBufferCapacity, &listed);
     filesSeen_.Add(loaded.identity);
     std::string text = NormaliseLineBreaks(std::move(loaded.bytes), SystemCodePage());
-    if (text.size() > TMemo::kCapacity) throw Failure(MemoCapacityMessage());
+    if (text.size() > kWorkingBufferCapacity) throw Failure(MemoCapacityMessage());
     if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
     const std::size_t size = text.size();
     const std::string search = host_.SearchText();
@@ -67,7 +67,7 @@ void Replacement::ListFile(const std::string& Path, const ListedFile& file) {
     if (count == 0) return;
     if (!MayBeWritten(*file.folder, file.name))
       return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
-    if (SizeAfter(size, count, search.size(), host_.ReplaceText().size()) > TMemo::kCapacity)
+    if (SizeAfter(size, count, search.size(), host_.ReplaceText().size()) > kWorkingBufferCapacity)
       return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
     listing_.AddOccurrences(std::move(relative), count);
     ++counters_.RewriteCount;

@@ -2,10 +2,11 @@
 // occurrence in turn, and write the file back when its text changed.
 
 #include "base/Failure.h"
+#include "files/BufferFile.h"
 #include "files/Folder.h"
-#include "widgets/Memo.h"
 #include "files/SaveBackup.h"
 #include "run/Replacement.h"
+#include "text/TextBuffer.h"
 #include "undo/UndoWitness.h"
 
 #include <cerrno>
@@ -20,7 +21,7 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
   ++counters_.FileCount;
   host_.Flag(ConfirmButton::All) = 0;
 
-  TMemo& memo = host_.WorkingBuffer();
+  TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   // The directory text names no folder that the run listed: what the path
   // names is not the entry listed, and nothing is opened.
@@ -32,10 +33,10 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
                    });
   const FileIdentity listed = file.entry.Identity();
   const TLoadedText loaded =
-      memo.LoadFromFile(*file.folder, file.name, Path, &listed, readAhead_ ? &*readAhead_ : nullptr);
+      LoadIntoBuffer(memo, *file.folder, file.name, Path, &listed, readAhead_ ? &*readAhead_ : nullptr);
   filesSeen_.Add(loaded.identity);
   memo.SetCaret(0);
-  memo.Show();
+  host_.ShowWorkingBuffer();
   // A file with a NUL byte is only partly in the buffer: never search or
   // write it, so nothing behind the NUL is lost.
   if (loaded.heldNul) return;
@@ -52,7 +53,7 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
 // Selects, decides and replaces from the occurrence at `found` on, each
 // input read anew at its use.
 void Replacement::ReplaceOccurrences(std::size_t found) {
-  TMemo& memo = host_.WorkingBuffer();
+  TextBuffer& memo = host_.WorkingBuffer();
   while (found != TextBuffer::npos) {
     host_.Flag(ConfirmButton::Do) = 0;
     host_.Flag(ConfirmButton::Next) = 0;
@@ -81,7 +82,7 @@ void Replacement::ReplaceOccurrences(std::size_t found) {
 void Replacement::SaveReplaced(const std::string& Path, const ListedFile& file, const TLoadedText& loaded) {
   UndoWitness witness(Record(), LocationOf(file, Path), static_cast<off_t>(loaded.size), loaded.checksum);
   const FileIdentity saved =
-      host_.WorkingBuffer().SaveToFile(*file.folder, file.name, Path, loaded, &witness);
+      SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, Path, loaded, &witness);
   // A save by rename frees the old inode for some new file.
   if (!SameFile(saved, loaded.identity)) filesSeen_.Forget(loaded.identity);
   filesSeen_.Add(saved);

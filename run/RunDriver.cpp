@@ -1,11 +1,11 @@
 // The Execute command: guard, counters, the walk, and the summary.
 
-#include "text/CodePage.h"
 #include "files/Folder.h"
-#include "widgets/Memo.h"
 #include "run/Replacement.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
+#include "text/CodePage.h"
+#include "text/TextBuffer.h"
 
 #include <climits>
 #include <string>
@@ -48,7 +48,7 @@ void Replacement::Execute() {
   Walk(Mode::Replace);
   host_.SetTarget("置換えが終了しました。");
   WriteSummary();
-  host_.WorkingBuffer().Show();
+  host_.ShowWorkingBuffer();
 }
 
 void Replacement::List() {
@@ -56,11 +56,11 @@ void Replacement::List() {
   const RunEnd end(host_);
   Walk(Mode::List);
   host_.SetTarget("置換え箇所の一覧が終了しました。");
-  platform::TMemo& memo = host_.WorkingBuffer();
+  platform::TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   listing_.AppendTo(memo);
   AppendSummary();
-  memo.Show();
+  host_.ShowWorkingBuffer();
 }
 
 void Replacement::Walk(Mode mode) {
@@ -97,7 +97,7 @@ void Replacement::WriteSummary() {
 }
 
 void Replacement::AppendSummary() {
-  platform::TMemo& memo = host_.WorkingBuffer();
+  platform::TextBuffer& memo = host_.WorkingBuffer();
   memo.AppendLine("");
   const std::pair<const char*, std::int64_t> lines[] = {
       {"検索ディレクトリ数＝ ", counters_.DirCount},   {"検索ファイル数　　＝ ", counters_.FileCount},

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace platform {
-class TMemo;
+class TextBuffer;
 }
 
 namespace run {
@@ -42,7 +42,9 @@ class RunHost {
   virtual void SetTarget(const std::string& caption) = 0;
   // The commands that could start another run or change the buffer.
   virtual void SetRunCommandsEnabled(bool on) = 0;
-  virtual platform::TMemo& WorkingBuffer() = 0;
+  // The working buffer's byte model, and a way to show it.
+  virtual platform::TextBuffer& WorkingBuffer() = 0;
+  virtual void ShowWorkingBuffer() = 0;
 };
 
 }  // namespace run

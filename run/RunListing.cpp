@@ -1,8 +1,8 @@
 #include "run/RunListing.h"
 
 #include "text/CodePage.h"
-#include "widgets/Memo.h"
 #include "text/NameText.h"
+#include "text/TextBuffer.h"
 
 #include <cstdio>
 
@@ -41,7 +41,7 @@ void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({s
 
 void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::move(path)); }
 
-void RunListing::AppendTo(platform::TMemo& memo) const {
+void RunListing::AppendTo(platform::TextBuffer& memo) const {
   using platform::Ansi;
   using platform::FileNameAsText;
   for (const auto& f : found_) memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path));

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace platform {
-class TMemo;
+class TextBuffer;
 }
 
 namespace run {
@@ -26,7 +26,7 @@ class RunListing {
 
   // Appends one line per file, in the order above, each kind in the order
   // the walk met the files.
-  void AppendTo(platform::TMemo& memo) const;
+  void AppendTo(platform::TextBuffer& memo) const;
 
  private:
   struct Found {

@@ -2,16 +2,16 @@
 // still as that run left it, under the same guard as a run, and lists in
 // the working buffer what was restored and what was left and why.
 
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "files/FileIdentity.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
-#include "widgets/Memo.h"
-#include "text/NameText.h"
 #include "run/Replacement.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
+#include "text/CodePage.h"
+#include "text/NameText.h"
+#include "text/TextBuffer.h"
 #include "undo/UndoRun.h"
 
 #include <cerrno>
@@ -43,7 +43,7 @@ const char* LeftReason(UndoResult result) {
   return "";
 }
 
-void WriteOutcome(TMemo& memo, const UndoOutcome& outcome) {
+void WriteOutcome(TextBuffer& memo, const UndoOutcome& outcome) {
   memo.Clear();
   for (const auto& file : outcome.files)
     if (file.result == UndoResult::Restored) memo.AppendLine(Ansi("戻しました　") + FileNameAsText(file.displayPath));
@@ -70,7 +70,7 @@ void Replacement::Undo() {
   }
   host_.SetTarget("置換えを元に戻しました。");
   WriteOutcome(host_.WorkingBuffer(), outcome);
-  host_.WorkingBuffer().Show();
+  host_.ShowWorkingBuffer();
 }
 
 bool Replacement::CanUndo() { return UndoRecord::HasUndoableRun(); }

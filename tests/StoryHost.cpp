@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-StoryHost::StoryHost(std::size_t memoCapacity) : memo_(nullptr, memoCapacity) {}
+StoryHost::StoryHost(std::size_t memoCapacity) : memo_(memoCapacity) {}
 
 void StoryHost::Execute() {
   try {

@@ -4,10 +4,10 @@
 // buffer. A story (files + answers) is run and everything that happened is
 // rendered as one text, so a failing story shows itself whole.
 
-#include "widgets/Memo.h"
 #include "run/Replacement.h"
 #include "run/RunHost.h"
 #include "tests/FormFixture.h"
+#include "text/TextBuffer.h"
 
 #include <functional>
 #include <map>
@@ -29,7 +29,7 @@ struct Answer {
 class StoryHost : public run::RunHost {
  public:
   // memoCapacity: the working buffer's capacity in bytes.
-  explicit StoryHost(std::size_t memoCapacity = platform::TMemo::kCapacity);
+  explicit StoryHost(std::size_t memoCapacity = platform::kWorkingBufferCapacity);
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
   bool subDir = true, confirm = false;
@@ -46,7 +46,7 @@ class StoryHost : public run::RunHost {
   const std::vector<std::string>& Waits() const { return waits_; }
   const std::string& FailureText() const { return failure_; }
   const std::string& Target() const { return target_; }
-  platform::TMemo& Memo() { return memo_; }
+  platform::TextBuffer& Memo() { return memo_; }
 
   std::string DirectoryText() const override { return directory; }
   std::string WildcardText() const override { return wildcard; }
@@ -59,13 +59,14 @@ class StoryHost : public run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { target_ = caption; }
   void SetRunCommandsEnabled(bool on) override { commandsEnabled_ = on; }
-  platform::TMemo& WorkingBuffer() override { return memo_; }
+  platform::TextBuffer& WorkingBuffer() override { return memo_; }
+  void ShowWorkingBuffer() override {}
   bool CommandsEnabled() const { return commandsEnabled_; }
 
  private:
   void Press(run::ConfirmButton button);
 
-  platform::TMemo memo_{nullptr};
+  platform::TextBuffer memo_;
   std::int32_t flags_[4] = {};
   std::size_t nextAnswer_ = 0;
   std::vector<std::string> waits_;

@@ -5,10 +5,10 @@
 #include "base/Checksum.h"
 #include "base/Failure.h"
 #include "files/Folder.h"
+#include "tests/FormFixture.h"
 #include "undo/RecordSweeper.h"
 #include "undo/UndoRecord.h"
 #include "undo/UndoRun.h"
-#include "tests/FormFixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

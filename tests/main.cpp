@@ -1,7 +1,7 @@
 // Test entry: one QApplication for every test, offscreen unless told
 // otherwise, so the real widgets can be driven without a display.
-#include "widgets/Application.h"
 #include "undo/RecordSweeper.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "tests/CodePageScope.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

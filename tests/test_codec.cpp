@@ -1,6 +1,6 @@
-#include "widgets/Codec.h"
-#include "text/CodePage.h"
 #include "tests/CodePageScope.h"
+#include "text/CodePage.h"
+#include "widgets/Codec.h"
 
 #include <gtest/gtest.h>
 

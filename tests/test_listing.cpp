@@ -1,8 +1,8 @@
 // The listing: a walk like a run's that writes nothing and tells what a run
 // would do. Against the small host.
 
-#include "text/CodePage.h"
 #include "tests/StoryHost.h"
+#include "text/CodePage.h"
 
 #include <sys/stat.h>
 

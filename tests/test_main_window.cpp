@@ -1,13 +1,13 @@
 // The window as its layout gives it, its hints, menu and keyboard.
 
+#include "run/LastRun.h"
+#include "tests/FormFixture.h"
+#include "ui/Layout.h"
 #include "widgets/Application.h"
 #include "widgets/Fonts.h"
 #include "widgets/Form.h"
 #include "widgets/HintFilter.h"
 #include "widgets/Process.h"
-#include "tests/FormFixture.h"
-#include "run/LastRun.h"
-#include "ui/Layout.h"
 
 #include <gmock/gmock.h>
 

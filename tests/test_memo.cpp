@@ -2,9 +2,9 @@
 // save.
 
 #include "base/Failure.h"
+#include "tests/FormFixture.h"
 #include "widgets/Memo.h"
 #include "widgets/MemoView.h"
-#include "tests/FormFixture.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -3,8 +3,8 @@
 
 #include "base/Failure.h"
 #include "files/Folder.h"
-#include "widgets/Memo.h"
 #include "tests/FormFixture.h"
+#include "widgets/Memo.h"
 
 #include <QTest>
 

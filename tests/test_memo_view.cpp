@@ -1,5 +1,5 @@
-#include "widgets/MemoView.h"
 #include "tests/CodePageScope.h"
+#include "widgets/MemoView.h"
 
 #include "text/CodePage.h"
 #include "text/TextBuffer.h"

@@ -1,8 +1,8 @@
 // File names as lines of the working buffer, in both code pages.
 
+#include "tests/CodePageScope.h"
 #include "text/CodePage.h"
 #include "text/NameText.h"
-#include "tests/CodePageScope.h"
 
 #include <gtest/gtest.h>
 

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "text/CodePage.h"
 #include "files/EarlyRead.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
-#include "widgets/Memo.h"
 #include "files/ReadAhead.h"
 #include "files/Wildcard.h"
 #include "tests/FileFaults.h"
 #include "tests/FormFixture.h"
+#include "text/CodePage.h"
+#include "widgets/Memo.h"
 
 using platform::EarlyRead;
 using platform::FileIdentity;

@@ -2,13 +2,13 @@
 // each test's own state folder for the record. The files on disk, the
 // listing of what the undo did and the caption tell the story.
 
-#include "text/CodePage.h"
 #include "base/Failure.h"
 #include "files/SaveNames.h"
 #include "files/SaveSteps.h"
-#include "undo/RecordSweeper.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
+#include "text/CodePage.h"
+#include "undo/RecordSweeper.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The search-scope picker through the real window and the real open
 // dialog, answered while it runs modally.
 
+#include "tests/FormFixture.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/Translation.h"
-#include "tests/FormFixture.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The three side documents beside the executable, and the start-up.
 
-#include "widgets/Process.h"
 #include "tests/FormFixture.h"
+#include "widgets/Process.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,9 +1,9 @@
 // A request to end from outside (SIGTERM, SIGHUP, SIGINT): the run stops as
 // 中断 stops it, never inside a save, and the program ends afterwards.
 
+#include "tests/FormFixture.h"
 #include "widgets/Application.h"
 #include "widgets/TerminationSignals.h"
-#include "tests/FormFixture.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

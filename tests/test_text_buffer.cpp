@@ -2,8 +2,8 @@
 // observers, and a long random walk against a plain string.
 
 #include "base/Failure.h"
-#include "text/TextBuffer.h"
 #include "tests/CodePageScope.h"
+#include "text/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

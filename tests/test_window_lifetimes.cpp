@@ -1,13 +1,13 @@
 // What lives how long: the hint route ends with the window, wrappers are
 // never copied, and a programming error is no user's failure box.
 
+#include "ui/Layout.h"
+#include "ui/SDIMain.h"
 #include "widgets/Application.h"
 #include "widgets/Controls.h"
 #include "widgets/Form.h"
 #include "widgets/Menus.h"
 #include "widgets/Process.h"
-#include "ui/Layout.h"
-#include "ui/SDIMain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "text/NameText.h"
 
+#include "base/Utf8.h"
 #include "text/CodePage.h"
 #include "text/TextCodec.h"
-#include "base/Utf8.h"
 
 #include <cstdio>
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "base/Utf8.h"
 #include "text/CodePage.h"
 #include "text/Cp932Table.h"
-#include "base/Utf8.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
 #include "ui/SDIMain.h"
 
-#include "text/CodePage.h"
-#include "widgets/Fonts.h"
 #include "run/LastRun.h"
 #include "run/RunState.h"
+#include "text/CodePage.h"
 #include "ui/Layout.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QMainWindow>

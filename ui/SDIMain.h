@@ -4,14 +4,14 @@
 // object of its own that reaches the window through the RunHost interface,
 // which the window implements.
 
-#include "widgets/Controls.h"
 #include "files/DirectoryEnum.h"
+#include "run/Replacement.h"
+#include "run/RunHost.h"
+#include "widgets/Controls.h"
 #include "widgets/Form.h"
 #include "widgets/Memo.h"
 #include "widgets/Menus.h"
 #include "widgets/OpenDialog.h"
-#include "run/Replacement.h"
-#include "run/RunHost.h"
 
 #include <functional>
 #include <map>
@@ -104,7 +104,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { Target->SetCaption(caption); }
   void SetRunCommandsEnabled(bool on) override;
-  platform::TMemo& WorkingBuffer() override { return *Memo; }
+  platform::TextBuffer& WorkingBuffer() override { return Memo->Buffer(); }
+  void ShowWorkingBuffer() override { Memo->Show(); }
 
   run::Replacement run_{*this};
   // The controls of the layout table by name, as built.

@@ -1,8 +1,8 @@
 // The search-scope picker: choose one sample file, and its folder and
 // extension become the directory and the wildcard.
 
-#include "text/CodePage.h"
 #include "run/RunState.h"
+#include "text/CodePage.h"
 #include "ui/SDIMain.h"
 
 #include <QMainWindow>

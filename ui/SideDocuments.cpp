@@ -1,11 +1,11 @@
 // The side documents beside the executable: how to use the program, notes
 // on it and its version, and a promotional text.
 
+#include "run/RunState.h"
 #include "text/CodePage.h"
+#include "ui/SDIMain.h"
 #include "widgets/Codec.h"
 #include "widgets/Process.h"
-#include "run/RunState.h"
-#include "ui/SDIMain.h"
 
 #include <QStringDecoder>
 

@@ -1,10 +1,10 @@
 #include "widgets/Controls.h"
 
+#include "text/TextBuffer.h"
 #include "widgets/Codec.h"
 #include "widgets/Fonts.h"
 #include "widgets/FrameThrottle.h"
 #include "widgets/HintFilter.h"
-#include "text/TextBuffer.h"
 
 #include <QApplication>
 #include <QCheckBox>

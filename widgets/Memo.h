@@ -2,10 +2,11 @@
 // The working buffer: the byte model (TextBuffer) with its on-screen view,
 // and the operations the program relies on, load and save included.
 
-#include "widgets/Controls.h"
+#include "files/BufferFile.h"
 #include "files/FileStream.h"
 #include "text/LineBreaks.h"
 #include "text/TextBuffer.h"
+#include "widgets/Controls.h"
 
 #include <cstddef>
 #include <memory>
@@ -19,19 +20,6 @@ class MemoView;
 class Folder;
 class ReadAhead;
 class SaveWitness;
-
-// What a load found out about the file, and what its save needs.
-struct TLoadedText {
-  FileIdentity identity;
-  // The file holds a NUL byte: the buffer holds its text up to there only,
-  // so it must never be written back from the buffer.
-  bool heldNul = false;
-  // Lf when the file held no CR: it is written back with LF breaks.
-  LineBreakStyle lineBreaks = LineBreakStyle::CrLf;
-  // Size and ChecksumOf the file's bytes as read, before any change.
-  std::size_t size = 0;
-  std::uint64_t checksum = 0;
-};
 
 class TMemo : public TControl {
  public:

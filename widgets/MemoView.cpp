@@ -1,7 +1,7 @@
 #include "widgets/MemoView.h"
 
-#include "widgets/Codec.h"
 #include "text/CodePage.h"
+#include "widgets/Codec.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -16,8 +16,8 @@
 // sight never shows the join of two segments above it: the row in front
 // of a join is short, as each segment wraps on its own.
 
-#include "widgets/FrameThrottle.h"
 #include "text/TextBuffer.h"
+#include "widgets/FrameThrottle.h"
 
 #include <QAbstractScrollArea>
 #include <QTextLayout>

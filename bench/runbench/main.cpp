@@ -8,10 +8,10 @@
 //        numoria_runbench --wait SECONDS   (processor time of a confirmation
 //                                           wait left alone that long)
 
-#include "widgets/Application.h"
 #include "files/DirectoryEnum.h"
 #include "files/Wildcard.h"
 #include "ui/SDIMain.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QTimer>

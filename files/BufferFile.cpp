@@ -1,0 +1,72 @@
+#include "files/BufferFile.h"
+
+#include <cstring>
+#include <optional>
+
+#include "base/Failure.h"
+#include "files/FileStream.h"
+#include "files/FileText.h"
+#include "files/ReadAhead.h"
+#include "text/CodePage.h"
+#include "text/TextBuffer.h"
+
+namespace platform {
+
+namespace {
+
+// A file that holds a NUL is only partly in the buffer.
+void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath) {
+  if (loaded.heldNul) throw Failure(CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
+}
+
+// Makes the loaded text the buffer's, as a load does.
+TLoadedText TakeLoaded(TextBuffer& buffer, FileText file, const FileIdentity& identity) {
+  std::string& text = file.text;
+  if (text.size() > kWorkingBufferCapacity)
+    throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
+  TLoadedText loaded{identity, false, file.lineBreaks, file.size, file.checksum};
+  if (buffer.Size() == text.size() && buffer.Text() == text) {
+    buffer.ClearUndo();  // a load never leaves an undo into another text
+    return loaded;
+  }
+  if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    loaded.heldNul = true;
+    text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+  }
+  buffer.SetText(std::move(text));
+  return loaded;
+}
+
+TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
+  return TakeLoaded(buffer, MakeFileText(std::move(file.bytes), SystemCodePage()), file.identity);
+}
+
+}  // namespace
+
+TLoadedText LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+                           const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead) {
+  if (ahead && expectedEntry) {
+    if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
+      LoadedText loaded = ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early));
+      return TakeLoaded(buffer, std::move(loaded.text), loaded.identity);
+    }
+  }
+  return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry));
+}
+
+TLoadedText LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry) {
+  return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry));
+}
+
+FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
+                        const std::string& displayPath, const TLoadedText& loaded, SaveWitness* witness) {
+  RefusePartialText(loaded, displayPath);
+  return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
+                        loaded.lineBreaks, witness);
+}
+
+FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded) {
+  return SaveFileSafely(path, buffer.Front(), buffer.Back(), loaded);
+}
+
+}  // namespace platform
