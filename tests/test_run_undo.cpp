@@ -266,6 +266,8 @@ const KilledUndo kKilledUndos[] = {
     {"before the fifth restore in place removes its copy", true, {SYS_unlink, SYS_unlinkat}, 5},
 };
 
+void PrintTo(const KilledUndo& kill, std::ostream* out) { *out << kill.name; }
+
 class RunUndoKilled : public RunUndo, public ::testing::WithParamInterface<KilledUndo> {};
 
 // Undoes the host's last run in a child killed as `kill` says; whether it

@@ -239,6 +239,8 @@ struct LogDamage {
   std::string expected;
 };
 
+void PrintTo(const LogDamage& damage, std::ostream* out) { *out << damage.name; }
+
 constexpr int kDamagedRunFiles = 6;
 
 std::string FileName(int i) { return "f" + std::to_string(i) + ".txt"; }
