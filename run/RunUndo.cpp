@@ -64,8 +64,8 @@ void RecoverBySaveRules(const Folder& folder, const std::string& name, const std
 // The identity is the one the undo took before reading the file, so the
 // save is refused if the file changed at any time after the check.
 void RestoreBySafeSave(const Folder& folder, const std::string& name, const std::string& displayPath,
-                       const FileIdentity& checked, std::string_view oldContent) {
-  SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, LineBreakStyle::CrLf);
+                       const FileIdentity& checked, std::string_view oldContent, SaveWitness* witness) {
+  SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, LineBreakStyle::CrLf, witness);
 }
 
 void Replacement::Undo() {

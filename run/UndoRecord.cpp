@@ -370,7 +370,23 @@ std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const 
   return bytes;
 }
 
+bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folderFd, const std::string& name) {
+  const std::uint64_t group = index / kOldGroupSize;
+  if (!undoneGroupFd_ || undoneSequence_ != run.sequence || undoneGroup_ != group) {
+    undoneGroupFd_ = platform::FileDescriptor();
+    const std::string undone = RunName(run.sequence) + "/undone";
+    if (!MakeFolderAt(runsFd_.get(), undone) || !MakeFolderAt(runsFd_.get(), undone + "/" + OldGroupName(index)))
+      return false;
+    undoneGroupFd_ = OpenAt(runsFd_.get(), undone + "/" + OldGroupName(index), kFolderFlags);
+    if (!undoneGroupFd_) return false;
+    undoneSequence_ = run.sequence;
+    undoneGroup_ = group;
+  }
+  return ::renameat(folderFd, name.c_str(), undoneGroupFd_.get(), OldEntryName(index).c_str()) == 0;
+}
+
 void UndoRecord::DropRun(const RecordedRun& run) {
+  undoneGroupFd_ = platform::FileDescriptor();
   if (!Discard(run.sequence)) Fail();
 }
 

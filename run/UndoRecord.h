@@ -127,6 +127,10 @@ class UndoRecord {
   std::string OldContentPath(const RecordedRun& run, std::uint64_t index) const;
   // The path of the run's log, for messages.
   std::string LogPath(const RecordedRun& run) const;
+  // Moves the file `name` in folderFd, which an undo's restore of entry
+  // `index` replaced, into the run's folder (undone/), to go with it.
+  // False when it cannot.
+  bool SetAside(const RecordedRun& run, std::uint64_t index, int folderFd, const std::string& name);
   // Removes a run's record. Failure naming the state folder when it cannot.
   void DropRun(const RecordedRun& run);
 
@@ -154,6 +158,10 @@ class UndoRecord {
   platform::FileDescriptor lockFd_;
   platform::FileDescriptor runsFd_;
   platform::FileDescriptor trashFd_;
+  // Where the undo of run undoneSequence_ sets files aside: its current group.
+  std::uint64_t undoneSequence_ = 0;
+  std::uint64_t undoneGroup_ = 0;
+  platform::FileDescriptor undoneGroupFd_;
   std::uint64_t trashCount_ = 0;
   // The run being recorded.
   std::uint64_t sequence_ = 0;

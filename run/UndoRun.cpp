@@ -7,6 +7,7 @@
 #include "platform/Checksum.h"
 #include "platform/Failure.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileStream.h"
 #include "platform/Folder.h"
 
 #include <fcntl.h>
@@ -103,6 +104,27 @@ Look LookAt(const Folder& folder, const RecordedFile& file) {
   return {FileState::Changed};
 }
 
+// Takes the file that a restore by rename replaces into the run's record:
+// removing it on the spot would wait for the disk to finish writing it,
+// when the run wrote it moments ago. Where it cannot go there, the save
+// removes it as usual.
+class SetAside : public platform::SaveWitness {
+ public:
+  SetAside(UndoRecord& record, const RecordedRun& run, std::uint64_t index)
+      : record_(record), run_(run), index_(index) {}
+  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
+    return record_.SetAside(run_, index_, folderFd, oldName) ? platform::OldFileFate::MovedAway
+                                                             : platform::OldFileFate::LeftThere;
+  }
+  void BeforeInPlaceWrite(int, off_t) override {}
+  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+
+ private:
+  UndoRecord& record_;
+  const RecordedRun& run_;
+  std::uint64_t index_;
+};
+
 // The file's folder, with what a dead save left beside the file dealt
 // with; the outcome instead when either fails.
 std::optional<Folder> PrepareFolder(const FileLocation& where, const UndoHooks& hooks, UndoFileOutcome& outcome) {
@@ -122,7 +144,7 @@ std::optional<Folder> PrepareFolder(const FileLocation& where, const UndoHooks& 
   return folder;
 }
 
-UndoFileOutcome UndoFile(const UndoRecord& record, const RecordedRun& run, const RecordedFile& file,
+UndoFileOutcome UndoFile(UndoRecord& record, const RecordedRun& run, const RecordedFile& file,
                          const UndoHooks& hooks) {
   const FileLocation& where = file.location;
   UndoFileOutcome outcome{where.displayPath, UndoResult::Restored, ""};
@@ -146,7 +168,8 @@ UndoFileOutcome UndoFile(const UndoRecord& record, const RecordedRun& run, const
     return outcome;
   }
   try {
-    hooks.restore(*folder, where.name, where.displayPath, look.identity, *old);
+    SetAside witness(record, run, file.index);
+    hooks.restore(*folder, where.name, where.displayPath, look.identity, *old, &witness);
   } catch (const platform::Failure& failure) {
     outcome.result = UndoResult::RestoreFailed;
     outcome.message = failure.what();

@@ -16,6 +16,7 @@
 
 namespace platform {
 class Folder;
+class SaveWitness;
 }
 
 namespace run {
@@ -50,11 +51,14 @@ struct UndoOutcome {
 };
 
 // Writes a file's old content back with a safe save, in the folder reached,
-// refused when the file is no longer `checked` (as the undo found it).
-// Throws platform::Failure when it cannot.
+// refused when the file is no longer `checked` (as the undo found it). The
+// witness takes the file that the save replaces into the run's record, so
+// that it is removed with the record, by the sweeper, instead of during
+// the undo. Throws platform::Failure when it cannot.
 using RestoreFile =
     std::function<void(const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                       const platform::FileIdentity& checked, std::string_view oldContent)>;
+                       const platform::FileIdentity& checked, std::string_view oldContent,
+                       platform::SaveWitness* witness)>;
 // Deals with what a save that died left beside the file (an undo's own
 // among them) before the file is looked at. Throws platform::Failure when
 // it cannot.
@@ -72,7 +76,8 @@ struct UndoHooks {
 // the file changed after the check.
 void RecoverBySaveRules(const platform::Folder& folder, const std::string& name, const std::string& displayPath);
 void RestoreBySafeSave(const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                       const platform::FileIdentity& checked, std::string_view oldContent);
+                       const platform::FileIdentity& checked, std::string_view oldContent,
+                       platform::SaveWitness* witness = nullptr);
 
 // Undoes the newest recorded run, then removes its record unless it must
 // stay. A run whose log cannot be read is not undone at all, and no older

@@ -189,7 +189,7 @@ class UndoTest : public ::testing::Test {
     hooks.showPath = [this](const std::string& path) { trace += "show " + Relative(path) + "\n"; };
     hooks.pumpEvents = [this] { trace += "pump\n"; };
     hooks.restore = [this](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                           const platform::FileIdentity&, std::string_view content) {
+                           const platform::FileIdentity&, std::string_view content, platform::SaveWitness*) {
       if (refused.count(Relative(displayPath))) throw platform::Failure("refused " + Relative(displayPath));
       const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
       if (fd < 0) throw platform::Failure(platform::CannotCreateMessage(displayPath));

@@ -163,7 +163,7 @@ TEST_F(UndoTest, TheFileStreamsSafeSaveCanGiveTheOldContentBack) {
   PrepareAndRecord(kRun);
   run::UndoHooks hooks = Hooks();
   hooks.restore = [](const platform::Folder&, const std::string&, const std::string& displayPath,
-                     const platform::FileIdentity&, std::string_view oldContent) {
+                     const platform::FileIdentity&, std::string_view oldContent, platform::SaveWitness*) {
     platform::SaveFileSafely(displayPath, oldContent, {}, nullptr);
   };
   EXPECT_EQ(run::UndoLastRun(hooks).RestoredCount(), kRun.size());
@@ -377,9 +377,10 @@ TEST_F(UndoTest, AFileChangedAfterTheCheckIsNotOverwritten) {
   run::UndoHooks hooks = Hooks();
   // Another program writes the file between the undo's check and its save.
   hooks.restore = [&](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                      const platform::FileIdentity& checked, std::string_view oldContent) {
+                      const platform::FileIdentity& checked, std::string_view oldContent,
+                      platform::SaveWitness* witness) {
     tree.Write("a.txt", "edited");
-    run::RestoreBySafeSave(folder, name, displayPath, checked, oldContent);
+    run::RestoreBySafeSave(folder, name, displayPath, checked, oldContent, witness);
   };
   const run::UndoOutcome outcome = run::UndoLastRun(hooks);
   ASSERT_EQ(outcome.files.size(), 1u);
