@@ -364,7 +364,7 @@ std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const 
   const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
-  std::optional<std::string> bytes = ReadAll(fd.get());
+  std::optional<std::string> bytes = ReadAll(fd.get(), static_cast<std::size_t>(file.oldSize));
   if (!bytes || static_cast<off_t>(bytes->size()) != file.oldSize) return std::nullopt;
   if (platform::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
   return bytes;

@@ -125,13 +125,43 @@ class SetAside : public platform::SaveWitness {
   std::uint64_t index_;
 };
 
+bool SameFolder(const FileLocation& a, const FileLocation& b) {
+  if (a.root != b.root || a.rootDevice != b.rootDevice || a.rootInode != b.rootInode ||
+      a.folders.size() != b.folders.size())
+    return false;
+  for (std::size_t i = 0; i < a.folders.size(); ++i)
+    if (a.folders[i].name != b.folders[i].name || a.folders[i].device != b.folders[i].device ||
+        a.folders[i].inode != b.folders[i].inode)
+      return false;
+  return true;
+}
+
+// The folders reached, one at a time: the files of one folder follow each
+// other in the record, and are reached through the one handle, as the run
+// reached them.
+class Folders {
+ public:
+  const Folder* Reach(const FileLocation& where) {
+    if (!last_ || !SameFolder(*last_, where)) {
+      folder_ = ReachFolder(where);
+      last_ = &where;
+    }
+    return folder_ ? &*folder_ : nullptr;
+  }
+
+ private:
+  const FileLocation* last_ = nullptr;  // borrowed from the run being undone
+  std::optional<Folder> folder_;
+};
+
 // The file's folder, with what a dead save left beside the file dealt
 // with; the outcome instead when either fails.
-std::optional<Folder> PrepareFolder(const FileLocation& where, const UndoHooks& hooks, UndoFileOutcome& outcome) {
-  std::optional<Folder> folder = ReachFolder(where);
+const Folder* PrepareFolder(Folders& folders, const FileLocation& where, const UndoHooks& hooks,
+                            UndoFileOutcome& outcome) {
+  const Folder* folder = folders.Reach(where);
   if (!folder) {
     outcome.result = UndoResult::FolderMovedOrReplaced;
-    return std::nullopt;
+    return nullptr;
   }
   if (!hooks.recover) return folder;
   try {
@@ -139,16 +169,16 @@ std::optional<Folder> PrepareFolder(const FileLocation& where, const UndoHooks& 
   } catch (const platform::Failure& failure) {
     outcome.result = UndoResult::RestoreFailed;
     outcome.message = failure.what();
-    return std::nullopt;
+    return nullptr;
   }
   return folder;
 }
 
 UndoFileOutcome UndoFile(UndoRecord& record, const RecordedRun& run, const RecordedFile& file,
-                         const UndoHooks& hooks) {
+                         const UndoHooks& hooks, Folders& folders) {
   const FileLocation& where = file.location;
   UndoFileOutcome outcome{where.displayPath, UndoResult::Restored, ""};
-  const std::optional<Folder> folder = PrepareFolder(where, hooks, outcome);
+  const Folder* folder = PrepareFolder(folders, where, hooks, outcome);
   if (!folder) return outcome;
   const Look look = LookAt(*folder, file);
   switch (look.state) {
@@ -181,14 +211,14 @@ UndoFileOutcome UndoFile(UndoRecord& record, const RecordedRun& run, const Recor
 // when its pending record survived (and counted restored when the file
 // already holds its old content), else by its old content in the record.
 UndoFileOutcome ReportDamaged(const UndoRecord& record, const RecordedRun& run, const DamagedEntry& entry,
-                              const UndoHooks& hooks) {
+                              const UndoHooks& hooks, Folders& folders) {
   if (!entry.begun) return {record.OldContentPath(run, entry.index), UndoResult::RecordDamaged, ""};
   RecordedFile file = *entry.begun;
   UndoFileOutcome outcome{file.location.displayPath, UndoResult::RecordDamaged, ""};
   // What the run wrote is not known: only the old content can match.
   file.newSize = -1;
   UndoFileOutcome reached = outcome;
-  if (const auto folder = PrepareFolder(file.location, hooks, reached);
+  if (const Folder* folder = PrepareFolder(folders, entry.begun->location, hooks, reached);
       folder && LookAt(*folder, file).state == FileState::AsBefore)
     outcome.result = UndoResult::Restored;
   return outcome;
@@ -238,13 +268,15 @@ UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks) {
       outcome.files.push_back({record.OldContentPath(*run, entry.index), UndoResult::RecordDamaged, ""});
     return outcome;
   }
+  Folders folders;
   ForEachEntryInOrder(*run, [&](const RecordedFile* done, const DamagedEntry* damaged) {
     const std::string& path = done ? done->location.displayPath
                               : damaged->begun ? damaged->begun->location.displayPath
                                                : record.OldContentPath(*run, damaged->index);
     if (hooks.showPath) hooks.showPath(path);
     if (hooks.pumpEvents) hooks.pumpEvents();
-    outcome.files.push_back(done ? UndoFile(record, *run, *done, hooks) : ReportDamaged(record, *run, *damaged, hooks));
+    outcome.files.push_back(done ? UndoFile(record, *run, *done, hooks, folders)
+                                 : ReportDamaged(record, *run, *damaged, hooks, folders));
   });
   outcome.recordKept = std::any_of(outcome.files.begin(), outcome.files.end(), LeavesSomethingBehind);
   if (!outcome.recordKept) record.DropRun(*run);
