@@ -8,6 +8,8 @@
 //   runs/<sequence>/old/<g>/<i>  the old content of the log's entry
 //                             128 g + i (older runs: old/<n>)
 //   runs/<sequence>/size      what the run keeps, written at its end
+//   runs/<sequence>/undone/<g>/<i>  what an undo's restore of entry
+//                             128 g + i replaced, removed with the run
 //   trash/                    dropped runs, emptied by the sweeper
 // A log record is written whole or, after a crash, torn at the end of the
 // log. An entry becomes restorable only by a later "done" record, appended
