@@ -15,7 +15,6 @@
 #include "run/RunState.h"
 #include "run/UndoRun.h"
 
-#include <cerrno>
 
 using namespace platform;
 
