@@ -303,12 +303,13 @@ const LogDamage kLogDamages[] = {
        CutAt(log, MiddleOfDone(t, 2));
      },
      "rrPDDDK"},
+    // The torn entry's pending record says what its save wrote: given back.
     {"a killed run's last record torn by the crash",
      [](UndoTest& t, const std::string& log) {
        ForgetTheEnd(t, log);
        CutAt(log, MiddleOfDone(t, 5));
      },
-     "rrrrr-"},
+     "rrrrrr"},
     {"zeros after a killed run's last record, as a power loss leaves them",
      [](UndoTest& t, const std::string& log) {
        ForgetTheEnd(t, log);
