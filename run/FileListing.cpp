@@ -11,7 +11,6 @@
 #include "text/CodePage.h"
 #include "text/LineBreaks.h"
 #include "text/TextBuffer.h"
-#include "text/TextBuffer.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "files/FileIdentity.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
+#include "files/SaveBackup.h"
 #include "run/Replacement.h"
 #include "run/RunEnd.h"
 #include "run/RunState.h"
@@ -14,22 +15,12 @@
 #include "text/TextBuffer.h"
 #include "undo/UndoRun.h"
 
-#include <cerrno>
 
 using namespace platform;
 
 namespace run {
 
 namespace {
-
-// Writes the old content back with a safe save, refused when the file
-// changes between the undo's check and the save.
-void RestoreOldContent(const Folder& folder, const std::string& name, const std::string& displayPath,
-                       std::string_view oldContent) {
-  const auto now = StatxAt(folder.Fd(), name);
-  if (!now) throw Failure(CannotCreateMessage(displayPath), Cause{"statx", errno});
-  SaveFileSafely(folder, name, displayPath, oldContent, {}, IdentityOf(*now), LineBreakStyle::CrLf);
-}
 
 const char* LeftReason(UndoResult result) {
   switch (result) {
@@ -39,12 +30,14 @@ const char* LeftReason(UndoResult result) {
     case UndoResult::FolderMovedOrReplaced: return "戻せません　ﾌｫﾙﾀﾞが移動か置換されています　";
     case UndoResult::CannotRead: return "戻せません　読めません　";
     case UndoResult::RestoreFailed: return "戻せません　書き込めません　";
+    case UndoResult::RecordDamaged: return "戻せません　記録が壊れています　";
   }
   return "";
 }
 
 void WriteOutcome(TextBuffer& memo, const UndoOutcome& outcome) {
   memo.Clear();
+  if (!outcome.damagedLog.empty()) memo.AppendLine(Ansi("記録が壊れています　") + FileNameAsText(outcome.damagedLog));
   for (const auto& file : outcome.files)
     if (file.result == UndoResult::Restored) memo.AppendLine(Ansi("戻しました　") + FileNameAsText(file.displayPath));
   for (const auto& file : outcome.files)
@@ -52,9 +45,28 @@ void WriteOutcome(TextBuffer& memo, const UndoOutcome& outcome) {
   memo.AppendLine("");
   memo.AppendLine(Ansi("戻したファイル数　＝ ") + std::to_string(outcome.RestoredCount()));
   memo.AppendLine(Ansi("戻せないファイル数＝ ") + std::to_string(outcome.LeftCount()));
+  if (outcome.recordKept) memo.AppendLine(Ansi("記録は残しました。もう一度元に戻すと続きを試みます。"));
+}
+
+const char* Caption(const UndoOutcome& outcome) {
+  if (outcome.logUnreadable) return "置換えの記録が壊れています。";
+  if (outcome.recordKept) return "置換えを一部元に戻せませんでした。";
+  return "置換えを元に戻しました。";
 }
 
 }  // namespace
+
+void RecoverBySaveRules(const Folder& folder, const std::string& name, const std::string& displayPath,
+                        const LeftoverKeeper& keeper) {
+  RecoverLeftovers(folder, name, displayPath, keeper);
+}
+
+// The identity is the one the undo took before reading the file, so the
+// save is refused if the file changed at any time after the check.
+void RestoreBySafeSave(const Folder& folder, const std::string& name, const std::string& displayPath,
+                       const FileIdentity& checked, std::string_view oldContent, SaveWitness* witness) {
+  SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, LineBreakStyle::CrLf, witness);
+}
 
 void Replacement::Undo() {
   if (Busy) return;
@@ -62,13 +74,14 @@ void Replacement::Undo() {
   UndoHooks hooks;
   hooks.showPath = [this](const std::string& path) { host_.SetTarget(path); };
   hooks.pumpEvents = [this] { host_.ProcessMessages(); };
-  hooks.restore = RestoreOldContent;
+  hooks.recover = RecoverBySaveRules;
+  hooks.restore = RestoreBySafeSave;
   const UndoOutcome outcome = UndoLastRun(hooks);
   if (!outcome.foundRun) {
     host_.SetTarget("元に戻す置換えはありません。");
     return;
   }
-  host_.SetTarget("置換えを元に戻しました。");
+  host_.SetTarget(Caption(outcome));
   WriteOutcome(host_.WorkingBuffer(), outcome);
   host_.ShowWorkingBuffer();
 }

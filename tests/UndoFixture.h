@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,6 +66,7 @@ inline const char* ResultName(run::UndoResult result) {
     case run::UndoResult::FolderMovedOrReplaced: return "folder moved or replaced";
     case run::UndoResult::CannotRead: return "cannot read";
     case run::UndoResult::RestoreFailed: return "restore failed";
+    case run::UndoResult::RecordDamaged: return "record damaged";
   }
   return "?";
 }
@@ -74,6 +76,13 @@ class UndoTest : public ::testing::Test {
   // Open to the stories that disturb the tree between run and undo.
   ScratchDir tree, state;
   std::string StatePath() const { return state / "xdg/numoria"; }
+  // Where each recorded save's records went in its run's log: the pending
+  // record from `begin` to `done`, then the done record up to `end` (the
+  // same as done when the save never committed).
+  struct RecordSpan {
+    off_t begin, done, end;
+  };
+  std::vector<RecordSpan> spans;
 
  protected:
   void SetUp() override {
@@ -116,8 +125,10 @@ class UndoTest : public ::testing::Test {
   void RecordSave(run::UndoRecord& record, const FileChange& change, SaveEnd end = SaveEnd::Committed) {
     const run::FileLocation where = LocationOf(change.path);
     const std::string old = tree.Read(change.path);
+    const off_t logBefore = NewestLogSize();
     run::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), platform::ChecksumOf(old),
                                           static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
+    const off_t pendingEnd = NewestLogSize();
     const int folder = ::open((tree / change.path.substr(0, change.path.size() - where.name.size())).c_str(),
                               O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
@@ -137,7 +148,22 @@ class UndoTest : public ::testing::Test {
     ::close(folder);
     if (end == SaveEnd::Committed)
       record.Commit(slot, static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
+    spans.push_back({logBefore, pendingEnd, NewestLogSize()});
   }
+
+  // The newest run's folder in the record.
+  std::string NewestRunPath() const {
+    std::uint64_t newest = 0;
+    if (std::filesystem::is_directory(StatePath() + "/runs"))
+      for (const auto& entry : std::filesystem::directory_iterator(StatePath() + "/runs"))
+        newest = std::max<std::uint64_t>(newest, std::strtoull(entry.path().filename().c_str(), nullptr, 10));
+    return StatePath() + "/runs/" + std::to_string(newest);
+  }
+  off_t NewestLogSize() const {
+    struct stat st;
+    return ::stat((NewestRunPath() + "/entries").c_str(), &st) == 0 ? st.st_size : 0;
+  }
+
 
   // Writes each change's `before`, then records one run of all of them.
   void PrepareAndRecord(const std::vector<FileChange>& changes) {
@@ -164,7 +190,7 @@ class UndoTest : public ::testing::Test {
     hooks.showPath = [this](const std::string& path) { trace += "show " + Relative(path) + "\n"; };
     hooks.pumpEvents = [this] { trace += "pump\n"; };
     hooks.restore = [this](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                           std::string_view content) {
+                           const platform::FileIdentity&, std::string_view content, platform::SaveWitness*) {
       if (refused.count(Relative(displayPath))) throw platform::Failure("refused " + Relative(displayPath));
       const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
       if (fd < 0) throw platform::Failure(platform::CannotCreateMessage(displayPath));
@@ -181,11 +207,13 @@ class UndoTest : public ::testing::Test {
     const run::UndoOutcome outcome = run::UndoLastRun(Hooks());
     if (!outcome.foundRun) return "nothing to undo\n";
     std::string text;
+    if (!outcome.damagedLog.empty()) text += "damaged log " + Relative(outcome.damagedLog) + "\n";
     for (const run::UndoFileOutcome& file : outcome.files) {
       text += Relative(file.displayPath) + ": " + ResultName(file.result);
       if (!file.message.empty()) text += " (" + Relative(file.message) + ")";
       text += "\n";
     }
+    if (outcome.recordKept) text += "record kept\n";
     return text;
   }
 

@@ -7,8 +7,7 @@
 #include "files/SaveSteps.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
-#include "text/CodePage.h"
-#include "undo/RecordSweeper.h"
+#include "tests/SyscallKill.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -257,6 +256,132 @@ TEST_F(RunUndo, TwoUndosTakeTwoRunsBackAndAThirdFindsNothing) {
   EXPECT_EQ(host.Target(), "元に戻す置換えはありません。");
   EXPECT_EQ(std::string(host.Memo().Text()), listing);
   EXPECT_EQ(tree.Files(), original);
+}
+
+// ---- An undo killed part way ----
+
+struct KilledUndo {
+  const char* name;
+  bool linked;               // each file has a second link, so it is restored in place
+  std::vector<long> calls;   // the undo dies at the first of these
+  int file;                  // in the restore of this file (1 for the first)
+};
+
+const KilledUndo kKilledUndos[] = {
+    {"before the tenth restore's rename", false, {SYS_rename, SYS_renameat, SYS_renameat2}, 10},
+    {"before the third restore in place cuts the file to size", true, {SYS_ftruncate}, 3},
+    {"before the fifth restore in place removes its copy", true, {SYS_unlink, SYS_unlinkat}, 5},
+};
+
+void PrintTo(const KilledUndo& kill, std::ostream* out) { *out << kill.name; }
+
+class RunUndoKilled : public RunUndo, public ::testing::WithParamInterface<KilledUndo> {};
+
+// Undoes the host's last run in a child killed as `kill` says; whether it
+// died there.
+bool UndoKilled(StoryHost& host, const KilledUndo& kill) {
+  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int files = 0;
+    // The undo shows each file, then pumps, then restores it.
+    host.atPump = [&](StoryHost&) {
+      if (++files == kill.file && !KillAtNextCallOf(kill.calls)) ::_exit(2);
+    };
+    host.run.Undo();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+TEST_P(RunUndoKilled, TheNextUndoRecoversItsLeftoversAndFinishesTheJob) {
+  const KilledUndo& kill = GetParam();
+  ScratchDir links;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "f00" + std::to_string(10 + i) + ".txt";
+    tree.Write(name, "x " + std::to_string(i) + "\n");
+    if (kill.linked) ASSERT_EQ(::link((tree / name).c_str(), (links / name).c_str()), 0);
+    paths.push_back(tree / name);
+  }
+  const auto before = tree.Files();
+  const auto linksBefore = links.Files();
+  StoryHost host;
+  // Longer, so that a restore in place must cut the file back.
+  Aim(host, tree, "x", "yyyyyyyy");
+  host.Execute();
+  ASSERT_EQ(host.FailureText(), "");
+  ASSERT_EQ(host.run.Counters().RewriteCount, 12);
+
+  ASSERT_TRUE(UndoKilled(host, kill)) << "the undo was not killed where it should be";
+  EXPECT_TRUE(run::Replacement::CanUndo()) << "the record stays while files are left to give back";
+
+  host.run.Undo();
+
+  EXPECT_EQ(tree.Files(), before) << "every file old, and nothing left beside them";
+  EXPECT_EQ(links.Files(), linksBefore);
+  EXPECT_EQ(host.Target(), "置換えを元に戻しました。");
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing(paths, {}));
+  EXPECT_FALSE(run::Replacement::CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RunUndoKilled, ::testing::ValuesIn(kKilledUndos), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+});
+
+TEST_F(RunUndo, AFileThatCannotBeGivenBackKeepsTheRecordForTheNextUndo) {
+  tree.Write("a.txt", "x");
+  tree.Write("sub/b.txt", "x");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  // A folder where the restore of b would make its new file.
+  tree.MakeDir("sub/.b.txt.numoria-new");
+  host.run.Undo();
+  fs::remove(tree / "sub/.b.txt.numoria-new");
+  EXPECT_EQ(host.Target(), "置換えを一部元に戻せませんでした。");
+  EXPECT_EQ(SortedLines(host.Memo().Text()),
+            SortedLines(Ansi("戻しました　" + tree / "a.txt") + "\n" +
+                        Ansi("戻せません　書き込めません　" + tree / "sub/b.txt") + "\n\n" +
+                        Ansi("戻したファイル数　＝ 1\n戻せないファイル数＝ 1\n") +
+                        Ansi("記録は残しました。もう一度元に戻すと続きを試みます。\n")));
+
+  host.run.Undo();
+  EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x"}, {"sub/b.txt", "x"}}));
+  EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "a.txt", tree / "sub/b.txt"}, {}));
+  EXPECT_FALSE(run::Replacement::CanUndo());
+}
+
+TEST_F(RunUndo, ADamagedLogIsNamedAndItsUnreadableEntriesCounted) {
+  for (int i = 0; i < 6; ++i) tree.Write("f" + std::to_string(i) + ".txt", "x");
+  StoryHost host;
+  Aim(host, tree, "x", "y");
+  host.Execute();
+  ASSERT_EQ(host.run.Counters().RewriteCount, 6);
+  // The log cut in half.
+  const std::string log = state / "numoria/runs/1/entries";
+  ASSERT_EQ(::truncate(log.c_str(), static_cast<off_t>(fs::file_size(log) / 2)), 0);
+
+  host.run.Undo();
+
+  EXPECT_EQ(host.Target(), "置換えを一部元に戻せませんでした。");
+  const std::string listing(host.Memo().Text());
+  EXPECT_NE(listing.find(Ansi("記録が壊れています　" + log)), std::string::npos) << listing;
+  std::size_t old = 0;
+  for (const auto& [name, content] : tree.Files()) old += content == "x";
+  std::size_t damagedLines = 0;
+  for (auto at = listing.find(Ansi("戻せません　記録が壊れています　")); at != std::string::npos;
+       at = listing.find(Ansi("戻せません　記録が壊れています　"), at + 1))
+    ++damagedLines;
+  EXPECT_EQ(old + damagedLines, 6u) << listing;
+  EXPECT_GE(damagedLines, 2u) << listing;
+  EXPECT_NE(listing.find(Ansi("戻せないファイル数＝ ") + std::to_string(damagedLines)), std::string::npos) << listing;
+  EXPECT_TRUE(run::Replacement::CanUndo());
 }
 
 // Executes the host's run in a child whose files may not grow past

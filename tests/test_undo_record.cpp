@@ -36,6 +36,11 @@ const std::vector<FileChange> kRun = {
 const std::string kAllRestored =
     "top.txt: restored\na/1.txt: restored\na/b/2.txt: restored\na/b/c/日 name\n.txt: restored\n";
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string TextOf(const std::map<std::string, std::string>& files) {
   std::string text;
   for (const auto& [path, content] : files) text += path + ": " + Visible(content) + "\n";
@@ -121,12 +126,12 @@ const AfterRun kAfterRuns[] = {
      }()},
     {"a failed restore is listed with its message and the others go on", [](UndoTest&) {},
      "top.txt: restored\na/1.txt: restore failed (refused a/1.txt)\na/b/2.txt: restored\n"
-     "a/b/c/日 name\n.txt: restored\n",
+     "a/b/c/日 name\n.txt: restored\nrecord kept\n",
      Before({{"a/1.txt", "y"}}), {"a/1.txt"}},
     {"a damaged copy in the record is reported and the file left",
      [](UndoTest& t) { fs::resize_file(t.StatePath() + "/runs/1/old/0/2", 1); },
      "top.txt: restored\na/1.txt: restored\na/b/2.txt: cannot read (" +
-         platform::CannotOpenMessage("<state>/runs/1/old/0/2") + ")\na/b/c/日 name\n.txt: restored\n",
+         platform::CannotOpenMessage("<state>/runs/1/old/0/2") + ")\na/b/c/日 name\n.txt: restored\nrecord kept\n",
      Before({{"a/b/2.txt", "y TWO"}})},
     {"a file already given back counts as restored",
      [](UndoTest& t) { t.tree.Write("top.txt", "x top\r\nend\r\n"); }, kAllRestored, Before()},
@@ -141,7 +146,8 @@ TEST_P(UndoAfterRun, RestoresExactlyWhatIsStillAsTheRunLeftIt) {
   refused = story.refused;
   const std::string outcome = Undo();
   EXPECT_EQ(outcome + TreeText(), story.outcome + TextOf(story.files));
-  EXPECT_FALSE(UndoRecord::HasUndoableRun()) << "the undone run's record is removed";
+  // Only what another undo could still give back keeps the record.
+  EXPECT_EQ(UndoRecord::HasUndoableRun(), story.outcome.ends_with("record kept\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, UndoAfterRun, ::testing::ValuesIn(kAfterRuns),
@@ -162,7 +168,9 @@ TEST_F(UndoTest, TheFileStreamsSafeSaveCanGiveTheOldContentBack) {
   PrepareAndRecord(kRun);
   run::UndoHooks hooks = Hooks();
   hooks.restore = [](const platform::Folder&, const std::string&, const std::string& displayPath,
-                     std::string_view oldContent) { platform::SaveFileSafely(displayPath, oldContent, {}, nullptr); };
+                     const platform::FileIdentity&, std::string_view oldContent, platform::SaveWitness*) {
+    platform::SaveFileSafely(displayPath, oldContent, {}, nullptr);
+  };
   EXPECT_EQ(run::UndoLastRun(hooks).RestoredCount(), kRun.size());
   EXPECT_EQ(TreeText(), TextOf(Before()));
 }
@@ -221,11 +229,177 @@ TEST_F(UndoTest, AnEntryNeverDoneIsGivenBackWhenItsSaveWentThroughAndOtherwisePa
 TEST_F(UndoTest, ATornLastRecordIsIgnored) {
   for (const char* name : {"a.txt", "b.txt"}) tree.Write(name, "old");
   RecordRun({{"a.txt", "old", "new"}, {"b.txt", "old", "new"}});
-  // A crash in the middle of writing b's "done" record: b's pending entry
-  // still says what its save wrote, and the record holds its old file.
-  const std::string log = StatePath() + "/runs/1/entries";
-  fs::resize_file(log, fs::file_size(log) - 5);
+  // A crash in the middle of writing b's "done" record: the run never
+  // reached its end. b's pending entry still says what its save wrote, and
+  // the record holds its old file.
+  fs::resize_file(StatePath() + "/runs/1/entries", static_cast<std::uintmax_t>(spans.back().end - 5));
+  fs::remove(StatePath() + "/runs/1/size");
   EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb.txt: restored\na.txt: old\nb.txt: old\n");
+}
+
+// ---- A damaged log ----
+
+// A run of six files whose log is then damaged. The damage is placed by
+// where each record went, noted while recording.
+struct LogDamage {
+  const char* name;
+  std::function<void(UndoTest&, const std::string& log)> damage;
+  // Per file f0..f5: r restored, P named by its path as damaged, D named by
+  // its old content as damaged, - not listed (a save the run never
+  // finished); K: the record is kept.
+  std::string expected;
+};
+
+void PrintTo(const LogDamage& damage, std::ostream* out) { *out << damage.name; }
+
+constexpr int kDamagedRunFiles = 6;
+
+std::string FileName(int i) { return "f" + std::to_string(i) + ".txt"; }
+
+void FlipByte(const std::string& path, off_t at) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(at);
+  const char byte = static_cast<char>(file.get());
+  file.seekp(at);
+  file.put(static_cast<char>(byte ^ 0x10));
+}
+
+void CutAt(const std::string& path, off_t size) { fs::resize_file(path, static_cast<std::uintmax_t>(size)); }
+
+// As a run killed before its end leaves its record: no closing record, no size.
+void ForgetTheEnd(UndoTest& t, const std::string& log) {
+  CutAt(log, t.spans.back().end);
+  fs::remove(fs::path(log).parent_path() / "size");
+}
+
+off_t MiddleOfPending(const UndoTest& t, int i) { return (t.spans[i].begin + t.spans[i].done) / 2; }
+off_t MiddleOfDone(const UndoTest& t, int i) { return (t.spans[i].done + t.spans[i].end) / 2; }
+
+const LogDamage kLogDamages[] = {
+    {"a byte flipped in the header", [](UndoTest&, const std::string& log) { FlipByte(log, 3); }, "DDDDDDK"},
+    {"a byte flipped in a pending record",
+     [](UndoTest& t, const std::string& log) { FlipByte(log, MiddleOfPending(t, 2)); }, "rrDrrrK"},
+    {"a byte flipped in a done record", [](UndoTest& t, const std::string& log) { FlipByte(log, MiddleOfDone(t, 3)); },
+     "rrrPrrK"},
+    {"a byte flipped in a record's length",
+     [](UndoTest& t, const std::string& log) { FlipByte(log, t.spans[4].begin + 5); }, "rrrrDrK"},
+    {"two records damaged far apart",
+     [](UndoTest& t, const std::string& log) {
+       FlipByte(log, MiddleOfPending(t, 1));
+       FlipByte(log, MiddleOfDone(t, 4));
+     },
+     "rDrrPrK"},
+    {"the first record damaged",
+     [](UndoTest& t, const std::string& log) { FlipByte(log, MiddleOfPending(t, 0)); }, "DrrrrrK"},
+    {"the log cut in half", [](UndoTest& t, const std::string& log) { CutAt(log, MiddleOfPending(t, 3)); },
+     "rrrDDDK"},
+    {"the log cut after a done record", [](UndoTest& t, const std::string& log) { CutAt(log, t.spans[2].end); },
+     "rrrDDDK"},
+    {"the log cut between a pending record and its done record",
+     [](UndoTest& t, const std::string& log) { CutAt(log, t.spans[3].done); }, "rrrPDDK"},
+    {"the log of a killed run cut in half",
+     [](UndoTest& t, const std::string& log) {
+       ForgetTheEnd(t, log);
+       CutAt(log, MiddleOfDone(t, 2));
+     },
+     "rrPDDDK"},
+    // The torn entry's pending record says what its save wrote: given back.
+    {"a killed run's last record torn by the crash",
+     [](UndoTest& t, const std::string& log) {
+       ForgetTheEnd(t, log);
+       CutAt(log, MiddleOfDone(t, 5));
+     },
+     "rrrrrr"},
+    {"zeros after a killed run's last record, as a power loss leaves them",
+     [](UndoTest& t, const std::string& log) {
+       ForgetTheEnd(t, log);
+       std::ofstream(log, std::ios::app | std::ios::binary) << std::string(100, '\0');
+     },
+     "rrrrrr"},
+};
+
+// The undo's report and the tree as the expectation says them.
+std::string ExpectedAfterDamage(const std::string& expected) {
+  std::string report, files;
+  const bool damaged = expected.find_first_of("PD") != std::string::npos;
+  if (damaged) report += "damaged log <state>/runs/1/entries\n";
+  for (int i = 0; i < kDamagedRunFiles; ++i) {
+    switch (expected[i]) {
+      case 'r': report += FileName(i) + ": restored\n"; break;
+      case 'P': report += FileName(i) + ": record damaged\n"; break;
+      case 'D': report += "<state>/runs/1/old/0/" + std::to_string(i) + ": record damaged\n"; break;
+    }
+  }
+  if (expected.ends_with('K')) report += "record kept\n";
+  for (int i = 0; i < kDamagedRunFiles; ++i)
+    files += FileName(i) + ": " + (expected[i] == 'r' ? "old " : "new ") + std::to_string(i) + "\n";
+  return report + files;
+}
+
+class UndoOfDamagedLog : public UndoTest, public ::testing::WithParamInterface<LogDamage> {};
+
+TEST_P(UndoOfDamagedLog, NamesEveryEntryItCannotReadAndKeepsTheRecord) {
+  std::vector<FileChange> changes;
+  for (int i = 0; i < kDamagedRunFiles; ++i)
+    changes.push_back({FileName(i), "old " + std::to_string(i), "new " + std::to_string(i),
+                       i % 2 ? SaveWay::InPlace : SaveWay::ByRename});
+  PrepareAndRecord(changes);
+  GetParam().damage(*this, StatePath() + "/runs/1/entries");
+
+  EXPECT_EQ(UndoThenTree(), ExpectedAfterDamage(GetParam().expected));
+  EXPECT_EQ(UndoRecord::HasUndoableRun(), GetParam().expected.ends_with('K'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, UndoOfDamagedLog, ::testing::ValuesIn(kLogDamages),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST_F(UndoTest, ADamagedNewestRunIsReportedAndNoOlderRunUndoneInItsPlace) {
+  std::vector<FileChange> first;
+  for (int i = 0; i < 6; ++i) first.push_back({FileName(i), "old", "first"});
+  PrepareAndRecord(first);
+  RecordRun({{"f0.txt", "first", "second"}});
+  FlipByte(StatePath() + "/runs/2/entries", 2);
+  const std::string tree = TreeText();
+
+  const std::string report =
+      "damaged log <state>/runs/2/entries\n<state>/runs/2/old/0/0: record damaged\nrecord kept\n";
+  EXPECT_EQ(Undo(), report);
+  EXPECT_EQ(TreeText(), tree);
+  EXPECT_EQ(Undo(), report) << "the damaged run stays in the way until it is dealt with";
+  EXPECT_EQ(TreeText(), tree);
+}
+
+TEST_F(UndoTest, ARunCutOffBeforeItsLogWasBegunIsPassedOverSilently) {
+  tree.Write("a.txt", "old");
+  RecordRun({{"a.txt", "old", "new"}});
+  // A later run killed while it wrote its log's header.
+  fs::create_directories(StatePath() + "/runs/2/old");
+  std::ofstream(StatePath() + "/runs/2/entries") << "numu";
+  EXPECT_EQ(Undo(), "a.txt: restored\n");
+}
+
+TEST_F(UndoTest, AFileChangedAfterTheCheckIsNotOverwritten) {
+  tree.Write("a.txt", "old");
+  RecordRun({{"a.txt", "old", "new"}});
+  run::UndoHooks hooks = Hooks();
+  // Another program writes the file between the undo's check and its save.
+  hooks.restore = [&](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
+                      const platform::FileIdentity& checked, std::string_view oldContent,
+                      platform::SaveWitness* witness) {
+    tree.Write("a.txt", "edited");
+    run::RestoreBySafeSave(folder, name, displayPath, checked, oldContent, witness);
+  };
+  const run::UndoOutcome outcome = run::UndoLastRun(hooks);
+  ASSERT_EQ(outcome.files.size(), 1u);
+  EXPECT_EQ(outcome.files[0].result, run::UndoResult::RestoreFailed);
+  EXPECT_EQ(outcome.files[0].message, platform::CannotCreateMessage(tree / "a.txt"));
+  EXPECT_EQ(tree.Read("a.txt"), "edited");
+  EXPECT_TRUE(UndoRecord::HasUndoableRun());
 }
 
 TEST_F(UndoTest, KeepsTheLastTenRuns) {
@@ -291,10 +465,9 @@ TEST_F(UndoTest, ARunRecordedWithAllOldContentsInOneFolderIsStillUndone) {
   for (const char* n : {"0", "1"}) fs::rename(run + "/old/0/" + n, run + "/old/" + n + ".moved");
   fs::remove(run + "/old/0");
   for (const char* n : {"0", "1"}) fs::rename(run + "/old/" + n + ".moved", run + "/old/" + n);
-  std::fstream log(run + "/entries", std::ios::in | std::ios::out | std::ios::binary);
-  log.seekp(7);
-  log.put('1');
-  log.close();
+  // Their records had no marker.
+  const std::string log = ReplaceAll(ReplaceAll(ReadFile(run + "/entries"), "\xA7NuR", ""), "numundo3", "numundo1");
+  std::ofstream(run + "/entries", std::ios::trunc | std::ios::binary) << log;
   EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb/c.txt: restored\na.txt: old a\nb/c.txt: old c\n");
 }
 

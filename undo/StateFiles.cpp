@@ -63,9 +63,12 @@ bool CopyAll(int from, int to, off_t size) {
   return CopyInKernel(from, in, to, out, size) && (in == size || CopyByHand(from, in, to, out, size));
 }
 
-std::optional<std::string> ReadAll(int fd) {
+std::optional<std::string> ReadAll(int fd, std::size_t expected) {
   std::string bytes;
-  std::string chunk(std::size_t{1} << 16, '\0');
+  bytes.reserve(expected);
+  // One read for the whole of what is expected, one more to see the end.
+  const std::size_t first = expected > 0 ? expected + 1 : std::size_t{1} << 16;
+  std::string chunk(std::min(first, std::size_t{1} << 20), '\0');
   for (;;) {
     const ssize_t n = Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
     if (n < 0) return std::nullopt;

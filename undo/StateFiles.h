@@ -35,7 +35,9 @@ bool WriteAll(int fd, std::string_view bytes);
 // The first `size` bytes of from into the empty file to; false when fewer
 // arrive or a write fails.
 bool CopyAll(int from, int to, off_t size);
-std::optional<std::string> ReadAll(int fd);
+// Everything from the descriptor's position to the end; `expected`, when
+// the caller knows about how much that is, sizes the first read.
+std::optional<std::string> ReadAll(int fd, std::size_t expected = 0);
 // The bytes held below a folder entry (by file size, as the user counts).
 std::uint64_t TreeSize(int at, const std::string& name);
 // Removes the entry and all below it; true when it is gone. Stops early,

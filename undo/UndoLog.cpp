@@ -2,15 +2,26 @@
 
 #include "base/Checksum.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace run {
 namespace {
 
 constexpr std::string_view kFlatMagic = "numundo1";
 constexpr std::string_view kGroupedMagic = "numundo2";
+constexpr std::string_view kMarkedMagic = "numundo3";
+static_assert(kGroupedMagic.size() == kFlatMagic.size() && kMarkedMagic.size() == kFlatMagic.size());
 
-enum class RecordKind : std::uint8_t { Pending = 1, Done = 2 };
+// Begins every record of a marked log, so that the reader finds the next
+// record after damage.
+constexpr std::string_view kMarker = "\xA7NuR";
+
+enum class RecordKind : std::uint8_t { Pending = 1, Done = 2, End = 3 };
+
+// How the log's records are wrapped.
+enum class Framing { Plain, Marked };
 
 class Encoder {
  public:
@@ -23,9 +34,10 @@ class Encoder {
     bytes_ += text;
     return *this;
   }
-  // The record framed: length, checksum, then the payload.
+  // The record framed: marker, length, checksum, then the payload.
   std::string Framed() const {
     Encoder frame;
+    frame.bytes_ = kMarker;
     frame.Number(bytes_.size()).Number(platform::ChecksumOf(bytes_));
     return frame.bytes_ + bytes_;
   }
@@ -91,44 +103,150 @@ RecordedFile DecodePending(Decoder& d) {
   return file;
 }
 
-// The done entries of the log's records, in the order they were begun; the
-// others into pending.
-std::vector<RecordedFile> DoneFiles(std::string_view records, std::vector<RecordedFile>& pending) {
-  Decoder frames(records);
-  std::vector<RecordedFile> begun;
-  std::map<std::uint64_t, std::size_t> positions;  // index → place in begun
-  std::vector<bool> done;
-  while (!frames.empty()) {
-    const std::uint64_t size = frames.Number();
-    const std::uint64_t sum = frames.Number();
-    const std::string_view payload = frames.Take(size);
-    if (!frames.ok() || platform::ChecksumOf(payload) != sum) break;
-    Decoder d(payload);
-    const auto kind = static_cast<RecordKind>(d.Number());
-    if (kind == RecordKind::Pending) {
-      RecordedFile file = DecodePending(d);
-      if (!d.ok() || positions.count(file.index)) break;
-      positions[file.index] = begun.size();
-      begun.push_back(std::move(file));
-      done.push_back(false);
-    } else if (kind == RecordKind::Done) {
-      const auto at = positions.find(d.Number());
-      const auto newSize = static_cast<off_t>(d.Number());
-      const std::uint64_t newSum = d.Number();
-      if (!d.ok() || at == positions.end()) break;
-      begun[at->second].newSize = newSize;
-      begun[at->second].newChecksum = newSum;
-      begun[at->second].newContentKnown = true;
-      done[at->second] = true;
-    } else {
+// One record read from the log.
+struct Record {
+  RecordKind kind = RecordKind::Pending;
+  std::uint64_t number = 0;  // the entry's index; the entry count of an end
+  RecordedFile file;         // pending: the entry; done: its new size and checksum
+};
+
+std::optional<Record> DecodeRecord(std::string_view payload) {
+  Decoder d(payload);
+  Record record;
+  record.kind = static_cast<RecordKind>(d.Number());
+  switch (record.kind) {
+    case RecordKind::Pending:
+      record.file = DecodePending(d);
+      record.number = record.file.index;
       break;
+    case RecordKind::Done:
+      record.number = d.Number();
+      record.file.newSize = static_cast<off_t>(d.Number());
+      record.file.newChecksum = d.Number();
+      break;
+    case RecordKind::End: record.number = d.Number(); break;
+    default: return std::nullopt;
+  }
+  if (!d.ok()) return std::nullopt;
+  return record;
+}
+
+// The whole record at the start of `bytes`, and its length in the log;
+// nullopt when they do not begin with one.
+std::optional<std::pair<Record, std::size_t>> RecordAt(std::string_view bytes, Framing framing) {
+  const std::size_t markerSize = framing == Framing::Marked ? kMarker.size() : 0;
+  if (framing == Framing::Marked && !bytes.starts_with(kMarker)) return std::nullopt;
+  Decoder frame(bytes.substr(markerSize));
+  const std::uint64_t size = frame.Number();
+  const std::uint64_t sum = frame.Number();
+  const std::string_view payload = frame.Take(size);
+  if (!frame.ok() || platform::ChecksumOf(payload) != sum) return std::nullopt;
+  auto record = DecodeRecord(payload);
+  if (!record) return std::nullopt;
+  return std::pair{std::move(*record), markerSize + 16 + payload.size()};
+}
+
+// Where the next whole record after damage at `from` begins; npos when none
+// does. Plain records carry no marker to look for.
+std::size_t NextRecord(std::string_view log, std::size_t from, Framing framing) {
+  if (framing == Framing::Plain) return std::string_view::npos;
+  for (std::size_t at = log.find(kMarker, from + 1); at != std::string_view::npos; at = log.find(kMarker, at + 1))
+    if (RecordAt(log.substr(at), framing)) return at;
+  return std::string_view::npos;
+}
+
+// The records in the order the run wrote them, with what lay between them.
+class LogReading {
+ public:
+  LogReading(const RunTraces& traces, Framing framing)
+      : kept_(traces.oldContents.begin(), traces.oldContents.end()),
+        sizeWritten_(framing == Framing::Marked && traces.sizeWritten) {}
+
+  void Read(std::string_view records, Framing framing) {
+    std::size_t at = 0;
+    while (at < records.size()) {
+      if (auto record = RecordAt(records.substr(at), framing)) {
+        Take(std::move(record->first));
+        at += record->second;
+        continue;
+      }
+      at = NextRecord(records, at, framing);
+      if (at == std::string_view::npos) break;  // the tail: see below
+      Damage();
+    }
+    // A log that stops before the run did lost its end, whatever the
+    // bytes there; otherwise they are what a crash tore.
+    if (CutShort()) Damage();
+  }
+
+  LogContents Contents(OldLayout layout) && {
+    LogContents contents;
+    contents.layout = layout;
+    contents.ended = endCount_.has_value();
+    for (auto& [index, file] : begun_) {
+      if (done_.count(index))
+        contents.done.push_back(std::move(file));
+      else if (suspects_.count(index))
+        contents.damaged.push_back({index, std::move(file)});
+      else
+        contents.pending.push_back(std::move(file));
+    }
+    // Entries whose pending record is lost. Only one with a done record or
+    // an old content kept can have had its file saved.
+    std::set<std::uint64_t> lost = doneWithoutPending_;
+    for (const std::uint64_t index : kept_)
+      if (!begun_.count(index)) lost.insert(index);
+    for (const std::uint64_t index : lost) contents.damaged.push_back({index, std::nullopt});
+    std::sort(contents.damaged.begin(), contents.damaged.end(),
+              [](const DamagedEntry& a, const DamagedEntry& b) { return a.index < b.index; });
+    return contents;
+  }
+
+ private:
+  void Take(Record record) {
+    switch (record.kind) {
+      case RecordKind::Pending:
+        if (begun_.count(record.number)) break;
+        numbersSeen_ = std::max(numbersSeen_, record.number + 1);
+        lastBegun_ = record.number;
+        begun_.emplace(record.number, std::move(record.file));
+        break;
+      case RecordKind::Done:
+        numbersSeen_ = std::max(numbersSeen_, record.number + 1);
+        if (const auto at = begun_.find(record.number); at != begun_.end()) {
+          at->second.newSize = record.file.newSize;
+          at->second.newChecksum = record.file.newChecksum;
+          at->second.newContentKnown = true;
+          done_.insert(record.number);
+        } else {
+          doneWithoutPending_.insert(record.number);
+        }
+        break;
+      case RecordKind::End: endCount_ = record.number; break;
     }
   }
-  std::vector<RecordedFile> files;
-  for (std::size_t i = 0; i < begun.size(); ++i)
-    (done[i] ? files : pending).push_back(std::move(begun[i]));
-  return files;
-}
+
+  // Damage after the last pending record read: its done record may be what
+  // was lost, if its file could have been saved (its old content is kept).
+  void Damage() {
+    if (lastBegun_ && kept_.count(*lastBegun_)) suspects_.insert(*lastBegun_);
+  }
+
+  bool CutShort() const {
+    if (endCount_) return false;
+    return sizeWritten_ || (!kept_.empty() && *kept_.rbegin() >= numbersSeen_);
+  }
+
+  std::set<std::uint64_t> kept_;
+  bool sizeWritten_;
+  std::map<std::uint64_t, RecordedFile> begun_;
+  std::set<std::uint64_t> done_;
+  std::set<std::uint64_t> doneWithoutPending_;
+  std::set<std::uint64_t> suspects_;
+  std::uint64_t numbersSeen_ = 0;
+  std::optional<std::uint64_t> lastBegun_;
+  std::optional<std::uint64_t> endCount_;
+};
 
 }  // namespace
 
@@ -140,7 +258,7 @@ std::string OldContentName(OldLayout layout, std::uint64_t index) {
   return "old/" + OldGroupName(index) + "/" + OldEntryName(index);
 }
 
-std::string LogHeader() { return std::string(kGroupedMagic); }
+std::string LogHeader() { return std::string(kMarkedMagic); }
 
 std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum,
                           off_t newSize, std::uint64_t newSum) {
@@ -158,17 +276,31 @@ std::string DoneRecord(std::uint64_t index, off_t newSize, std::uint64_t newSum)
   return e.Framed();
 }
 
-std::optional<LogContents> ReadLog(std::string_view log) {
-  LogContents contents;
-  if (log.starts_with(kGroupedMagic))
-    contents.layout = OldLayout::Grouped;
-  else if (log.starts_with(kFlatMagic))
-    contents.layout = OldLayout::Flat;
-  else
+std::string EndRecord(std::uint64_t entries) {
+  Encoder e;
+  e.Number(static_cast<std::uint64_t>(RecordKind::End)).Number(entries);
+  return e.Framed();
+}
+
+bool IsUnbegunLog(std::string_view log) {
+  return log.size() < kMarkedMagic.size() && kMarkedMagic.starts_with(log);
+}
+
+std::optional<LogContents> ReadLog(std::string_view log, const RunTraces& traces) {
+  OldLayout layout = OldLayout::Grouped;
+  Framing framing = Framing::Marked;
+  if (log.starts_with(kMarkedMagic)) {
+  } else if (log.starts_with(kGroupedMagic)) {
+    framing = Framing::Plain;
+  } else if (log.starts_with(kFlatMagic)) {
+    layout = OldLayout::Flat;
+    framing = Framing::Plain;
+  } else {
     return std::nullopt;
-  static_assert(kGroupedMagic.size() == kFlatMagic.size());
-  contents.done = DoneFiles(log.substr(kGroupedMagic.size()), contents.pending);
-  return contents;
+  }
+  LogReading reading(traces, framing);
+  reading.Read(log.substr(kMarkedMagic.size()), framing);
+  return std::move(reading).Contents(layout);
 }
 
 }  // namespace run

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <tuple>
 
 using platform::CannotCreateMessage;
 using platform::Failure;
@@ -284,8 +285,10 @@ void UndoRecord::KeepWithinLimits() {
 
 void UndoRecord::EndRun() {
   if (!runFd_) return;
-  // The run's size, so that pruning need not look at every file it kept.
-  if (anyDone_) {
+  // The closing record, then the run's size, so that pruning need not look
+  // at every file it kept. The size says the run ended, so it is written
+  // only behind a closing record.
+  if (anyDone_ && AppendEnd()) {
     const platform::FileDescriptor size(::openat(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (size) WriteAll(size.get(), std::to_string(storedBytes_));
   }
@@ -296,6 +299,16 @@ void UndoRecord::EndRun() {
   earlierRuns_.reset();
   if (!anyDone_ && !keepRun_) Discard(sequence_);
   Prune();
+}
+
+bool UndoRecord::AppendEnd() {
+  if (!logFd_) return false;
+  try {
+    Append(EndRecord(nextIndex_));
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 // Keeps the newest runs within the limits; the newest one whatever its size.
@@ -312,26 +325,98 @@ void UndoRecord::Prune() {
   for (std::size_t i = fitting; i < earlier; ++i) Discard(sequenceOf(i));
 }
 
+namespace {
+
+std::optional<std::uint64_t> NumberOf(std::string_view name) {
+  if (name == "0") return 0;
+  return SequenceOf(name);
+}
+
+// The entries that have an old content in the run's folder, in either
+// layout, and the layout its folders show.
+std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
+  std::vector<std::uint64_t> indices;
+  OldLayout layout = OldLayout::Grouped;
+  const platform::FileDescriptor old = OpenAt(runFd, "old", kFolderFlags);
+  if (!old) return {indices, layout};
+  ForEachEntry(old.get(), [&](const std::string& name) {
+    const auto number = NumberOf(name);
+    struct stat st;
+    if (!number || ::fstatat(old.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+      indices.push_back(*number);
+      layout = OldLayout::Flat;
+      return;
+    }
+    const platform::FileDescriptor group = S_ISDIR(st.st_mode) ? OpenAt(old.get(), name, kFolderFlags) : platform::FileDescriptor();
+    if (!group) return;
+    ForEachEntry(group.get(), [&](const std::string& entry) {
+      if (const auto at = NumberOf(entry); at && *at < kOldGroupSize) indices.push_back(*number * kOldGroupSize + *at);
+    });
+  });
+  std::sort(indices.begin(), indices.end());
+  return {indices, layout};
+}
+
+enum class LogRead { Read, Missing, Failed };
+
+std::pair<LogRead, std::string> ReadLogFile(int runFd) {
+  const platform::FileDescriptor log = OpenAt(runFd, "entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (!log) return {errno == ENOENT ? LogRead::Missing : LogRead::Failed, ""};
+  std::optional<std::string> bytes = ReadAll(log.get());
+  if (!bytes) return {LogRead::Failed, ""};
+  return {LogRead::Read, std::move(*bytes)};
+}
+
+}  // namespace
+
 std::optional<RecordedRun> UndoRecord::NewestRun() {
   std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     if (runFd_ && *it == sequence_) continue;  // the run this object records
-    RecordedRun run{*it, OldLayout::Grouped, {}, {}};
-    const platform::FileDescriptor log = OpenAt(runsFd_.get(), RunName(*it) + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
-    if (const auto contents = bytes ? ReadLog(*bytes) : std::nullopt) {
-      run.layout = contents->layout;
-      run.files = contents->done;
-      run.pending = PendingWithNewContent(*contents);
-    }
-    if (!run.files.empty() || !run.pending.empty()) return run;
-    Discard(*it);  // nothing in it was ever finished
+    if (auto run = ReadRun(*it)) return run;
+    Discard(*it);  // cut off before any file was saved
   }
   return std::nullopt;
 }
 
+// The run as its folder holds it; nullopt when it holds nothing to undo.
+std::optional<RecordedRun> UndoRecord::ReadRun(std::uint64_t sequence) {
+  RecordedRun run{sequence, OldLayout::Grouped, {}, {}, {}, false};
+  const platform::FileDescriptor runFd = OpenAt(runsFd_.get(), RunName(sequence), kFolderFlags);
+  if (!runFd) return std::nullopt;  // not a run's folder
+  RunTraces traces;
+  OldLayout shown;
+  std::tie(traces.oldContents, shown) = OldContentsIn(runFd.get());
+  traces.sizeWritten = ::faccessat(runFd.get(), kSizeName, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+  const auto [read, bytes] = ReadLogFile(runFd.get());
+  const bool unbegun = read == LogRead::Missing || (read == LogRead::Read && IsUnbegunLog(bytes));
+  if (unbegun && traces.oldContents.empty()) return std::nullopt;
+  const std::optional<LogContents> contents = read == LogRead::Read ? ReadLog(bytes, traces) : std::nullopt;
+  if (!contents) {
+    run.logUnreadable = true;
+    run.layout = shown;
+    for (const std::uint64_t index : traces.oldContents) run.damaged.push_back({index, std::nullopt});
+    return run;
+  }
+  run.layout = contents->layout;
+  run.files = contents->done;
+  run.pending = PendingWithNewContent(*contents);
+  run.damaged = contents->damaged;
+  if (run.files.empty() && run.pending.empty() && run.damaged.empty()) return std::nullopt;
+  return run;
+}
+
 std::string UndoRecord::OldContentPath(const RecordedRun& run, const RecordedFile& file) const {
-  return Join(folder_, "runs/" + RunName(run.sequence) + "/" + OldContentName(run.layout, file.index));
+  return OldContentPath(run, file.index);
+}
+
+std::string UndoRecord::OldContentPath(const RecordedRun& run, std::uint64_t index) const {
+  return Join(folder_, "runs/" + RunName(run.sequence) + "/" + OldContentName(run.layout, index));
+}
+
+std::string UndoRecord::LogPath(const RecordedRun& run) const {
+  return Join(folder_, "runs/" + RunName(run.sequence) + "/entries");
 }
 
 std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
@@ -339,13 +424,29 @@ std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const 
   const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
-  std::optional<std::string> bytes = ReadAll(fd.get());
+  std::optional<std::string> bytes = ReadAll(fd.get(), static_cast<std::size_t>(file.oldSize));
   if (!bytes || static_cast<off_t>(bytes->size()) != file.oldSize) return std::nullopt;
   if (platform::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
   return bytes;
 }
 
+bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folderFd, const std::string& name) {
+  const std::uint64_t group = index / kOldGroupSize;
+  if (!undoneGroupFd_ || undoneSequence_ != run.sequence || undoneGroup_ != group) {
+    undoneGroupFd_ = platform::FileDescriptor();
+    const std::string undone = RunName(run.sequence) + "/undone";
+    if (!MakeFolderAt(runsFd_.get(), undone) || !MakeFolderAt(runsFd_.get(), undone + "/" + OldGroupName(index)))
+      return false;
+    undoneGroupFd_ = OpenAt(runsFd_.get(), undone + "/" + OldGroupName(index), kFolderFlags);
+    if (!undoneGroupFd_) return false;
+    undoneSequence_ = run.sequence;
+    undoneGroup_ = group;
+  }
+  return ::renameat(folderFd, name.c_str(), undoneGroupFd_.get(), OldEntryName(index).c_str()) == 0;
+}
+
 void UndoRecord::DropRun(const RecordedRun& run) {
+  undoneGroupFd_ = platform::FileDescriptor();
   if (!Discard(run.sequence)) Fail();
 }
 

@@ -7,12 +7,15 @@
 //   runs/<sequence>/entries   append-only log of the run's files
 //   runs/<sequence>/old/<g>/<i>  the old content of the log's entry
 //                             128 g + i (older runs: old/<n>)
+//   runs/<sequence>/size      what the run keeps, written at its end
+//   runs/<sequence>/undone/<g>/<i>  what an undo's restore of entry
+//                             128 g + i replaced, removed with the run
 //   trash/                    dropped runs, emptied by the sweeper
 // A log record is written whole or, after a crash, torn at the end of the
-// log, where the reader stops. An entry becomes restorable by a later
-// "done" record, appended once the file's save has succeeded; one that a
-// dead save left pending, when its file is what the entry says that save
-// was to write and the slot holds the old content.
+// log. An entry becomes restorable by a later "done" record, appended once
+// the file's save has succeeded; one that a dead save left pending, when
+// its file is what the entry says that save was to write and the slot
+// holds the old content. UndoLog.h tells a torn end from damage.
 
 #include <sys/types.h>
 
@@ -31,10 +34,15 @@ namespace run {
 struct RecordedRun {
   std::uint64_t sequence = 0;
   OldLayout layout = OldLayout::Grouped;
-  std::vector<RecordedFile> files;  // done entries, in the order recorded
+  std::vector<RecordedFile> files;    // done entries, in the order recorded
   // Entries never done whose log says what the save was to write: a save
   // that died, or failed, after it had put the new file in place.
   std::vector<RecordedFile> pending;
+  std::vector<DamagedEntry> damaged;  // entries the log cannot vouch for
+  // The log cannot be read at all: nothing in it is trusted, and damaged
+  // holds an entry for each old content kept.
+  bool logUnreadable = false;
+  bool Damaged() const { return logUnreadable || !damaged.empty(); }
 };
 
 // Where one file's old content goes. Borrowed from the record that made it;
@@ -121,14 +129,24 @@ class UndoRecord {
 
   // --- Undoing ---
 
-  // The newest run with a done entry; runs without one are removed on the
-  // way. nullopt when there is none.
+  // The newest run: the undo takes back this one or none. Runs that hold
+  // nothing to undo (no done entry, no damage: cut off before any file
+  // was saved) are removed on the way; a damaged run is returned as it is,
+  // so that the undo reports it instead of reaching past it. nullopt when
+  // there is no run.
   std::optional<RecordedRun> NewestRun();
   // The old content of a recorded file; nullopt when the record's copy is
   // missing or is not what was recorded.
   std::optional<std::string> OldContent(const RecordedRun& run, const RecordedFile& file) const;
-  // The path of a file's old content, for messages.
+  // The path of an entry's old content, for messages.
   std::string OldContentPath(const RecordedRun& run, const RecordedFile& file) const;
+  std::string OldContentPath(const RecordedRun& run, std::uint64_t index) const;
+  // The path of the run's log, for messages.
+  std::string LogPath(const RecordedRun& run) const;
+  // Moves the file `name` in folderFd, which an undo's restore of entry
+  // `index` replaced, into the run's folder (undone/), to go with it.
+  // False when it cannot.
+  bool SetAside(const RecordedRun& run, std::uint64_t index, int folderFd, const std::string& name);
   // Removes a run's record. Failure naming the state folder when it cannot.
   void DropRun(const RecordedRun& run);
 
@@ -154,6 +172,8 @@ class UndoRecord {
 
   [[noreturn]] void Fail() const;
   void Append(const std::string& record);
+  bool AppendEnd();
+  std::optional<RecordedRun> ReadRun(std::uint64_t sequence);
   int GroupFolderFor(std::uint64_t index);
   void KeepWithinLimits();
   void Prune();
@@ -164,6 +184,10 @@ class UndoRecord {
   platform::FileDescriptor lockFd_;
   platform::FileDescriptor runsFd_;
   platform::FileDescriptor trashFd_;
+  // Where the undo of run undoneSequence_ sets files aside: its current group.
+  std::uint64_t undoneSequence_ = 0;
+  std::uint64_t undoneGroup_ = 0;
+  platform::FileDescriptor undoneGroupFd_;
   std::uint64_t trashCount_ = 0;
   // The run being recorded.
   std::uint64_t sequence_ = 0;

@@ -5,7 +5,7 @@
 # When a script fails, what the program said (app.log), how it ended, and a
 # backtrace from its core when it died of a signal, are printed and kept
 # below the build's Testing folder before the scratch folder goes.
-for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || exit 77; done
+for tool in Xvfb xdotool xdpyinfo; do command -v "$tool" >/dev/null || exit 77; done
 
 work=$(mktemp -d /tmp/numoria-e2e.XXXXXX)
 xvfb= app= program=
@@ -50,18 +50,29 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The display's number, once Xvfb is ready for clients (it writes the number
-# then); a busy machine may take a while.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 600); do
-  grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended before it was ready"
-  sleep 0.1
+# Starts Xvfb on a free display and waits until it is ready for clients (it
+# writes the display's number then; a busy machine may take a while). Two
+# servers started at once can both pick the same number, and one of them
+# then ends: that one is started again.
+start_xvfb() {
+  : >"$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 1 600); do
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb was not ready within 60 s"
+  xdpyinfo -display ":$(tr -d '[:space:]' <"$work/display")" >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null
+}
+for attempt in 1 2 3 4 5; do
+  start_xvfb && break
+  kill "$xvfb" 2>/dev/null
+  [ "$attempt" = 5 ] && fail "Xvfb ended before it was ready, five times"
 done
-grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb was not ready within 60 s"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
