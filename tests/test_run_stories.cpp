@@ -3,6 +3,7 @@
 // Against a small host, without the window.
 
 #include "tests/StoryHost.h"
+#include "tests/TestNames.h"
 
 #include <sys/stat.h>
 
@@ -90,11 +91,7 @@ TEST_P(RunStories, EndAsTold) {
   EXPECT_TRUE(host.CommandsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(, RunStories, ::testing::ValuesIn(kStories), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(, RunStories, ::testing::ValuesIn(kStories), testing_support::NameFromDescription());
 
 TEST(RunStoryFailures, AFailureEndsTheRunWithoutSummaryAndTheNextRunStartsAtOnce) {
   ScratchDir dir;

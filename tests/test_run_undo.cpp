@@ -8,6 +8,9 @@
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 #include "tests/SyscallKill.h"
+#include "tests/TestNames.h"
+#include "text/CodePage.h"
+#include "undo/RecordSweeper.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -327,12 +330,7 @@ TEST_P(RunUndoKilled, TheNextUndoRecoversItsLeftoversAndFinishesTheJob) {
   EXPECT_FALSE(run::Replacement::CanUndo());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kills, RunUndoKilled, ::testing::ValuesIn(kKilledUndos), [](const auto& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kills, RunUndoKilled, ::testing::ValuesIn(kKilledUndos), testing_support::NameFromDescription());
 
 TEST_F(RunUndo, AFileThatCannotBeGivenBackKeepsTheRecordForTheNextUndo) {
   tree.Write("a.txt", "x");
@@ -490,7 +488,7 @@ TEST_P(RunUndoWithoutExchange, SavesByRenameOverTheFileAndTheUndoGivesTheOldByte
 INSTANTIATE_TEST_SUITE_P(, RunUndoWithoutExchange,
                          ::testing::Values(RefusedExchange{"EINVAL", EINVAL}, RefusedExchange{"ENOSYS", ENOSYS},
                                            RefusedExchange{"EOPNOTSUPP", EOPNOTSUPP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::NameFromDescription());
 
 TEST_F(RunUndo, AnExchangeThatFailsForAnotherReasonFailsTheSaveAndLeavesTheFile) {
   tree.Write("a.txt", "x");

@@ -258,6 +258,27 @@ TEST(TextBufferObservers, TheBufferMayGoFirst) {
   EXPECT_EQ(observer.changes, 1);  // and the subscription's end touches nothing
 }
 
+// An observer that ends its own subscription while it is told: the next
+// one is still told, and the one that left is not told again.
+TEST(TextBufferObservers, OneThatLeavesWhileToldDoesNotHideTheNext) {
+  TextBuffer buffer;
+  struct Leaving : TextBufferObserver {
+    void BufferChanged(BufferChange) override {
+      ++changes;
+      subscription = {};
+    }
+    TextBuffer::Subscription subscription;
+    int changes = 0;
+  } leaving;
+  CountingObserver next;
+  leaving.subscription = buffer.Subscribe(leaving);
+  auto keep = buffer.Subscribe(next);
+  buffer.SetText("a");
+  buffer.SetText("b");
+  EXPECT_EQ(leaving.changes, 1);
+  EXPECT_EQ(next.changes, 2);
+}
+
 // A random walk --------------------------------------------------------------
 
 // The gap buffer against a plain string, in both code pages: every edit,

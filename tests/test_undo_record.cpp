@@ -6,6 +6,7 @@
 
 #include "files/FileStream.h"
 #include "tests/FileFaults.h"
+#include "tests/TestNames.h"
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -151,12 +152,7 @@ TEST_P(UndoAfterRun, RestoresExactlyWhatIsStillAsTheRunLeftIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stories, UndoAfterRun, ::testing::ValuesIn(kAfterRuns),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         testing_support::NameFromDescription());
 
 TEST_F(UndoTest, EachFileIsShownAndEventsPumpedBeforeItIsRestored) {
   PrepareAndRecord(kRun);
@@ -351,12 +347,7 @@ TEST_P(UndoOfDamagedLog, NamesEveryEntryItCannotReadAndKeepsTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, UndoOfDamagedLog, ::testing::ValuesIn(kLogDamages),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         testing_support::NameFromDescription());
 
 TEST_F(UndoTest, ADamagedNewestRunIsReportedAndNoOlderRunUndoneInItsPlace) {
   std::vector<FileChange> first;
@@ -549,7 +540,7 @@ TEST_P(UndoWithDamagedSize, TheRunIsMeasuredByItsFilesAndTheRecordGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, UndoWithDamagedSize, ::testing::ValuesIn(kDamagedSizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::NameFromDescription());
 
 // A trash as an interrupted program or the user may leave it: a link to a
 // folder outside, a FIFO, a folder the sweeper may not empty (root's, the
@@ -844,12 +835,7 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, StateFolderPlace, ::testing::ValuesIn(kStatePlaces),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         testing_support::NameFromDescription());
 
 TEST(StateFolderMode, AnExistingFolderIsClosedToOthers) {
   ScratchDir scratch;

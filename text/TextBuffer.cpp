@@ -221,9 +221,13 @@ TextBuffer::Subscription TextBuffer::Subscribe(TextBufferObserver& observer) {
 }
 
 void TextBuffer::Notify(BufferChange change) {
-  // By index: an observer may unsubscribe while it is told.
-  auto& list = observers_->list;
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->BufferChanged(change);
+  // By index: an observer may subscribe or unsubscribe while it is told.
+  Observers& observers = *observers_;
+  auto& list = observers.list;
+  ++observers.telling;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i]) list[i]->BufferChanged(change);
+  if (--observers.telling == 0) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 TextBuffer::Subscription::Subscription(std::weak_ptr<Observers> observers, TextBufferObserver* observer)
@@ -246,7 +250,10 @@ TextBuffer::Subscription::~Subscription() { Release(); }
 void TextBuffer::Subscription::Release() {
   if (const auto observers = observers_.lock()) {
     auto& list = observers->list;
-    list.erase(std::remove(list.begin(), list.end(), observer_), list.end());
+    if (observers->telling > 0)
+      std::replace(list.begin(), list.end(), observer_, static_cast<TextBufferObserver*>(nullptr));
+    else
+      list.erase(std::remove(list.begin(), list.end(), observer_), list.end());
   }
   observers_.reset();
   observer_ = nullptr;

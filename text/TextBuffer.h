@@ -42,6 +42,9 @@ class TextBufferObserver {
 class TextBuffer {
   struct Observers {
     std::vector<TextBufferObserver*> list;
+    // While they are told, one that unsubscribes leaves a hole, closed
+    // afterwards, so that the next is still told.
+    int telling = 0;
   };
 
  public:
