@@ -285,7 +285,19 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   const auto written = StatxOf(restorer.get());
   if (!written) CannotCreate(target, "statx");
   const FileIdentity identity = IdentityOf(*written);
-  if (witness) witness->Saved(identity, newSize, sums.whole);
+  if (!witness) return identity;
+  try {
+    witness->Saved(identity, newSize, sums.whole);
+  } catch (...) {
+    // The record could not say the save is done: the old content goes back
+    // from the copy, which stays and is named where even that fails.
+    if (!backup.RestoreInto(restorer.get())) {
+      backup.Keep();
+      Fail(WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), "restore", errno);
+    }
+    witness->TakenBack();
+    throw;
+  }
   return identity;
 }
 

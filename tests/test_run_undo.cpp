@@ -521,22 +521,35 @@ std::string ExecuteWithTheDoneEntryOnAFullDisk(StoryHost& host, const std::strin
   });
 }
 
-class RunUndoFullDisk : public RunUndo, public ::testing::WithParamInterface<Exchange> {};
+// How the save puts the new content in place.
+enum class SavePath { Exchanged, RenamedOver, InPlace };
+
+class RunUndoFullDisk : public RunUndo, public ::testing::WithParamInterface<SavePath> {};
 
 TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
   tree.Write("a.txt", "x one\n");
+  ScratchDir elsewhere;  // a second name makes the save write in place
+  if (GetParam() == SavePath::InPlace) ASSERT_EQ(::link((tree / "a.txt").c_str(), (elsewhere / "a.txt").c_str()), 0);
   StoryHost host;
   Aim(host, tree, "x", "y");
   const std::string failure = ExecuteWithTheDoneEntryOnAFullDisk(
-      host, state / "numoria/runs/1/entries", GetParam() == Exchange::Works ? nullptr : RefusedWith(EINVAL));
+      host, state / "numoria/runs/1/entries", GetParam() == SavePath::RenamedOver ? RefusedWith(EINVAL) : nullptr);
 
   EXPECT_EQ(failure, "ﾌｧｲﾙ " + state / "numoria" + " を作成できません.");
   EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x one\n"}}));
   EXPECT_FALSE(run::Replacement::CanUndo());
 }
 
-INSTANTIATE_TEST_SUITE_P(, RunUndoFullDisk, ::testing::Values(Exchange::Works, Exchange::Refused),
-                         [](const auto& info) { return info.param == Exchange::Works ? "Exchanged" : "RenamedOver"; });
+INSTANTIATE_TEST_SUITE_P(, RunUndoFullDisk,
+                         ::testing::Values(SavePath::Exchanged, SavePath::RenamedOver, SavePath::InPlace),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case SavePath::Exchanged: return "Exchanged";
+                             case SavePath::RenamedOver: return "RenamedOver";
+                             case SavePath::InPlace: return "InPlace";
+                           }
+                           return "";
+                         });
 
 TEST_F(RunUndo, AnOldFileThatCouldNotBeSwappedBackIsNamedThenGoesIntoTheRecordAndComesBack) {
   tree.Write("a.txt", "x one\n");
