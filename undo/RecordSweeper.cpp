@@ -3,6 +3,8 @@
 #include "undo/StateFiles.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,6 +24,16 @@ void Empty(int trashFd, const std::atomic<bool>& stopping) noexcept {
     for (const std::string& name : names) RemoveTree(trashFd, name, &stopping);
   } catch (...) {
   }
+}
+
+// The sweeper works in the background of whatever run comes next: the
+// lowest processor priority, and disk time only when no one else wants it
+// (where the kernel's I/O scheduler honours the idle class).
+void StepAside() noexcept {
+  const auto self = static_cast<id_t>(::gettid());
+  (void)::setpriority(PRIO_PROCESS, self, 19);
+  constexpr int kIoprioWhoProcess = 1, kIoprioClassIdle = 3, kIoprioClassShift = 13;
+  (void)::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(self), kIoprioClassIdle << kIoprioClassShift);
 }
 
 }  // namespace
@@ -68,6 +80,7 @@ void RecordSweeper::Drain() {
 }
 
 void RecordSweeper::Work() noexcept {
+  StepAside();
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (pending_.empty()) {
