@@ -14,6 +14,8 @@
 #include "widgets/Application.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
@@ -87,6 +89,10 @@ int Run(int argc, char** argv) {
               static_cast<long long>(c.SkipCount), PeakRssKiB());
   if (std::getenv("NUMORIA_BENCH_UNDO")) {  // then the undo of that run, timed the same way
     const auto undoStart = std::chrono::steady_clock::now();
+    // The undo asks first: answer OK as soon as its box is up.
+    QTimer::singleShot(0, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Ok)->click();
+    });
     form.UndoRunItemClick(&form);
     const double undo = std::chrono::duration<double>(std::chrono::steady_clock::now() - undoStart).count();
     std::printf("undo: %.3f s\n", undo);
