@@ -44,7 +44,9 @@ cleanup() {
     failure_report 2>&1 | tee "$kept/$(basename "$0" .sh).$$.log" >&2
   fi
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  # A server still ending would remove the socket of the next one to take
+  # its display number: wait until it has gone.
+  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,6 +73,7 @@ start_xvfb() {
 for attempt in 1 2 3 4 5; do
   start_xvfb && break
   kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
   [ "$attempt" = 5 ] && fail "Xvfb ended before it was ready, five times"
 done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
