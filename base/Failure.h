@@ -20,15 +20,28 @@ struct Cause {
   int error = 0;
 };
 
+// What went wrong, for code that acts on it; the message is for the user.
+enum class FailureKind {
+  CannotOpen,       // a file or folder could not be read
+  CannotCreate,     // a file or folder could not be written or made
+  WriteError,       // a write failed part way
+  OverCapacity,     // the text would not fit the working buffer
+  SavedElsewhere,   // another instance is saving the file right now
+  InterruptedSave,  // a dead save left the file for someone to look at
+};
+
 class Failure : public std::runtime_error {
  public:
   // message: UTF-8 text as the user will read it.
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
-  Failure(const std::string& message, Cause cause) : std::runtime_error(message), cause_(std::move(cause)) {}
+  Failure(FailureKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Failure(FailureKind kind, const std::string& message, Cause cause)
+      : std::runtime_error(message), kind_(kind), cause_(std::move(cause)) {}
 
+  FailureKind Kind() const { return kind_; }
   const std::optional<Cause>& cause() const { return cause_; }
 
  private:
+  FailureKind kind_;
   std::optional<Cause> cause_;
 };
 

@@ -16,14 +16,14 @@ namespace {
 
 // A file that holds a NUL is only partly in the buffer.
 void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath) {
-  if (loaded.heldNul) throw Failure(CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
+  if (loaded.heldNul) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
 }
 
 // Makes the loaded text the buffer's, as a load does.
 TLoadedText TakeLoaded(TextBuffer& buffer, FileText file, const FileIdentity& identity) {
   std::string& text = file.text;
   if (text.size() > kWorkingBufferCapacity)
-    throw Failure(MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
+    throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
   TLoadedText loaded{identity, false, file.lineBreaks, file.size, file.checksum};
   if (buffer.Size() == text.size() && buffer.Text() == text) {
     buffer.ClearUndo();  // a load never leaves an undo into another text

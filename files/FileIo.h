@@ -47,8 +47,8 @@ ssize_t ReadFullyAt(int fd, char* data, std::size_t size, off_t offset);
 WriteOutcome CopyBytes(int from, off_t fromOffset, int to, off_t length);
 
 // Raises message with the failing call and the errno it left.
-[[noreturn]] inline void Fail(const std::string& message, const char* call, int error = errno) {
-  throw Failure(message, Cause{call, error});
+[[noreturn]] inline void Fail(FailureKind kind, const std::string& message, const char* call, int error = errno) {
+  throw Failure(kind, message, Cause{call, error});
 }
 
 }  // namespace platform

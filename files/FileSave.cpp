@@ -33,10 +33,10 @@ struct Target {
 };
 
 [[noreturn]] void Refuse(const Target& target, const char* reason) {
-  throw Failure(CannotCreateMessage(target.displayPath), Cause{reason, 0});
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(target.displayPath), Cause{reason, 0});
 }
 [[noreturn]] void CannotCreate(const Target& target, const char* call, int error = errno) {
-  Fail(CannotCreateMessage(target.displayPath), call, error);
+  Fail(FailureKind::CannotCreate, CannotCreateMessage(target.displayPath), call, error);
 }
 
 // The file as it is before the save; nullopt when there is none yet.
@@ -105,7 +105,7 @@ class NewFile {
   bool placed_ = false;
 };
 
-[[noreturn]] void WriteError(const char* call, int error = errno) { Fail(StreamWriteErrorMessage(), call, error); }
+[[noreturn]] void WriteError(const char* call, int error = errno) { Fail(FailureKind::WriteError, StreamWriteErrorMessage(), call, error); }
 
 // Where the file system does not swap names at all (NFS, SMB, most FUSE
 // file systems), as opposed to a fault.
@@ -128,7 +128,7 @@ FileIdentity WrittenIdentity(const Target& target, const NewFile& fresh) {
   }
   const int error = errno;
   fresh.Placed();
-  Fail(WriteErrorKeptInMessage(target.displayPath, BesidePath(target.displayPath, fresh.Name())), "renameat2", error);
+  Fail(FailureKind::WriteError, WriteErrorKeptInMessage(target.displayPath, BesidePath(target.displayPath, fresh.Name())), "renameat2", error);
 }
 
 // The new file and the old one have swapped names: the witness takes the
@@ -277,7 +277,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
     const int error = errno;
     if (!backup.RestoreInto(restorer.get())) {
       backup.Keep();
-      Fail(WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
+      Fail(FailureKind::WriteError, WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
     }
     UnmarkSaveInPlace(restorer.get());
     WriteError(failed, error);
@@ -293,7 +293,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
     // from the copy, which stays and is named where even that fails.
     if (!backup.RestoreInto(restorer.get())) {
       backup.Keep();
-      Fail(WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), "restore", errno);
+      Fail(FailureKind::WriteError, WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), "restore", errno);
     }
     witness->TakenBack();
     throw;
@@ -332,7 +332,7 @@ FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std
                             const FileIdentity* loaded, LineBreakStyle style) {
   const auto [folderPath, name] = SplitPath(path);
   const auto folder = Folder::Open(folderPath);
-  if (!folder || name.empty()) Fail(CannotCreateMessage(path), "openat", folder ? EISDIR : errno);
+  if (!folder || name.empty()) Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "openat", folder ? EISDIR : errno);
   const SavedContent content(front, back, style, SystemCodePage());
   return Save(Target{*folder, name, path}, content, loaded, nullptr);
 }

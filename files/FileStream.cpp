@@ -27,7 +27,7 @@ std::size_t ReadInto(int fd, char* data, std::size_t size, const std::string& di
   while (done < size) {
     const ssize_t n = ::read(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(CannotOpenMessage(displayPath), "read");
+    if (n < 0) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "read");
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -41,28 +41,28 @@ void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::str
   char probe[512];
   const std::size_t first = ReadInto(fd, probe, sizeof probe, displayPath);
   if (first == 0) return;
-  if (bytes.size() + first > capacity) throw Failure(MemoCapacityMessage(), Cause{"read", EFBIG});
+  if (bytes.size() + first > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"read", EFBIG});
   bytes.append(probe, first);
   if (first < sizeof probe) return;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     const std::size_t n = ReadInto(fd, chunk.data(), chunk.size(), displayPath);
     if (n == 0) return;
-    if (bytes.size() + n > capacity) throw Failure(MemoCapacityMessage(), Cause{"read", EFBIG});
+    if (bytes.size() + n > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"read", EFBIG});
     bytes.append(chunk.data(), n);
     if (n < chunk.size()) return;
   }
 }
 
 [[noreturn]] void OtherFile(const std::string& displayPath) {
-  throw Failure(CannotOpenMessage(displayPath), Cause{"not the file that was listed", 0});
+  throw Failure(FailureKind::CannotOpen, CannotOpenMessage(displayPath), Cause{"not the file that was listed", 0});
 }
 
 // The name must still be the entry the enumeration saw before anything is opened.
 void CheckNamedEntry(const Folder& folder, const std::string& name, const std::string& displayPath,
                      const FileIdentity& expectedEntry) {
   const auto entry = StatxAt(folder.Fd(), name);
-  if (!entry) Fail(CannotOpenMessage(displayPath), "statx");
+  if (!entry) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "statx");
   if (!SameFile(IdentityOf(*entry), expectedEntry)) OtherFile(displayPath);
 }
 
@@ -74,7 +74,7 @@ FileDescriptor OpenForLoad(const Folder& folder, const std::string& name, const 
     flags |= O_NOFOLLOW;
   }
   FileDescriptor fd = OpenAt(folder.Fd(), name, flags);
-  if (!fd) Fail(CannotOpenMessage(displayPath), "openat");
+  if (!fd) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "openat");
   return fd;
 }
 
@@ -83,14 +83,14 @@ FileDescriptor OpenForLoad(const Folder& folder, const std::string& name, const 
 FileIdentity CheckOpened(int fd, const std::string& displayPath, std::size_t capacity,
                          const FileIdentity* expectedEntry, std::optional<struct statx> st = std::nullopt) {
   if (!st) st = StatxOf(fd);
-  if (!st) Fail(CannotOpenMessage(displayPath), "statx");
-  if (!S_ISREG(st->stx_mode)) throw Failure(CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
+  if (!st) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "statx");
+  if (!S_ISREG(st->stx_mode)) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(displayPath), Cause{"not a regular file", 0});
   const FileIdentity identity = IdentityOf(*st);
   if (expectedEntry && !SameFile(identity, *expectedEntry)) OtherFile(displayPath);
   // Met through another of its names, a file whose save in place was cut
   // off has no copy beside this name: the file itself says so.
   if (st->stx_nlink > 1) RefuseMarkedFile(fd, displayPath);
-  if (static_cast<std::uint64_t>(st->stx_size) > capacity) throw Failure(MemoCapacityMessage(), Cause{"statx", EFBIG});
+  if (static_cast<std::uint64_t>(st->stx_size) > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"statx", EFBIG});
   return identity;
 }
 
@@ -135,7 +135,7 @@ LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const st
 LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {
   const auto [folderPath, name] = SplitPath(path);
   const auto folder = Folder::Open(folderPath);
-  if (!folder || name.empty()) Fail(CannotOpenMessage(path), "openat", folder ? EISDIR : errno);
+  if (!folder || name.empty()) Fail(FailureKind::CannotOpen, CannotOpenMessage(path), "openat", folder ? EISDIR : errno);
   return ReadWholeFile(*folder, name, path, capacity, expectedEntry);
 }
 

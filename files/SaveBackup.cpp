@@ -157,12 +157,12 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
                               const struct statx& oldStatus, off_t newSize, const ContentChecksums& newSums) {
   const std::string backupName = BackupNameFor(name);
   FileDescriptor writer = CreateLocked(folder.Fd(), backupName, O_RDWR, 0600);
-  if (!writer) Fail(CannotCreateMessage(displayPath), "openat");
+  if (!writer) Fail(FailureKind::CannotCreate, CannotCreateMessage(displayPath), "openat");
   FileDescriptor held(::dup(writer.get()));  // keeps the lock once the writer is closed
   if (!held) {
     const int error = errno;
     ::unlinkat(folder.Fd(), backupName.c_str(), 0);
-    Fail(CannotCreateMessage(displayPath), "dup", error);
+    Fail(FailureKind::CannotCreate, CannotCreateMessage(displayPath), "dup", error);
   }
   const auto size = static_cast<off_t>(oldStatus.stx_size);
   BackupRecord record{name, IdentityOf(oldStatus).device, oldStatus.stx_ino, static_cast<std::uint64_t>(size), 0,
@@ -173,13 +173,13 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
   SaveBackup backup(folder.Fd(), backupName, BesidePath(displayPath, backupName),
                     std::move(held), contentAt, size);
   const auto oldSum = CopyOldContent(old, size, writer.get(), contentAt);
-  if (!oldSum) Fail(StreamWriteErrorMessage(), "write");
+  if (!oldSum) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "write");
   record.oldChecksum = *oldSum;
   const std::string header = EncodeHeader(record);
-  if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) Fail(StreamWriteErrorMessage(), "pwrite");
+  if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
   if (WriteAllAt(writer.get(), std::string_view(kMagic, kMagicSize), 0) == WriteOutcome::Short)
-    Fail(StreamWriteErrorMessage(), "pwrite");
-  if (!writer.CloseChecked()) Fail(StreamWriteErrorMessage(), "close");
+    Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
+  if (!writer.CloseChecked()) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "close");
   return backup;
 }
 
@@ -234,11 +234,11 @@ FileDescriptor OpenLeftover(int folder, const std::string& leftover, const std::
   FileDescriptor fd = OpenAt(folder, leftover, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!fd) {
     if (errno == ENOENT) return fd;
-    Fail(refusal, "openat");
+    Fail(FailureKind::InterruptedSave, refusal, "openat");
   }
   if (!TryLock(fd.get())) {
-    if (errno == EWOULDBLOCK) Fail(SavedElsewhereMessage(displayPath), "flock");
-    Fail(refusal, "flock");
+    if (errno == EWOULDBLOCK) Fail(FailureKind::SavedElsewhere, SavedElsewhereMessage(displayPath), "flock");
+    Fail(FailureKind::InterruptedSave, refusal, "flock");
   }
   // Removed by its own save between the open and the lock.
   if (!StillNamed(folder, leftover, fd.get())) return FileDescriptor();
@@ -246,7 +246,7 @@ FileDescriptor OpenLeftover(int folder, const std::string& leftover, const std::
 }
 
 void RemoveLeftover(int folder, const std::string& leftover, const std::string& refusal) {
-  if (::unlinkat(folder, leftover.c_str(), 0) != 0 && errno != ENOENT) Fail(refusal, "unlinkat");
+  if (::unlinkat(folder, leftover.c_str(), 0) != 0 && errno != ENOENT) Fail(FailureKind::InterruptedSave, refusal, "unlinkat");
 }
 
 void RecoverNewFile(const Folder& folder, const std::string& name, const std::string& displayPath,
@@ -261,19 +261,19 @@ void RecoverNewFile(const Folder& folder, const std::string& name, const std::st
 void Restore(const Folder& folder, const std::string& name, int copy, off_t contentAt, const BackupRecord& r,
              const std::string& refusal, const std::string& restoreFailure) {
   FileDescriptor file = OpenAt(folder.Fd(), name, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
-  if (!file) Fail(refusal, "openat");
+  if (!file) Fail(FailureKind::InterruptedSave, refusal, "openat");
   const auto status = StatxOf(file.get());
-  if (!status) Fail(refusal, "statx");
+  if (!status) Fail(FailureKind::InterruptedSave, refusal, "statx");
   // The copy belongs to this very file, and the file is what the dead save left.
   if (!S_ISREG(status->stx_mode) || status->stx_ino != r.inode ||
       IdentityOf(*status).device != static_cast<dev_t>(r.device) ||
       !ProvablyInterrupted(file.get(), static_cast<off_t>(status->stx_size), copy, contentAt, r))
-    throw Failure(refusal, Cause{"the copy does not prove what the file is", 0});
+    throw Failure(FailureKind::InterruptedSave, refusal, Cause{"the copy does not prove what the file is", 0});
   if (CopyBytes(copy, contentAt, file.get(), static_cast<off_t>(r.oldSize)) == WriteOutcome::Short)
-    Fail(restoreFailure, "copy_file_range");
-  if (::ftruncate(file.get(), static_cast<off_t>(r.oldSize)) != 0) Fail(restoreFailure, "ftruncate");
+    Fail(FailureKind::InterruptedSave, restoreFailure, "copy_file_range");
+  if (::ftruncate(file.get(), static_cast<off_t>(r.oldSize)) != 0) Fail(FailureKind::InterruptedSave, restoreFailure, "ftruncate");
   UnmarkSaveInPlace(file.get());
-  if (!file.CloseChecked()) Fail(restoreFailure, "close");
+  if (!file.CloseChecked()) Fail(FailureKind::InterruptedSave, restoreFailure, "close");
 }
 
 void RecoverBackup(const Folder& folder, const std::string& name, const std::string& displayPath) {
@@ -286,11 +286,11 @@ void RecoverBackup(const Folder& folder, const std::string& name, const std::str
   std::uint64_t contentAt = 0;
   switch (ReadHeader(copy.get(), record, contentAt)) {
     case HeaderState::NeverCompleted: return RemoveLeftover(folder.Fd(), leftover, refusal);
-    case HeaderState::Unreadable: throw Failure(refusal, Cause{"the copy's header is not readable", 0});
+    case HeaderState::Unreadable: throw Failure(FailureKind::InterruptedSave, refusal, Cause{"the copy's header is not readable", 0});
     case HeaderState::Valid: break;
   }
   if (record.name != name || !OldContentIntact(copy.get(), static_cast<off_t>(contentAt), record))
-    throw Failure(refusal, Cause{"the copy belongs to another file or is damaged", 0});
+    throw Failure(FailureKind::InterruptedSave, refusal, Cause{"the copy belongs to another file or is damaged", 0});
   Restore(folder, name, copy.get(), static_cast<off_t>(contentAt), record, refusal,
           CannotRestoreMessage(displayPath, backupPath));
   RemoveLeftover(folder.Fd(), leftover, refusal);

@@ -17,7 +17,7 @@ constexpr const char* kMark = "user.numoria.backup";
 
 void MarkSaveInPlace(int fd, const std::string& displayPath, const std::string& backupDisplayPath) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-    throw Failure(SavedElsewhereMessage(displayPath), Cause{"flock", EWOULDBLOCK});
+    throw Failure(FailureKind::SavedElsewhere, SavedElsewhereMessage(displayPath), Cause{"flock", EWOULDBLOCK});
   ::fsetxattr(fd, kMark, backupDisplayPath.data(), backupDisplayPath.size(), 0);
 }
 
@@ -28,9 +28,9 @@ void RefuseMarkedFile(int fd, const std::string& displayPath) {
   const ssize_t size = ::fgetxattr(fd, kMark, backup, sizeof backup);
   if (size < 0) return;  // no mark: no save of it is under way or was cut off
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-    throw Failure(SavedElsewhereMessage(displayPath), Cause{"flock", EWOULDBLOCK});
+    throw Failure(FailureKind::SavedElsewhere, SavedElsewhereMessage(displayPath), Cause{"flock", EWOULDBLOCK});
   ::flock(fd, LOCK_UN);
-  throw Failure(InterruptedSaveMessage(displayPath, std::string(backup, static_cast<std::size_t>(size))),
+  throw Failure(FailureKind::InterruptedSave, InterruptedSaveMessage(displayPath, std::string(backup, static_cast<std::size_t>(size))),
                 Cause{"marked by an interrupted save in place", 0});
 }
 

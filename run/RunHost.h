@@ -1,11 +1,10 @@
 #pragma once
-// What the replacement run needs of the window, and nothing more: the
-// inputs, read at the moment of use; the four flags of the confirmation
-// box; the wait for a decision; the message pump; the caption above the
-// working buffer; the run commands; and the working buffer itself.
-// The window implements it; tests implement a small one of their own.
+// What a run needs of its front end, and nothing more: the inputs, read at
+// the moment of use; the decision at an occurrence; the message pump; the
+// caption above the working buffer; the run commands; and the working
+// buffer itself. The window implements it; tests implement a small one of
+// their own.
 
-#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -14,8 +13,9 @@ class TextBuffer;
 
 namespace run {
 
-// The buttons of the confirmation box, whose Tag values are the run's flags.
-enum class ConfirmButton { Do, Next, All, Stop };
+// What the user decided at an occurrence: the four buttons of the
+// confirmation box.
+enum class Decision { Replace, Skip, ReplaceRestOfFile, Stop };
 
 class RunHost {
  public:
@@ -30,11 +30,14 @@ class RunHost {
   virtual bool SubDirChecked() const = 0;
   virtual bool ConfirmChecked() const = 0;
 
-  // The Tag of one confirmation button: 0 or 1.
-  virtual std::int32_t& Flag(ConfirmButton button) = 0;
-  // Shows the confirmation box, handles events until the decision flag is
-  // set, and hides the box again.
-  virtual void WaitForDecision() = 0;
+  // Shows the confirmation box, handles events until the user decides, and
+  // hides the box again.
+  virtual Decision WaitForDecision() = 0;
+  // Whether a stop was asked for while no box waited (the program was told
+  // to end); polled between occurrences and files. A run forgets an earlier
+  // request as it begins.
+  virtual bool StopRequested() const = 0;
+  virtual void ForgetStopRequest() = 0;
   // Handles every pending event, then returns.
   virtual void ProcessMessages() = 0;
 
@@ -45,6 +48,14 @@ class RunHost {
   // The working buffer's byte model, and a way to show it.
   virtual platform::TextBuffer& WorkingBuffer() = 0;
   virtual void ShowWorkingBuffer() = 0;
+
+  // True exactly while a run, a listing or an undo is under way: the
+  // commands that would disturb it test it first.
+  bool Busy() const { return busy_; }
+
+ private:
+  friend class RunEnd;
+  bool busy_ = false;
 };
 
 }  // namespace run

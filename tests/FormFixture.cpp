@@ -92,7 +92,6 @@ void FormTest::SetUp() {
 void FormTest::TearDown() {
   boxes.reset();
   form.reset();
-  Busy = false;
 }
 
 void FormTest::SetRun(const std::string& directory, const std::string& wildcard, const std::string& search,

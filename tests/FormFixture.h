@@ -2,7 +2,6 @@
 // Drives the real main window offscreen: a scratch folder of files, the
 // form's fields, its buttons, and the failure boxes the run shows.
 
-#include "run/RunState.h"
 #include "tests/CodePageScope.h"
 #include "text/CodePage.h"
 #include "ui/SDIMain.h"

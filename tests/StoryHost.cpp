@@ -23,24 +23,17 @@ void StoryHost::Execute() {
   }
 }
 
-void StoryHost::WaitForDecision() {
+run::Decision StoryHost::WaitForDecision() {
   const std::string text(memo_.Text());
   waits_.push_back(target_.substr(target_.rfind('/') + 1) + ": " +
                    text.substr(memo_.SelStart(), memo_.SelLength()));
   if (nextAnswer_ >= answers.size()) {
     ADD_FAILURE() << "the run waited more often than scripted";
-    Press(run::ConfirmButton::Stop);
-    return;
+    return run::Decision::Stop;
   }
   const Answer& answer = answers[nextAnswer_++];
   if (answer.before) answer.before(*this);
-  Press(answer.button);
-}
-
-// As the window's click handlers: the button's own flag, then the decision.
-void StoryHost::Press(run::ConfirmButton button) {
-  if (button != run::ConfirmButton::Do) Flag(button) = 1;
-  Flag(run::ConfirmButton::Do) = 1;
+  return answer.button;
 }
 
 void StoryHost::ProcessMessages() {

@@ -22,7 +22,7 @@ class StoryHost;
 // What the scripted user does at one wait: an optional action on the
 // host (typing, selecting, ticking), then a button.
 struct Answer {
-  run::ConfirmButton button;
+  run::Decision button;
   std::function<void(StoryHost&)> before = nullptr;
 };
 
@@ -54,8 +54,9 @@ class StoryHost : public run::RunHost {
   std::string ReplaceText() const override { return replace; }
   bool SubDirChecked() const override { return subDir; }
   bool ConfirmChecked() const override { return confirm; }
-  std::int32_t& Flag(run::ConfirmButton button) override { return flags_[static_cast<int>(button)]; }
-  void WaitForDecision() override;
+  run::Decision WaitForDecision() override;
+  bool StopRequested() const override { return stopRequested_; }
+  void ForgetStopRequest() override { stopRequested_ = false; }
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { target_ = caption; }
   void SetRunCommandsEnabled(bool on) override { commandsEnabled_ = on; }
@@ -64,10 +65,8 @@ class StoryHost : public run::RunHost {
   bool CommandsEnabled() const { return commandsEnabled_; }
 
  private:
-  void Press(run::ConfirmButton button);
-
   platform::TextBuffer memo_;
-  std::int32_t flags_[4] = {};
+  bool stopRequested_ = false;
   std::size_t nextAnswer_ = 0;
   std::vector<std::string> waits_;
   std::string target_, failure_;

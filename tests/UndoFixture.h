@@ -8,7 +8,7 @@
 #include "tests/FormFixture.h"
 #include "undo/RecordSweeper.h"
 #include "undo/UndoRecord.h"
-#include "undo/UndoRun.h"
+#include "undo/UndoLastRun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -191,12 +191,12 @@ class UndoTest : public ::testing::Test {
     hooks.pumpEvents = [this] { trace += "pump\n"; };
     hooks.restore = [this](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
                            const platform::FileIdentity&, std::string_view content, platform::SaveWitness*) {
-      if (refused.count(Relative(displayPath))) throw platform::Failure("refused " + Relative(displayPath));
+      if (refused.count(Relative(displayPath))) throw platform::Failure(platform::FailureKind::CannotCreate, "refused " + Relative(displayPath));
       const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
-      if (fd < 0) throw platform::Failure(platform::CannotCreateMessage(displayPath));
+      if (fd < 0) throw platform::Failure(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(displayPath));
       const ssize_t written = ::write(fd, content.data(), content.size());
       ::close(fd);
-      if (written != static_cast<ssize_t>(content.size())) throw platform::Failure(platform::StreamWriteErrorMessage());
+      if (written != static_cast<ssize_t>(content.size())) throw platform::Failure(platform::FailureKind::WriteError, platform::StreamWriteErrorMessage());
     };
     return hooks;
   }

@@ -174,7 +174,7 @@ TEST_F(Confirmation, AFailureOfAHandlerDuringTheWaitIsShownAndTheWaitGoesOn) {
   dir.Write("a.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y", true);
   ScriptedUser user(*form, {{Answer::Do, [](TSDIAppForm&) {
-                               platform::Application().Invoke([] { throw platform::Failure("nested failure"); });
+                               platform::Application().Invoke([] { throw platform::Failure(platform::FailureKind::CannotOpen, "nested failure"); });
                              }}});
   Execute();
   EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"nested failure."});

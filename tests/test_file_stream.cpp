@@ -575,7 +575,7 @@ TEST_F(FileStream, FailuresCarryTheirCause) {
       EXPECT_EQ(platform::DiagnosticLine(failure), c.line) << c.what;
     }
   }
-  EXPECT_EQ(platform::DiagnosticLine(platform::Failure("plain")), "numoria: plain");
+  EXPECT_EQ(platform::DiagnosticLine(platform::Failure(platform::FailureKind::CannotOpen, "plain")), "numoria: plain");
 }
 
 // ---- The witness of a save --------------------------------------------------------
@@ -589,7 +589,7 @@ class RecordingWitness : public platform::SaveWitness {
 
   platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
     log += "swapped out: " + ContentAt(folderFd, oldName) + "\n";
-    if (act_ == Act::FailOnSwap) throw platform::Failure("witness failed");
+    if (act_ == Act::FailOnSwap) throw platform::Failure(platform::FailureKind::CannotCreate, "witness failed");
     if (act_ != Act::TakeOldFile) return platform::OldFileFate::LeftThere;
     EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
     return platform::OldFileFate::MovedAway;
@@ -598,7 +598,7 @@ class RecordingWitness : public platform::SaveWitness {
     std::string old(static_cast<std::size_t>(oldSize), '\0');
     EXPECT_EQ(::pread(oldFd, old.data(), old.size(), 0), oldSize);
     log += "before in place: " + old + "\n";
-    if (act_ == Act::FailBeforeWrite) throw platform::Failure("witness failed");
+    if (act_ == Act::FailBeforeWrite) throw platform::Failure(platform::FailureKind::CannotCreate, "witness failed");
   }
   void Saved(const FileIdentity& identity, off_t size, std::uint64_t checksum) override {
     saved = identity;

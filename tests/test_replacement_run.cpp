@@ -97,7 +97,7 @@ TEST_F(ReplacementRun, EndsWithCaptionAndSummary) {
     Execute();
     EXPECT_EQ(form->Target->Caption(), "置換えが終了しました。");
     EXPECT_EQ(MemoText(), SummaryText({2, 2, 2, 3, 0}));
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(form->RunUnderWay());
     EXPECT_TRUE(form->SaveBtn->Enabled());
     EXPECT_TRUE(form->FileMenu->Enabled());
   }
@@ -229,7 +229,7 @@ TEST_F(ReplacementRun, FailureEndsTheRunWithoutSummary) {
   EXPECT_EQ(MemoText(), "y");  // the processed text stays
   EXPECT_TRUE(form->Memo->Modified());
   EXPECT_EQ(CurrentCounters(), (Counters{1, 1, 0, 1, 0}));
-  EXPECT_FALSE(Busy);
+  EXPECT_FALSE(form->RunUnderWay());
   EXPECT_TRUE(form->OpenBtn->Enabled());
   EXPECT_TRUE(form->SaveBtn->Enabled());
   EXPECT_TRUE(form->FileMenu->Enabled());

@@ -30,11 +30,11 @@
 #include <thread>
 
 using namespace testing_support;
-using run::ConfirmButton;
+using run::Decision;
 
 namespace {
 
-constexpr auto Do = ConfirmButton::Do;
+constexpr auto Do = Decision::Replace;
 
 struct stat Lstat(const std::string& path) {
   struct stat st {};
@@ -383,7 +383,7 @@ TEST(RunSafety, AFileRewrittenDuringAWaitAfterItWasReadAheadIsReplacedAsItIsNow)
       rewritten += name;
     }
   };
-  host.answers = {{ConfirmButton::All, rewriteTheOthers}, {ConfirmButton::All}, {ConfirmButton::All}};
+  host.answers = {{Decision::ReplaceRestOfFile, rewriteTheOthers}, {Decision::ReplaceRestOfFile}, {Decision::ReplaceRestOfFile}};
   host.Execute();
 
   EXPECT_EQ(host.FailureText(), "");
@@ -426,7 +426,7 @@ TEST(RunSafety, AFileChangedThroughAMappingDuringAWaitIsReplacedAsItIsNow) {
     const struct stat after = Lstat(tree / other);
     EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the change shows in the times: nothing to test";
   };
-  host.answers = {{ConfirmButton::All, changeTheOther}, {ConfirmButton::All}};
+  host.answers = {{Decision::ReplaceRestOfFile, changeTheOther}, {Decision::ReplaceRestOfFile}};
   host.Execute();
 
   EXPECT_EQ(host.FailureText(), "");

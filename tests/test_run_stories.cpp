@@ -8,14 +8,14 @@
 #include <sys/stat.h>
 
 using namespace testing_support;
-using run::ConfirmButton;
+using run::Decision;
 
 namespace {
 
-constexpr auto Do = ConfirmButton::Do;
-constexpr auto Next = ConfirmButton::Next;
-constexpr auto All = ConfirmButton::All;
-constexpr auto Stop = ConfirmButton::Stop;
+constexpr auto Do = Decision::Replace;
+constexpr auto Next = Decision::Skip;
+constexpr auto All = Decision::ReplaceRestOfFile;
+constexpr auto Stop = Decision::Stop;
 
 // The user's own touches during a wait.
 void TypeAtEnd(StoryHost& host) {
@@ -105,7 +105,7 @@ TEST(RunStoryFailures, AFailureEndsTheRunWithoutSummaryAndTheNextRunStartsAtOnce
   EXPECT_EQ(host.Target(), dir / "a.txt");
   EXPECT_EQ(std::string(host.Memo().Text()), "y");
   EXPECT_TRUE(host.CommandsEnabled());
-  EXPECT_FALSE(Busy);
+  EXPECT_FALSE(host.Busy());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using namespace testing_support;
 using platform::Ansi;
 using platform::CodePage;
 using platform::SaveStep;
-using run::ConfirmButton;
+using run::Decision;
 
 namespace {
 
@@ -220,7 +220,7 @@ TEST_F(RunUndo, AStoppedRunIsUndoneAsFarAsItWent) {
   StoryHost host;
   Aim(host, tree, "x", "y");
   host.confirm = true;
-  host.answers = {{ConfirmButton::Do}, {ConfirmButton::Stop}};
+  host.answers = {{Decision::Replace}, {Decision::Stop}};
   host.Execute();
   ASSERT_EQ(tree.Read("1.txt"), "y");
   auto expected = Fingerprints(tree);

@@ -343,14 +343,23 @@ TEST_F(ScopePicker, AMissingNameIsRefusedWithAWarningAndTheDialogStaysOpen) {
 
 TEST_F(ScopePicker, NoDialogDuringARun) {
   dir.MakeDir("data");
-  const std::function<void()> commands[] = {[&] { form->OpenBtn->Click(); }, [&] { form->PathSetItem->Click(); }};
+  dir.Write("data/a.txt", "x");
+  // The handler itself, as a click that slipped past the disabled button
+  // would reach it, and the menu item.
+  const std::function<void()> commands[] = {[&] { form->PathSetItemClick(form.get()); },
+                                            [&] { form->PathSetItem->Click(); }};
   for (const auto& click : commands) {
     // A directory text that would otherwise become the initial folder.
-    SetScope(dir / "data/", "*.txt");
+    SetRun(dir / "data/", "*.txt", "x", "y", /*confirm=*/true);
     const std::string before = State();
-    Busy = true;
-    EXPECT_FALSE(Open([](QFileDialog& d) { Cancel(d); }, click));
-    Busy = false;
+    // The click comes while the run waits at its occurrence; then 中断.
+    bool opened = true;
+    AtNextPump([&] {
+      opened = Open([](QFileDialog& d) { Cancel(d); }, click);
+      form->BtnStop->Click();
+    });
+    Execute();
+    EXPECT_FALSE(opened);
     EXPECT_EQ(State(), before);
   }
 }

@@ -52,7 +52,7 @@ TEST_F(Termination, EachSignalDuringAWaitStopsTheRunAndEndsTheProgram) {
     Execute();
 
     EXPECT_TRUE(platform::Application().Terminated());
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(form->RunUnderWay());
     EXPECT_EQ(dir.Read("a.txt"), "x x");
     EXPECT_EQ(dir.Read("b.txt"), "x");
     EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "b.txt"}));

@@ -69,7 +69,7 @@ std::size_t TextBuffer::LeadRunBefore(std::size_t pos, std::size_t floor, CodePa
 }
 
 void TextBuffer::SetText(std::string text) {
-  if (text.size() > capacity_) throw Failure(MemoCapacityMessage());
+  if (text.size() > capacity_) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   buf_ = std::move(text);
   gapStart_ = gapEnd_ = buf_.size();
   anchor_ = caret_ = 0;
@@ -145,7 +145,7 @@ void TextBuffer::Splice(std::size_t from, std::size_t length, std::string_view t
 void TextBuffer::ProgramReplace(std::size_t from, std::size_t length, std::string_view text) {
   from = std::min(from, Size());
   length = std::min(length, Size() - from);
-  if (!Fits(length, text.size())) throw Failure(MemoCapacityMessage());
+  if (!Fits(length, text.size())) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   undo_.Clear();
   Splice(from, length, text);
 }

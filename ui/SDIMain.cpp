@@ -1,7 +1,6 @@
 #include "ui/SDIMain.h"
 
 #include "run/LastRun.h"
-#include "run/RunState.h"
 #include "text/CodePage.h"
 #include "ui/Layout.h"
 #include "widgets/Fonts.h"
@@ -224,7 +223,7 @@ void TSDIAppForm::ExitItemClick(TObject*) { Close(); }
 void TSDIAppForm::EndOnSignal() {
   // A run stops as 中断 stops it; the save under way, if any, has already
   // finished, since signals are only acted on between events.
-  if (Busy) BtnStopClick(this);
+  if (Busy()) BtnStopClick(this);
   // A box or dialog waiting for an answer would hold the program open.
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isModal() && window->isVisible()) window->close();
@@ -237,7 +236,7 @@ void TSDIAppForm::ListRunItemClick(TObject*) { run_.List(); }
 
 // Asked first: one slip of Alt+F U would take back every file of the run.
 void TSDIAppForm::UndoRunItemClick(TObject*) {
-  if (Busy) return;
+  if (Busy()) return;
   if (const auto last = run::NewestRecordedRun(); last && !Application().Confirm(UndoQuestion(*last))) return;
   run_.Undo();
 }

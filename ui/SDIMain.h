@@ -80,6 +80,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   // as 中断 stops it, open boxes close, and the program ends.
   void EndOnSignal();
 
+  // Whether a run, a listing or an undo is under way.
+  bool RunUnderWay() const { return Busy(); }
   // The replacement run behind SaveBtnClick, with the counts of the last run.
   const run::Replacement& Run() const { return run_; }
 
@@ -99,8 +101,9 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::string ReplaceText() const override { return Replace->Text(); }
   bool SubDirChecked() const override { return SubDir->Checked(); }
   bool ConfirmChecked() const override { return Confirm->Checked(); }
-  std::int32_t& Flag(run::ConfirmButton button) override;
-  void WaitForDecision() override;
+  run::Decision WaitForDecision() override;
+  bool StopRequested() const override;
+  void ForgetStopRequest() override;
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { Target->SetCaption(caption); }
   void SetRunCommandsEnabled(bool on) override;

@@ -1,7 +1,6 @@
 // The search-scope picker: choose one sample file, and its folder and
 // extension become the directory and the wildcard.
 
-#include "run/RunState.h"
 #include "text/CodePage.h"
 #include "ui/SDIMain.h"
 
@@ -32,7 +31,7 @@ void TSDIAppForm::BuildOpenDialog() {
 }
 
 void TSDIAppForm::PathSetItemClick(TObject*) {
-  if (Busy) return;
+  if (Busy()) return;
   // A text that names no directory leaves the dialog where it was.
   if (DirectoryExists(PathName->Text())) OpenDialog->InitialDir = PathName->Text();
   if (!OpenDialog->Execute()) return;

@@ -1,7 +1,6 @@
 // The side documents beside the executable: how to use the program, notes
 // on it and its version, and a promotional text.
 
-#include "run/RunState.h"
 #include "text/CodePage.h"
 #include "ui/SDIMain.h"
 #include "widgets/Codec.h"
@@ -61,7 +60,7 @@ void TSDIAppForm::LoadSideDocument(const std::string& path) {
 }
 
 void TSDIAppForm::ShowSideDocument(const char* caption, const char* extension) {
-  if (Busy) return;
+  if (Busy()) return;
   Target->SetCaption(caption);
   const std::string path = ChangeFileExt(ExecutablePath(), extension);
   Memo->Clear();

@@ -15,6 +15,7 @@
 
 using platform::CannotCreateMessage;
 using platform::Failure;
+using platform::FailureKind;
 
 namespace run {
 namespace {
@@ -137,12 +138,12 @@ std::string Join(std::string base, std::string_view name) {
 
 platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
   Walked walked = Walk(path, user, Missing::Create);
-  if (walked.verdict != Verdict::Usable || !walked.folder) throw Failure(CannotCreateMessage(path));
+  if (walked.verdict != Verdict::Usable || !walked.folder) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path));
   // The user's own folder, reached without a link: closed to others.
   struct stat st;
   if (::fstat(walked.folder.get(), &st) != 0 ||
       ((st.st_mode & 07777) != 0700 && ::fchmod(walked.folder.get(), 0700) != 0))
-    throw Failure(CannotCreateMessage(path));
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path));
   return std::move(walked.folder);
 }
 
@@ -175,9 +176,9 @@ std::string ResolveStateFolder(const StateSources& sources) {
   if (IsAbsolute(accountHome)) {
     const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
     if (IsUsersPlace(own, sources.user)) return own;
-    throw Failure(CannotCreateMessage(own));
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(own));
   }
-  throw Failure(CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));
 }
 
 std::string StateFolder(const StateSources& sources) {

@@ -21,6 +21,7 @@
 
 using platform::CannotCreateMessage;
 using platform::Failure;
+using platform::FailureKind;
 
 namespace run {
 
@@ -133,7 +134,7 @@ bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
 bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
   if (::renameat(fromFolderFd, name.c_str(), folderFd_, name_.c_str()) != 0) {
     if (errno == EXDEV) return false;
-    throw Failure(CannotCreateMessage(stateFolder_));
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
   }
   holds_ = true;
   moved_ = true;
@@ -149,12 +150,12 @@ bool UndoSlot::ReturnOldFile(int toFolderFd, const std::string& name) {
 
 void UndoSlot::CopyOldContent(int oldFd, off_t size) {
   platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (!copy) throw Failure(CannotCreateMessage(stateFolder_));
+  if (!copy) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
   const bool copied = CopyAll(oldFd, copy.get(), size);
   // Errors reported by close count as failed writes.
   if (!(::close(copy.Release()) == 0 && copied)) {
     ::unlinkat(folderFd_, name_.c_str(), 0);
-    throw Failure(CannotCreateMessage(stateFolder_));
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
   }
   holds_ = true;
 }
@@ -184,7 +185,7 @@ UndoRecord::~UndoRecord() {
   }
 }
 
-void UndoRecord::Fail() const { throw Failure(CannotCreateMessage(folder_)); }
+void UndoRecord::Fail() const { throw Failure(FailureKind::CannotCreate, CannotCreateMessage(folder_)); }
 
 void UndoRecord::BeginRun() {
   if (runFd_) return;

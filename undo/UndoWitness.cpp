@@ -20,7 +20,7 @@ void UndoWitness::WillSave(off_t newSize, std::uint64_t newChecksum) {
 
 UndoSlot& UndoWitness::Slot() {
   // A save tells WillSave before anything else.
-  if (!slot_) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "no entry", 0);
+  if (!slot_) platform::Fail(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(record_.Folder()), "no entry", 0);
   return *slot_;
 }
 
@@ -33,7 +33,7 @@ platform::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::st
   if (Slot().KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
   // The record lies on another file system: copy what cannot be moved.
   const platform::FileDescriptor old(::openat(folderFd, oldName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!old) platform::Fail(platform::CannotCreateMessage(record_.Folder()), "openat", errno);
+  if (!old) platform::Fail(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(record_.Folder()), "openat", errno);
   Slot().CopyOldContent(old.get(), oldSize_);
   return platform::OldFileFate::LeftThere;
 }

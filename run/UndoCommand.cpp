@@ -2,19 +2,18 @@
 // still as that run left it, under the same guard as a run, and lists in
 // the working buffer what was restored and what was left and why.
 
+#include "run/Replacement.h"
+
 #include "base/Failure.h"
 #include "files/FileIdentity.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
-#include "run/Replacement.h"
 #include "run/RunEnd.h"
-#include "run/RunState.h"
 #include "text/CodePage.h"
 #include "text/NameText.h"
 #include "text/TextBuffer.h"
-#include "undo/UndoRun.h"
-
+#include "undo/UndoLastRun.h"
 
 using namespace platform;
 
@@ -69,7 +68,7 @@ void RestoreBySafeSave(const Folder& folder, const std::string& name, const std:
 }
 
 void Replacement::Undo() {
-  if (Busy) return;
+  if (host_.Busy()) return;
   const RunEnd end(host_);
   UndoHooks hooks;
   hooks.showPath = [this](const std::string& path) { host_.SetTarget(path); };

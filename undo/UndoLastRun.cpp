@@ -3,7 +3,7 @@
 // following links, checked against what the run wrote, and given its old
 // content back.
 
-#include "undo/UndoRun.h"
+#include "undo/UndoLastRun.h"
 
 #include "base/Checksum.h"
 #include "base/Failure.h"

@@ -1,0 +1,34 @@
+#pragma once
+// The listing's file step: loads one file as the replacement step would,
+// counts the occurrences it would replace, and notes why a run would stop
+// at it. Nothing is asked, replaced, restored or written.
+
+#include "run/FileStep.h"
+#include "run/RunCounters.h"
+#include "run/RunListing.h"
+
+#include <string>
+
+namespace run {
+
+class RunHost;
+
+class ListStep : public FileStep {
+ public:
+  // directory: the directory text the paths in the listing are relative to.
+  ListStep(RunHost& host, RunCounters& counters, RunListing& listing, std::string directory)
+      : host_(host), counters_(counters), listing_(listing), directory_(std::move(directory)) {}
+
+  void Take(const WalkedFile& file, TreeWalk& walk) override;
+  bool Stopped() const override;
+
+ private:
+  void ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative);
+
+  RunHost& host_;
+  RunCounters& counters_;
+  RunListing& listing_;
+  std::string directory_;
+};
+
+}  // namespace run

@@ -1,0 +1,107 @@
+// The file step: load one file, select, decide and replace each
+// occurrence in turn, and write the file back when its text changed.
+
+#include "run/ReplaceStep.h"
+
+#include "base/Failure.h"
+#include "files/BufferFile.h"
+#include "files/Folder.h"
+#include "files/SaveBackup.h"
+#include "run/RunHost.h"
+#include "run/TreeWalk.h"
+#include "text/TextBuffer.h"
+#include "undo/UndoWitness.h"
+
+#include <cerrno>
+
+using namespace platform;
+
+namespace run {
+
+bool ReplaceStep::Stopped() const { return stopped_ || host_.StopRequested(); }
+
+void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
+  if (Stopped()) return;
+  host_.SetTarget(file.path);
+  ++counters_.FileCount;
+  replaceRestOfFile_ = false;
+
+  TextBuffer& memo = host_.WorkingBuffer();
+  memo.Clear();
+  // The directory text names no folder that the run listed: what the path
+  // names is not the entry listed, and nothing is opened.
+  if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
+  // An old file that a dead save left beside it belongs in the record.
+  RecoverLeftovers(*file.folder, file.name, file.path,
+                   [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
+                     return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
+                   });
+  const FileIdentity listed = file.entry.Identity();
+  const TLoadedText loaded = LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead());
+  walk.Seen().Add(loaded.identity);
+  memo.SetCaret(0);
+  host_.ShowWorkingBuffer();
+  // A file with a NUL byte is only partly in the buffer: never search or
+  // write it, so nothing behind the NUL is lost.
+  if (loaded.heldNul) return;
+
+  ReplaceOccurrences(memo.Find(host_.SearchText(), 0), walk);
+
+  if (memo.Modified() && !Stopped()) {
+    SaveReplaced(file, walk, loaded);
+    memo.SetModified(false);
+    ++counters_.RewriteCount;
+  }
+}
+
+// Selects, decides and replaces from the occurrence at `found` on, each
+// input read anew at its use.
+void ReplaceStep::ReplaceOccurrences(std::size_t found, TreeWalk& walk) {
+  TextBuffer& memo = host_.WorkingBuffer();
+  while (found != TextBuffer::npos) {
+    memo.SetCaret(found);
+    memo.SetSelLength(host_.SearchText().size());
+    const bool replace = DecideOccurrence(walk);
+    if (Stopped()) break;
+    if (replace) {
+      memo.ReplaceSelection(host_.ReplaceText());
+      ++counters_.ReplaceCount;
+    } else {
+      ++counters_.SkipCount;
+    }
+    host_.ProcessMessages();
+    // Resume behind the selection as the view reports it now: the user may
+    // have edited or selected meanwhile.
+    found = memo.Find(host_.SearchText(), memo.SelStart() + memo.SelLength());
+  }
+}
+
+bool ReplaceStep::DecideOccurrence(TreeWalk& walk) {
+  if (!host_.ConfirmChecked() || replaceRestOfFile_) return true;
+  const Decision decision = host_.WaitForDecision();
+  // Files may have changed during the wait without a sign in their times.
+  if (ReadAhead* ahead = walk.Ahead()) ahead->ForgetWhatWasRead();
+  switch (decision) {
+    case Decision::Replace: return true;
+    case Decision::Skip: return false;
+    case Decision::ReplaceRestOfFile: replaceRestOfFile_ = true; return true;
+    case Decision::Stop: stopped_ = true; return false;
+  }
+  return false;
+}
+
+// Writes the buffer back, recording the old file for the undo first.
+void ReplaceStep::SaveReplaced(const WalkedFile& file, TreeWalk& walk, const TLoadedText& loaded) {
+  UndoWitness witness(Record(), walk.LocationOf(file), static_cast<off_t>(loaded.size), loaded.checksum);
+  const FileIdentity saved = SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, file.path, loaded, &witness);
+  // A save by rename frees the old inode for some new file.
+  if (!SameFile(saved, loaded.identity)) walk.Seen().Forget(loaded.identity);
+  walk.Seen().Add(saved);
+}
+
+UndoRecord& ReplaceStep::Record() {
+  if (!record_) record_.emplace();
+  return *record_;
+}
+
+}  // namespace run

@@ -1,0 +1,44 @@
+#pragma once
+// The replacement's file step: loads one file into the working buffer,
+// selects each occurrence in turn, lets the user decide where asked, and
+// writes the file back when its text changed, recording the old file for
+// the undo first.
+
+#include "run/FileStep.h"
+#include "run/RunCounters.h"
+#include "undo/UndoRecord.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace platform {
+struct TLoadedText;
+}
+
+namespace run {
+
+class RunHost;
+
+class ReplaceStep : public FileStep {
+ public:
+  ReplaceStep(RunHost& host, RunCounters& counters) : host_(host), counters_(counters) {}
+
+  void Take(const WalkedFile& file, TreeWalk& walk) override;
+  bool Stopped() const override;
+
+ private:
+  void ReplaceOccurrences(std::size_t found, TreeWalk& walk);
+  // Whether the occurrence now selected is to be replaced; asks where the
+  // user wants to be asked.
+  bool DecideOccurrence(TreeWalk& walk);
+  void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const platform::TLoadedText& loaded);
+  UndoRecord& Record();
+
+  RunHost& host_;
+  RunCounters& counters_;
+  bool stopped_ = false;
+  bool replaceRestOfFile_ = false;
+  std::optional<UndoRecord> record_;  // opened at the run's first save
+};
+
+}  // namespace run

@@ -1,0 +1,74 @@
+// The replacement and the listing: the guard, the counters, one walk with
+// the command's file step, and the report at the end.
+
+#include "run/Replacement.h"
+
+#include "run/ListStep.h"
+#include "run/ReplaceStep.h"
+#include "run/RunEnd.h"
+#include "run/RunReport.h"
+#include "run/TreeWalk.h"
+#include "text/TextBuffer.h"
+
+namespace run {
+
+namespace {
+
+// Points at the walk under way for as long as it lasts.
+class WalkUnderWay {
+ public:
+  WalkUnderWay(TreeWalk*& slot, TreeWalk& walk) : slot_(slot) { slot_ = &walk; }
+  ~WalkUnderWay() { slot_ = nullptr; }
+  WalkUnderWay(const WalkUnderWay&) = delete;
+  WalkUnderWay& operator=(const WalkUnderWay&) = delete;
+
+ private:
+  TreeWalk*& slot_;
+};
+
+}  // namespace
+
+void Replacement::Execute() {
+  if (host_.Busy()) return;
+  const RunEnd end(host_);
+  counters_ = {};
+  {
+    // The step's undo record gives up its lock, and the read-ahead stops
+    // its thread, as the walk ends, however it ends.
+    ReplaceStep step(host_, counters_);
+    TreeWalk walk(host_, counters_, ReadAheadUse::ReadAhead);
+    const WalkUnderWay underWay(walk_, walk);
+    walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
+  }
+  host_.SetTarget("置換えが終了しました。");
+  platform::TextBuffer& memo = host_.WorkingBuffer();
+  memo.Clear();
+  AppendSummary(memo, counters_);
+  host_.ShowWorkingBuffer();
+}
+
+void Replacement::List() {
+  if (host_.Busy()) return;
+  const RunEnd end(host_);
+  counters_ = {};
+  listing_.Clear();
+  {
+    const std::string directory = host_.DirectoryText();
+    ListStep step(host_, counters_, listing_, directory);
+    TreeWalk walk(host_, counters_, ReadAheadUse::LoadOnly);
+    const WalkUnderWay underWay(walk_, walk);
+    walk.Walk(directory, host_.WildcardText(), step);
+  }
+  host_.SetTarget("置換え箇所の一覧が終了しました。");
+  platform::TextBuffer& memo = host_.WorkingBuffer();
+  memo.Clear();
+  listing_.AppendTo(memo);
+  AppendSummary(memo, counters_);
+  host_.ShowWorkingBuffer();
+}
+
+void Replacement::WaitUntilReadAheadIdle() {
+  if (walk_) walk_->WaitUntilReadAheadIdle();
+}
+
+}  // namespace run

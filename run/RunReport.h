@@ -1,0 +1,15 @@
+#pragma once
+// The summary that ends a run and a listing: five counts, one per line,
+// after an empty line, in the code page.
+
+#include "run/RunCounters.h"
+
+namespace platform {
+class TextBuffer;
+}
+
+namespace run {
+
+void AppendSummary(platform::TextBuffer& memo, const RunCounters& counters);
+
+}  // namespace run
