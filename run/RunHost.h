@@ -13,6 +13,20 @@ class TextBuffer;
 
 namespace run {
 
+// How each file's bytes are read: in the encoding that its bytes show, or
+// all in the system's code page.
+enum class EncodingChoice { DetectPerFile, SystemCodePage };
+// What the search text is: a literal string or a regular expression.
+enum class Matching { Literal, RegularExpression };
+enum class LetterCase { Sensitive, Insensitive };
+
+// The search options, read once as a run begins.
+struct SearchOptions {
+  EncodingChoice encodings = EncodingChoice::DetectPerFile;
+  Matching matching = Matching::Literal;
+  LetterCase letterCase = LetterCase::Sensitive;
+};
+
 // What the user decided at an occurrence: the four buttons of the
 // confirmation box.
 enum class Decision { Replace, Skip, ReplaceRestOfFile, Stop };
@@ -29,6 +43,7 @@ class RunHost {
   virtual std::string ReplaceText() const = 0;
   virtual bool SubDirChecked() const = 0;
   virtual bool ConfirmChecked() const = 0;
+  virtual SearchOptions Options() const = 0;
 
   // Shows the confirmation box, handles events until the user decides, and
   // hides the box again.

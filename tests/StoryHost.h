@@ -33,6 +33,7 @@ class StoryHost : public run::RunHost {
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
   bool subDir = true, confirm = false;
+  run::SearchOptions options;
   std::vector<Answer> answers;
   // Runs at every pump of the file step and the walk (the user between
   // occurrences).
@@ -54,6 +55,7 @@ class StoryHost : public run::RunHost {
   std::string ReplaceText() const override { return replace; }
   bool SubDirChecked() const override { return subDir; }
   bool ConfirmChecked() const override { return confirm; }
+  run::SearchOptions Options() const override { return options; }
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return stopRequested_; }
   void ForgetStopRequest() override { stopRequested_ = false; }

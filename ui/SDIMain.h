@@ -101,6 +101,7 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::string ReplaceText() const override { return Replace->Text(); }
   bool SubDirChecked() const override { return SubDir->Checked(); }
   bool ConfirmChecked() const override { return Confirm->Checked(); }
+  run::SearchOptions Options() const override { return {}; }
   run::Decision WaitForDecision() override;
   bool StopRequested() const override;
   void ForgetStopRequest() override;
