@@ -11,7 +11,9 @@
 
 namespace platform {
 
-enum class CodePage { Cp932, Utf8 };
+// The system's code page is Cp932 or Utf8; a file's text may also be in
+// EucJp, whose characters beyond ASCII are all bytes of 0x80 and above.
+enum class CodePage { Cp932, Utf8, EucJp };
 
 // The code page named by the locale (LC_ALL, LC_CTYPE, LANG: first non-empty).
 CodePage CodePageFromEnvironment();
@@ -23,7 +25,8 @@ CodePage SystemCodePage();
 void SetSystemCodePage(CodePage cp);
 
 // Lead byte of a double-byte character in the code page in force
-// (932: 0x81-0x9F and 0xE0-0xFC; UTF-8: none).
+// (932: 0x81-0x9F and 0xE0-0xFC; UTF-8 and EUC-JP: none, since there no
+// byte of a character can be taken for another one).
 bool IsLeadByte(unsigned char b);
 bool IsLeadByte(unsigned char b, CodePage cp);
 

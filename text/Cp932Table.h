@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "text/RoundTripConverter.h"
+
 namespace platform {
 
-// U+FFFF is a noncharacter: no code-page byte decodes to it.
-inline constexpr char16_t kNoChar = 0xFFFF;
 // Two bytes 0xFF 0xFF are never a character (0xFF leads nothing).
 inline constexpr std::uint16_t kNoBytes = 0xFFFF;
 

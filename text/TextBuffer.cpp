@@ -1,6 +1,7 @@
 #include "text/TextBuffer.h"
 
 #include "base/Failure.h"
+#include "text/EucJpTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,13 +49,31 @@ std::size_t TextBuffer::Find(std::string_view needle, std::size_t from) {
 // back to the last known character start at most; afterwards pos (or the
 // byte behind it) is the known start.
 bool TextBuffer::StartsCharacter(std::size_t pos) {
-  const CodePage cp = SystemCodePage();
-  if (cp != CodePage::Cp932) return true;
+  const CodePage cp = TextCodePage();
+  if (cp == CodePage::Utf8) return true;
   const bool known = charStartCodePage_ == cp && charStart_ <= pos;
+  charStartCodePage_ = cp;
+  if (cp == CodePage::EucJp) return StartsEucJpCharacter(pos, known ? charStart_ : 0);
   const bool secondByte = LeadRunBefore(pos, known ? charStart_ : 0, cp) % 2 == 1;
   charStart_ = secondByte ? pos + 1 : pos;
-  charStartCodePage_ = cp;
   return !secondByte;
+}
+
+// Every byte below 0x80 starts a character, so the characters in front of
+// pos are read from the start of the run of higher bytes that holds it, or
+// from floor, a known character start.
+bool TextBuffer::StartsEucJpCharacter(std::size_t pos, std::size_t floor) {
+  std::size_t start = pos;
+  while (start > floor && static_cast<unsigned char>(At(start - 1)) >= 0x80) --start;
+  const std::string run = Copy(start, pos - start + 3);
+  const auto* s = reinterpret_cast<const unsigned char*>(run.data());
+  std::size_t at = 0;
+  for (std::size_t next; at < pos - start; at = next) {
+    next = at + EucJpCharacterLength(s, at, run.size());
+    if (next > pos - start) break;
+  }
+  charStart_ = start + at;
+  return at == pos - start;
 }
 
 std::size_t TextBuffer::LeadRunBefore(std::size_t pos, std::size_t floor, CodePage cp) const {
@@ -68,9 +87,10 @@ std::size_t TextBuffer::LeadRunBefore(std::size_t pos, std::size_t floor, CodePa
   return run + platform::LeadRunBefore(Front(), pos, cp, floor);
 }
 
-void TextBuffer::SetText(std::string text) {
+void TextBuffer::SetText(std::string text, std::optional<CodePage> codePage) {
   if (text.size() > capacity_) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   buf_ = std::move(text);
+  codePage_ = codePage;
   gapStart_ = gapEnd_ = buf_.size();
   anchor_ = caret_ = 0;
   modified_ = false;

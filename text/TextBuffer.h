@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,10 +96,15 @@ class TextBuffer {
   // further than floor (a character start, or 0).
   std::size_t LeadRunBefore(std::size_t pos, std::size_t floor, CodePage cp) const;
 
+  // The code page the text is in: the system's, unless the text was set
+  // with another (a file read in its own encoding).
+  CodePage TextCodePage() const { return codePage_ ? *codePage_ : SystemCodePage(); }
+
   // The program's edits; past the capacity they throw Failure with the
   // capacity message and change nothing. All empty the undo history.
-  // The text becomes `text`: caret at 0, nothing selected, modified clear.
-  void SetText(std::string text);
+  // The text becomes `text`: caret at 0, nothing selected, modified clear;
+  // in codePage when given, else in the system's.
+  void SetText(std::string text, std::optional<CodePage> codePage = std::nullopt);
   void Clear() { SetText({}); }
   // Replaces [from, from + length) by text; sets the modified flag.
   void Replace(std::size_t from, std::size_t length, std::string_view text);
@@ -149,9 +155,11 @@ class TextBuffer {
   void Splice(std::size_t from, std::size_t length, std::string_view text);
   void ProgramReplace(std::size_t from, std::size_t length, std::string_view text);
   bool StartsCharacter(std::size_t pos);
+  bool StartsEucJpCharacter(std::size_t pos, std::size_t floor);
   void Notify(BufferChange change);
 
   std::size_t capacity_;
+  std::optional<CodePage> codePage_;
   std::string buf_;
   std::size_t gapStart_ = 0;
   std::size_t gapEnd_ = 0;

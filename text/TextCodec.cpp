@@ -5,6 +5,7 @@
 #include "base/Utf8.h"
 #include "text/CodePage.h"
 #include "text/Cp932Table.h"
+#include "text/EucJpTable.h"
 
 namespace platform {
 namespace {
@@ -71,10 +72,43 @@ std::size_t DecodeUtf8(std::string_view bytes, char16_t* out, std::uint32_t* off
   return units;
 }
 
+// A character whose bytes have the form of one but that the tables do not
+// know shows one placeholder per byte, so that no byte of it is read as
+// the start of another character.
 template <Offsets kOffsets>
-std::size_t Decode(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
-  return SystemCodePage() == CodePage::Cp932 ? DecodeCp932<kOffsets>(bytes, out, offsets)
-                                             : DecodeUtf8<kOffsets>(bytes, out, offsets);
+std::size_t DecodeEucJp(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  const EucJpTables& t = EucJp();
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t units = 0;
+  auto put = [&](char16_t c, std::size_t at) {
+    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
+    out[units++] = c;
+  };
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t length = s[i] < 0x80 ? 1 : EucJpCharacterLength(s, i, n);
+    char16_t c = kNoChar;
+    if (length == 1 && s[i] < 0x80) c = s[i];
+    if (length == 2) c = t.pair[s[i] << 8 | s[i + 1]];
+    if (length == 3) c = t.triple[s[i + 1] << 8 | s[i + 2]];
+    if (c == kNoChar) {
+      for (std::size_t k = 0; k < length; ++k) put(kPlaceholder, i + k);
+    } else {
+      put(c, i);
+    }
+    i += length;
+  }
+  return units;
+}
+
+template <Offsets kOffsets>
+std::size_t Decode(std::string_view bytes, char16_t* out, std::uint32_t* offsets, CodePage cp) {
+  switch (cp) {
+    case CodePage::Cp932: return DecodeCp932<kOffsets>(bytes, out, offsets);
+    case CodePage::EucJp: return DecodeEucJp<kOffsets>(bytes, out, offsets);
+    case CodePage::Utf8: break;
+  }
+  return DecodeUtf8<kOffsets>(bytes, out, offsets);
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -107,6 +141,18 @@ std::optional<std::string> EncodeCp932(std::u16string_view text) {
   return out;
 }
 
+std::optional<std::string> EncodeEucJp(std::u16string_view text) {
+  const EucJpTables& t = EucJp();
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t c : text) {
+    const std::uint32_t unit = t.bytes[c];
+    if (IsHigh(c) || IsLow(c) || unit == kNoEucBytes) return std::nullopt;
+    for (std::uint32_t k = unit >> 24; k > 0; --k) out.push_back(static_cast<char>(unit >> (8 * (k - 1)) & 0xFF));
+  }
+  return out;
+}
+
 // Well-formed UTF-16 (no lone surrogate) as UTF-8.
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
@@ -135,24 +181,54 @@ std::string ToUtf8(std::u16string_view text) {
 
 }  // namespace
 
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out) { return Decode<Offsets::Skip>(bytes, out, nullptr); }
-
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
-  return Decode<Offsets::Record>(bytes, out, offsets);
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, CodePage cp) {
+  return Decode<Offsets::Skip>(bytes, out, nullptr, cp);
 }
 
-std::optional<std::string> EncodeUtf16(std::u16string_view text) {
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets, CodePage cp) {
+  return Decode<Offsets::Record>(bytes, out, offsets, cp);
+}
+
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out) { return DecodeToUtf16(bytes, out, SystemCodePage()); }
+
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
+  return DecodeToUtf16(bytes, out, offsets, SystemCodePage());
+}
+
+std::optional<std::string> EncodeUtf16(std::u16string_view text, CodePage cp) {
   if (HoldsNulOrLoneSurrogate(text)) return std::nullopt;
-  if (SystemCodePage() == CodePage::Cp932) return EncodeCp932(text);
+  switch (cp) {
+    case CodePage::Cp932: return EncodeCp932(text);
+    case CodePage::EucJp: return EncodeEucJp(text);
+    case CodePage::Utf8: break;
+  }
   return ToUtf8(text);  // every code point is held
 }
 
-std::optional<std::string> EncodeUtf8(std::string_view utf8) {
+std::optional<std::string> EncodeUtf16(std::u16string_view text) { return EncodeUtf16(text, SystemCodePage()); }
+
+std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp) {
   std::u16string text(utf8.size(), u'\0');
   for (std::size_t i = 0; i < utf8.size(); i += Utf8SequenceLength(utf8, i))
     if (Utf8SequenceLength(utf8, i) == 0) return std::nullopt;
   text.resize(DecodeUtf8<Offsets::Skip>(utf8, text.data(), nullptr));
-  return EncodeUtf16(text);
+  return EncodeUtf16(text, cp);
+}
+
+std::optional<std::string> EncodeUtf8(std::string_view utf8) { return EncodeUtf8(utf8, SystemCodePage()); }
+
+std::optional<std::string> Transcode(std::string_view bytes, CodePage from, CodePage to) {
+  if (from == to) return std::string(bytes);
+  std::u16string text(bytes.size(), u'\0');
+  text.resize(DecodeToUtf16(bytes, text.data(), from));
+  // A byte that does not decode has no counterpart in another code page.
+  if (text.find(kPlaceholder) != std::u16string::npos) return std::nullopt;
+  return EncodeUtf16(text, to);
+}
+
+std::optional<std::string> Utf8FromUtf16(std::u16string_view text) {
+  if (HoldsNulOrLoneSurrogate(text)) return std::nullopt;
+  return ToUtf8(text);
 }
 
 std::string Ansi(std::string_view utf8) {

@@ -1,5 +1,5 @@
 #pragma once
-// Text in the code page in force <-> UTF-16, without any toolkit: the
+// Text in a code page (by default the one in force) <-> UTF-16, without any toolkit: the
 // views decode through it, the run encodes its own lines through it.
 //
 // Bytes that do not decode are never lost: each one becomes one visible
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/CodePage.h"
 
 namespace platform {
 
@@ -31,6 +33,19 @@ std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* 
 std::optional<std::string> EncodeUtf16(std::u16string_view text);
 // The same for UTF-8 text; nullopt also where it is no well-formed UTF-8.
 std::optional<std::string> EncodeUtf8(std::string_view utf8);
+
+// The same in a given code page.
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, CodePage cp);
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets, CodePage cp);
+std::optional<std::string> EncodeUtf16(std::u16string_view text, CodePage cp);
+std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp);
+
+// Text in `from` as the same characters in `to`; nullopt when a byte does
+// not decode in `from` or a character has no place in `to`.
+std::optional<std::string> Transcode(std::string_view bytes, CodePage from, CodePage to);
+
+// Well-formed UTF-16 as UTF-8; nullopt for a lone surrogate or NUL.
+std::optional<std::string> Utf8FromUtf16(std::u16string_view text);
 
 // Ansi(), declared with the code page, is made here too.
 
