@@ -51,7 +51,7 @@ TEST(Codec, DecodesWithOnePlaceholderPerBadByteAndExactOffsets) {
     CodePageScope scope(c.cp);
     QString text;
     std::vector<std::uint32_t> offsets;
-    DecodeWithOffsets(c.bytes, text, offsets);
+    DecodeWithOffsets(c.bytes, text, offsets, c.cp);
     EXPECT_EQ(text, c.text) << Name(c.cp) << " " << QByteArray::fromStdString(c.bytes).toHex().data();
     EXPECT_EQ(offsets, c.offsets) << Name(c.cp) << " " << QByteArray::fromStdString(c.bytes).toHex().data();
     EXPECT_EQ(DecodeText(c.bytes), c.text);

@@ -16,15 +16,17 @@ namespace platform {
 
 // Code-page bytes as text; every undecodable byte becomes kPlaceholder.
 QString DecodeText(std::string_view bytes);
+QString DecodeText(std::string_view bytes, CodePage cp);
 
 // As DecodeText, and offsets[i] is the byte offset (within bytes) of the
 // character that text[i] belongs to (both units of a surrogate pair get the
 // same offset). Replaces the contents of text and offsets.
-void DecodeWithOffsets(std::string_view bytes, QString& text, std::vector<std::uint32_t>& offsets);
+void DecodeWithOffsets(std::string_view bytes, QString& text, std::vector<std::uint32_t>& offsets, CodePage cp);
 
 // Text as code-page bytes; nullopt when a character cannot be held by the
 // code page, is a lone surrogate, or is NUL.
 std::optional<std::string> EncodeText(const QString& text);
+std::optional<std::string> EncodeText(const QString& text, CodePage cp);
 
 // File names are UTF-8 whatever the code page.
 // The program's own UTF-8 text (UI texts, file names) for display.

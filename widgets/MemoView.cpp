@@ -208,7 +208,15 @@ std::size_t MemoView::SegmentBoundary(std::size_t index) const {
   const std::size_t size = buffer_.Size();
   std::size_t pos = index * kSegmentBytes;
   if (pos == 0 || pos >= size) return std::min(pos, size);
-  if (SystemCodePage() == CodePage::Cp932) {
+  const CodePage cp = buffer_.TextCodePage();
+  if (cp == CodePage::EucJp) {
+    // Every byte of a character beyond ASCII is 0x80 or above: the next
+    // byte below 0x80 starts one, within a few bytes in any real text.
+    const std::size_t limit = std::min(size, pos + kSegmentBytes);
+    while (pos < limit && static_cast<unsigned char>(buffer_.At(pos)) >= 0x80) ++pos;
+    return pos;
+  }
+  if (cp == CodePage::Cp932) {
     // Counted back one segment at most: a paint must not walk a huge run
     // of lead bytes.
     const std::size_t floor = pos > kSegmentBytes ? pos - kSegmentBytes : 0;
@@ -236,7 +244,8 @@ std::shared_ptr<const MemoView::LaidSegment> MemoView::Lay(const Segment& segmen
   if (slot && slot->segment.end == segment.end && slot->segment.next == segment.next) return slot;
   auto laid = std::make_shared<LaidSegment>();
   laid->segment = segment;
-  DecodeWithOffsets(buffer_.Copy(segment.start, segment.end - segment.start), laid->text, laid->offsets);
+  DecodeWithOffsets(buffer_.Copy(segment.start, segment.end - segment.start), laid->text, laid->offsets,
+                    buffer_.TextCodePage());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   laid->layout.setText(ForDisplay(laid->text));
@@ -735,7 +744,7 @@ std::size_t MemoView::VerticalTarget(int lines) {
 }
 
 void MemoView::InsertText(const QString& text) {
-  const auto bytes = EncodeText(text);
+  const auto bytes = EncodeText(text, buffer_.TextCodePage());
   if (!bytes) return QApplication::beep();
   ReplaceSelectionBy(*bytes);
 }
@@ -794,7 +803,8 @@ std::size_t MemoView::CharEndAfter(std::size_t pos) {
 
 void MemoView::CopySelection() {
   if (buffer_.SelLength() == 0) return;
-  QApplication::clipboard()->setText(DecodeText(buffer_.Copy(buffer_.SelStart(), buffer_.SelLength())));
+  QApplication::clipboard()->setText(
+      DecodeText(buffer_.Copy(buffer_.SelStart(), buffer_.SelLength()), buffer_.TextCodePage()));
 }
 
 void MemoView::Cut() {
