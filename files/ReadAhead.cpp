@@ -228,7 +228,7 @@ void ReadAhead::Work() {
 }
 
 void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard) {
-  FileDescriptor listing(::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor listing = OpenAt(folder.Fd(), ".", kFolderByPath);
   std::deque<Ready> dropped;
   {
     std::lock_guard lock(shared_->mutex);

@@ -158,7 +158,7 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
   const std::string backupName = BackupNameFor(name);
   FileDescriptor writer = CreateLocked(folder.Fd(), backupName, O_RDWR, 0600);
   if (!writer) Fail(CannotCreateMessage(displayPath), "openat");
-  FileDescriptor held(::dup(writer.get()));  // keeps the lock once the writer is closed
+  FileDescriptor held = Duplicate(writer.get());  // keeps the lock once the writer is closed
   if (!held) {
     const int error = errno;
     ::unlinkat(folder.Fd(), backupName.c_str(), 0);
