@@ -83,7 +83,7 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, CodePage
   std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   early.codePage = cp;
-  early.text = MakeFileText(std::move(bytes), cp);
+  early.text = PrepareText(std::move(bytes), cp);
   return early;
 }
 

@@ -55,7 +55,7 @@ void Replacement::ListFile(const std::string& Path, const ListedFile& file) {
     if (HasLeftoverBackup(*file.folder, file.name))
       return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
     const FileIdentity listed = file.entry.Identity();
-    LoadedFile loaded = ReadWholeFile(*file.folder, file.name, Path, kWorkingBufferCapacity, &listed);
+    FileBytes loaded = ReadWholeFile(*file.folder, file.name, Path, kWorkingBufferCapacity, &listed);
     filesSeen_.Add(loaded.identity);
     std::string text = NormaliseLineBreaks(std::move(loaded.bytes), SystemCodePage());
     if (text.size() > kWorkingBufferCapacity) throw Failure(MemoCapacityMessage());

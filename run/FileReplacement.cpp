@@ -32,7 +32,7 @@ void Replacement::ReplaceFile(const std::string& Path, const ListedFile& file) {
                      return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                    });
   const FileIdentity listed = file.entry.Identity();
-  const TLoadedText loaded =
+  const FileAsLoaded loaded =
       LoadIntoBuffer(memo, *file.folder, file.name, Path, &listed, readAhead_ ? &*readAhead_ : nullptr);
   filesSeen_.Add(loaded.identity);
   memo.SetCaret(0);
@@ -79,7 +79,7 @@ void Replacement::ReplaceOccurrences(std::size_t found) {
 }
 
 // Writes the buffer back, recording the old file for the undo first.
-void Replacement::SaveReplaced(const std::string& Path, const ListedFile& file, const TLoadedText& loaded) {
+void Replacement::SaveReplaced(const std::string& Path, const ListedFile& file, const FileAsLoaded& loaded) {
   UndoWitness witness(Record(), LocationOf(file, Path), static_cast<off_t>(loaded.size), loaded.checksum);
   const FileIdentity saved =
       SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, Path, loaded, &witness);

@@ -18,7 +18,7 @@
 
 namespace platform {
 class Folder;
-struct TLoadedText;
+struct FileAsLoaded;
 }
 
 namespace run {
@@ -93,7 +93,7 @@ class Replacement {
   // Whether the folder is the root or one of the folders entered below it.
   bool IsFolderOnThePath(dev_t device, ino_t inode) const;
   void ReplaceOccurrences(std::size_t found);
-  void SaveReplaced(const std::string& Path, const ListedFile& file, const platform::TLoadedText& loaded);
+  void SaveReplaced(const std::string& Path, const ListedFile& file, const platform::FileAsLoaded& loaded);
   FileLocation LocationOf(const ListedFile& file, const std::string& Path) const;
   UndoRecord& Record();
   void WriteSummary();

@@ -191,7 +191,7 @@ TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
   for (std::size_t size : {std::size_t{0}, std::size_t{3} * 1024 * 1024 + 17}) {
     WriteFile(At("f"), Pattern(size));
     const FileIdentity entry = IdentityAt(At("f"));
-    const platform::LoadedFile loaded = platform::ReadWholeFile(At("f"), size, &entry);
+    const platform::FileBytes loaded = platform::ReadWholeFile(At("f"), size, &entry);
     EXPECT_TRUE(loaded.bytes == Pattern(size)) << size;
     EXPECT_EQ(loaded.identity, entry);
   }
@@ -480,7 +480,7 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
         ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
       }
       const platform::Folder folder = OpenFolder(dir_);
-      const platform::LoadedFile loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
+      const platform::FileBytes loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
       const auto style = platform::LineBreakStyleOf(loaded.bytes);
       const std::size_t cut = c.buffer.size() / 2;
       platform::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
@@ -543,7 +543,7 @@ TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
   ASSERT_EQ(::write(fd, "old\n", 4), 4);
   ::close(fd);
   for (const char* text : {"new\r\n", "newer\r\n"}) {
-    const platform::LoadedFile loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
+    const platform::FileBytes loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
     platform::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, platform::LineBreakStyle::Lf);
     ASSERT_EQ(::linkat(deepest.Fd(), "f", deepest.Fd(), "g", 0) == 0 || errno == EEXIST, true);  // then in place
   }
