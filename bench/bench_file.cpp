@@ -111,7 +111,7 @@ void BM_LoadNormaliseSave(benchmark::State& state) {
     state.PauseTiming();
     kFiles.ResetTarget();
     state.ResumeTiming();
-    platform::LoadedFile loaded = platform::ReadWholeFile(kFiles.target(), kCapacity);
+    platform::FileBytes loaded = platform::ReadWholeFile(kFiles.target(), kCapacity);
     const std::string text = platform::NormaliseLineBreaks(std::move(loaded.bytes), platform::CodePage::Cp932);
     platform::SaveFileSafely(kFiles.target(), text, {}, &loaded.identity);
   }

@@ -5,7 +5,7 @@
 
 #include "base/Failure.h"
 #include "files/FileStream.h"
-#include "files/FileText.h"
+#include "files/PreparedText.h"
 #include "files/ReadAhead.h"
 #include "text/CodePage.h"
 #include "text/TextBuffer.h"
@@ -15,16 +15,16 @@ namespace platform {
 namespace {
 
 // A file that holds a NUL is only partly in the buffer.
-void RefusePartialText(const TLoadedText& loaded, const std::string& displayPath) {
+void RefusePartialText(const FileAsLoaded& loaded, const std::string& displayPath) {
   if (loaded.heldNul) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(displayPath), Cause{"holds a NUL byte", 0});
 }
 
 // Makes the loaded text the buffer's, as a load does.
-TLoadedText TakeLoaded(TextBuffer& buffer, FileText file, const FileIdentity& identity) {
+FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentity& identity) {
   std::string& text = file.text;
   if (text.size() > kWorkingBufferCapacity)
     throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
-  TLoadedText loaded{identity, false, file.lineBreaks, file.size, file.checksum};
+  FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum};
   if (buffer.Size() == text.size() && buffer.Text() == text) {
     buffer.ClearUndo();  // a load never leaves an undo into another text
     return loaded;
@@ -37,29 +37,30 @@ TLoadedText TakeLoaded(TextBuffer& buffer, FileText file, const FileIdentity& id
   return loaded;
 }
 
-TLoadedText TakeLoaded(TextBuffer& buffer, LoadedFile file) {
-  return TakeLoaded(buffer, MakeFileText(std::move(file.bytes), SystemCodePage()), file.identity);
+FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file) {
+  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), SystemCodePage()), file.identity);
 }
 
 }  // namespace
 
-TLoadedText LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
-                           const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead) {
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+                            const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead) {
   if (ahead && expectedEntry) {
     if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
-      LoadedText loaded = ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early));
+      PreparedFile loaded =
+          ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early));
       return TakeLoaded(buffer, std::move(loaded.text), loaded.identity);
     }
   }
   return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry));
 }
 
-TLoadedText LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry) {
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry) {
   return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry));
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
-                        const std::string& displayPath, const TLoadedText& loaded, SaveWitness* witness) {
+                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness) {
   RefusePartialText(loaded, displayPath);
   return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
                         loaded.lineBreaks, witness);

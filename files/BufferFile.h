@@ -16,8 +16,9 @@ class ReadAhead;
 class SaveWitness;
 class TextBuffer;
 
-// What a load found out about the file, and what its save needs.
-struct TLoadedText {
+// What a load into the buffer found out about the file, and what its save
+// needs (the text itself is the buffer's).
+struct FileAsLoaded {
   FileIdentity identity;
   // The file holds a NUL byte: the buffer holds its text up to there only,
   // so it must never be written back from the buffer.
@@ -33,17 +34,17 @@ struct TLoadedText {
 // given), normalises its line breaks to CR LF and makes it the buffer's
 // text, up to its first NUL. displayPath: the path for messages. With a
 // read-ahead and an entry, takes what it read of the file, if anything.
-TLoadedText LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
-                           const std::string& displayPath, const FileIdentity* expectedEntry,
-                           ReadAhead* ahead = nullptr);
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+                            const std::string& displayPath, const FileIdentity* expectedEntry,
+                            ReadAhead* ahead = nullptr);
 // The same for a path text (the side documents).
-TLoadedText LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr);
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr);
 
 // Writes the buffer's whole text to the file, safely, with the line breaks
 // the load found; refuses when the file changed on disk since it was
 // loaded or held a NUL byte. Returns the saved file's identity.
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
-                        const std::string& displayPath, const TLoadedText& loaded, SaveWitness* witness = nullptr);
+                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness = nullptr);
 // The same for a path text, written with CR LF; with `loaded`, refuses
 // when the file changed on disk since.
 FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded = nullptr);

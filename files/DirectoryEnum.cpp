@@ -1,6 +1,7 @@
 #include "files/DirectoryEnum.h"
 #include "files/WriteRights.h"
 
+#include "files/FileIo.h"
 #include "files/Folder.h"
 #include "files/Wildcard.h"
 #include "text/CodePage.h"
@@ -78,13 +79,11 @@ bool DirectoryEnum::FindFirst(const Folder& folder, const std::string& wildcard,
   wanted_ = wanted;
   if (wildcard_.empty()) return false;
   // A handle of its own: a dup would share the folder's reading position.
-  const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  dir_ = ::fdopendir(fd);
-  if (!dir_) {
-    ::close(fd);
-    return false;
-  }
+  FileDescriptor own = OpenAt(folder.Fd(), ".", kFolderByPath);
+  if (!own) return false;
+  dir_ = ::fdopendir(own.get());
+  if (!dir_) return false;
+  own.Release();
   if (FindNext(entry)) return true;
   FindClose();
   return false;

@@ -7,7 +7,7 @@
 
 #include "base/FileDescriptor.h"
 #include "files/FileIdentity.h"
-#include "files/FileText.h"
+#include "files/PreparedText.h"
 #include "text/CodePage.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ struct EarlyRead {
   FileIdentity opened;    // its state, taken after readStart and before the read
   timespec readStart{};   // the coarse real-time clock before that
   CodePage codePage = CodePage::Utf8;
-  FileText text;          // the bytes read, made ready in codePage
+  PreparedText text;      // the bytes read, made ready in codePage
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

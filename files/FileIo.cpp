@@ -2,20 +2,34 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "files/FileIdentity.h"
-#include <vector>
 
 namespace platform {
 
+namespace {
+
+// A write that took nothing and said nothing: the file system is full.
+WriteOutcome ShortWrite(ssize_t written) {
+  if (written == 0) errno = ENOSPC;
+  return WriteOutcome::Short;
+}
+
+}  // namespace
+
 FileDescriptor OpenAt(int folder, const std::string& name, int flags, mode_t mode) {
-  int fd;
-  do fd = ::openat(folder, name.c_str(), flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return FileDescriptor(fd);
+  return FileDescriptor(Retrying([&] { return ::openat(folder, name.c_str(), flags | O_CLOEXEC, mode); }));
+}
+
+FileDescriptor Duplicate(int fd) { return FileDescriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+bool MakeFolderAt(int folder, const std::string& name, mode_t mode) {
+  return ::mkdirat(folder, name.c_str(), mode) == 0 || errno == EEXIST;
 }
 
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
@@ -24,12 +38,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-bool TryLock(int fd) {
-  int result;
-  do result = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (result != 0 && errno == EINTR);
-  return result == 0;
-}
+bool TryLock(int fd) { return Retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0; }
 
 bool StillNamed(int folder, const std::string& name, int fd) {
   const auto named = StatxAt(folder, name);
@@ -52,12 +61,19 @@ FileDescriptor CreateLocked(int folder, const std::string& name, int access, mod
 
 WriteOutcome WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return WriteOutcome::Short;
+    const ssize_t n = Retrying([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+    if (n <= 0) return ShortWrite(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
+  }
+  return WriteOutcome::Complete;
+}
+
+WriteOutcome WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = Retrying([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (n <= 0) return ShortWrite(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return WriteOutcome::Complete;
 }
@@ -65,8 +81,8 @@ WriteOutcome WriteAllAt(int fd, std::string_view bytes, off_t offset) {
 ssize_t ReadFullyAt(int fd, char* data, std::size_t size, off_t offset) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n =
+        Retrying([&] { return ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done)); });
     if (n < 0) return -1;
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
@@ -74,13 +90,27 @@ ssize_t ReadFullyAt(int fd, char* data, std::size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
+std::optional<std::string> ReadAll(int fd, std::size_t expected) {
+  std::string bytes;
+  bytes.reserve(expected);
+  // One read for the whole of what is expected, one more to see the end.
+  const std::size_t first = expected > 0 ? expected + 1 : std::size_t{1} << 16;
+  std::string chunk(std::min(first, std::size_t{1} << 20), '\0');
+  for (;;) {
+    const ssize_t n = Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+}
+
 WriteOutcome CopyBytes(int from, off_t fromOffset, int to, off_t length) {
   off_t in = fromOffset, out = 0;
   const off_t end = fromOffset + length;
   while (in < end) {
-    const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - in), 0);
+    const ssize_t n =
+        Retrying([&] { return ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(end - in), 0); });
     if (n > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
     if (n == 0) errno = EIO;  // the source ended early
     return WriteOutcome::Short;

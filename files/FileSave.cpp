@@ -77,7 +77,7 @@ class NewFile {
   NewFile(const Target& target, mode_t mode) : folder_(target.Fd()), name_(NewFileNameFor(target.name)) {
     writer_ = CreateLocked(folder_, name_, O_RDWR, mode);
     if (!writer_) CannotCreate(target, "openat");
-    held_.Reset(::dup(writer_.get()));
+    held_ = Duplicate(writer_.get());
     if (!held_) {
       const int error = errno;
       Remove();
@@ -259,7 +259,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   FileDescriptor file = OpenChecked(target, O_RDWR, old);
   // Before the mark: a mark that outlived a failed dup would name a copy
   // that is gone.
-  FileDescriptor restorer(::dup(file.get()));  // outlives the checked close
+  FileDescriptor restorer = Duplicate(file.get());  // outlives the checked close
   if (!restorer) CannotCreate(target, "dup");
   const off_t newSize = content.Size();
   const ContentChecksums sums = content.Checksums();

@@ -107,16 +107,16 @@ std::string ReadOpened(int fd, std::size_t size, std::size_t capacity, const std
 
 }  // namespace
 
-LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                         std::size_t capacity, const FileIdentity* expectedEntry) {
+FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                        std::size_t capacity, const FileIdentity* expectedEntry) {
   const FileDescriptor fd = OpenForLoad(folder, name, displayPath, expectedEntry);
-  LoadedFile loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry)};
+  FileBytes loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry)};
   loaded.bytes = ReadOpened(fd.get(), static_cast<std::size_t>(loaded.identity.size), capacity, displayPath);
   return loaded;
 }
 
-LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                         std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early) {
+PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early) {
   const CodePage cp = SystemCodePage();
   const auto st = StatxOf(early.fd.get());
   if (st && SameFile(IdentityOf(*st), expectedEntry) && early.codePage == cp) {
@@ -128,11 +128,11 @@ LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const st
   }
   // Another file under the name now, or changed since it was read ahead:
   // loaded anew, as if nothing had been read.
-  LoadedFile file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
-  return {MakeFileText(std::move(file.bytes), cp), file.identity};
+  FileBytes file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
+  return {PrepareText(std::move(file.bytes), cp), file.identity};
 }
 
-LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {
+FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {
   const auto [folderPath, name] = SplitPath(path);
   const auto folder = Folder::Open(folderPath);
   if (!folder || name.empty()) Fail(FailureKind::CannotOpen, CannotOpenMessage(path), "openat", folder ? EISDIR : errno);

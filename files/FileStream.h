@@ -5,6 +5,16 @@
 // Files are named relative to an open folder; displayPath is the path text
 // the caller built, used only in messages. Names and paths are UTF-8 bytes,
 // used exactly as given.
+//
+// A load passes through these, each a different thing:
+//   FileBytes     a file's whole bytes, as read, and its identity as opened;
+//   PreparedText  bytes made ready for the buffer (CR LF breaks), with what
+//                 that found: their line breaks, size and checksum;
+//   PreparedFile  a file's PreparedText and its identity, as a load checked it;
+//   EarlyRead     a file the read-ahead read and prepared: only a hint, until
+//                 the load has checked the file still holds those bytes;
+//   FileAsLoaded  (BufferFile.h) what a load into the buffer found out about
+//                 the file, kept for its save: no text, the buffer holds that.
 
 #include <sys/types.h>
 
@@ -15,7 +25,7 @@
 
 #include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
-#include "files/FileText.h"
+#include "files/PreparedText.h"
 #include "files/WholeFileBuffer.h"
 #include "text/LineBreaks.h"
 
@@ -23,7 +33,8 @@ namespace platform {
 
 class Folder;
 
-struct LoadedFile {
+// A file's whole bytes, as read.
+struct FileBytes {
   std::string bytes;
   FileIdentity identity;  // of the opened file, as it was opened
 };
@@ -34,14 +45,14 @@ struct LoadedFile {
 // now. Without it, a link is followed.
 // Throws Failure: CannotOpenMessage (missing, not a regular file, other file,
 // read error) or MemoCapacityMessage (larger than capacity; nothing read).
-LoadedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                         std::size_t capacity, const FileIdentity* expectedEntry);
+FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                        std::size_t capacity, const FileIdentity* expectedEntry);
 // The same for a path text, split at its last "/" (the side documents).
-LoadedFile ReadWholeFile(const std::string& path, std::size_t capacity,
-                         const FileIdentity* expectedEntry = nullptr);
+FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry = nullptr);
 
-struct LoadedText {
-  FileText text;
+// A file's text made ready for the buffer.
+struct PreparedFile {
+  PreparedText text;
   FileIdentity identity;  // of the file as the load found it
 };
 
@@ -49,8 +60,8 @@ struct LoadedText {
 // checks and failures, made on the file it opened. Its bytes stand for the
 // content when StillAsRead says so; otherwise the file is loaded anew. The
 // text is made ready in the system code page.
-LoadedText ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                         std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early);
+PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early);
 
 // What a witness did with the old file swapped out of a save's way.
 enum class OldFileFate { MovedAway, LeftThere };

@@ -1,5 +1,7 @@
 #include "files/Folder.h"
 
+#include "files/FileIo.h"
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -10,19 +12,6 @@
 #include <utility>
 
 namespace platform {
-
-namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-int OpenRetrying(int at, const char* name, int flags) {
-  int fd;
-  do fd = ::openat(at, name, flags);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-}  // namespace
 
 std::optional<Folder> Folder::Adopt(int fd) {
   if (fd < 0) return std::nullopt;
@@ -35,22 +24,20 @@ std::optional<Folder> Folder::Adopt(int fd) {
 }
 
 std::optional<Folder> Folder::Open(const std::string& path) {
-  return Adopt(OpenRetrying(AT_FDCWD, path.empty() ? "." : path.c_str(), kFolderFlags));
+  return Adopt(OpenAt(AT_FDCWD, path.empty() ? "." : path, kFolderByPath).Release());
 }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, dev_t device, ino_t inode) const {
-  auto child = Adopt(OpenRetrying(fd_, name.c_str(), kFolderFlags | O_NOFOLLOW));
+  auto child = Adopt(OpenAt(fd_, name, kFolderNoLink).Release());
   if (child && (child->device_ != device || child->inode_ != inode)) return std::nullopt;
   return child;
 }
 
 std::optional<Folder> Folder::OpenBeneath(const std::string& relative) const {
   open_how how{};
-  how.flags = kFolderFlags;
+  how.flags = kFolderByPath | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  long fd;
-  do fd = ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how);
-  while (fd < 0 && errno == EINTR);
+  const long fd = Retrying([&] { return ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how); });
   return Adopt(static_cast<int>(fd));
 }
 

@@ -83,7 +83,7 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, CodePage
   std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   early.codePage = cp;
-  early.text = MakeFileText(std::move(bytes), cp);
+  early.text = PrepareText(std::move(bytes), cp);
   return early;
 }
 
@@ -228,7 +228,7 @@ void ReadAhead::Work() {
 }
 
 void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard) {
-  FileDescriptor listing(::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor listing = OpenAt(folder.Fd(), ".", kFolderByPath);
   std::deque<Ready> dropped;
   {
     std::lock_guard lock(shared_->mutex);

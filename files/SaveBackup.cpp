@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "base/Checksum.h"
+#include "base/LittleEndian.h"
 #include "files/FileIdentity.h"
 #include "files/FileIo.h"
 #include "files/Folder.h"
@@ -18,12 +20,36 @@
 namespace platform {
 namespace {
 
-// Written last, so a copy without it was never complete and the file was
-// never touched.
-constexpr char kMagic[16] = {'n', 'u', 'm', 'o', 'r', 'i', 'a', ' ', 'b', 'a', 'c', 'k', 'u', 'p', '1', '\n'};
-constexpr std::size_t kMagicSize = sizeof kMagic;
+// The header begins with a magic, written last, so a copy without it was
+// never complete and the file was never touched: "numoria backup", the
+// version byte, "\n".
+constexpr std::string_view kMagicStem = "numoria backup";
+constexpr std::size_t kMagicSize = kMagicStem.size() + 2;
 constexpr std::uint64_t kMaxHeader = std::uint64_t{64} << 20;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+enum class HeaderVersion : char {
+  // Older builds: numbers in the writing machine's order, the name's size
+  // among the numbers and its bytes after them. Still read: such a copy may
+  // lie beside a user's file.
+  MachineOrder = '1',
+  // base/LittleEndian's encoding, the name length-prefixed.
+  LittleEndian = '2',
+};
+constexpr HeaderVersion kWrittenVersion = HeaderVersion::LittleEndian;
+
+std::string MagicOf(HeaderVersion version) {
+  return std::string(kMagicStem) + static_cast<char>(version) + '\n';
+}
+
+std::optional<HeaderVersion> VersionIn(std::string_view magic) {
+  if (!magic.starts_with(kMagicStem) || magic.size() != kMagicSize || magic.back() != '\n') return std::nullopt;
+  switch (const auto version = static_cast<HeaderVersion>(magic[kMagicStem.size()])) {
+    case HeaderVersion::MachineOrder:
+    case HeaderVersion::LittleEndian: return version;
+  }
+  return std::nullopt;
+}
 
 struct BackupRecord {
   std::string name;
@@ -33,54 +59,62 @@ struct BackupRecord {
   std::vector<std::uint64_t> newBlocks;
 };
 
-void Put(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
-
-// The header without its magic: size, fields, name, blocks, own checksum.
+// The header: magic (zeros until the copy is complete), the header's size,
+// the fields, and a checksum of all after the magic.
 std::string EncodeHeader(const BackupRecord& r) {
-  std::string body;
-  for (std::uint64_t v : {std::uint64_t{r.name.size()}, r.device, r.inode, r.oldSize, r.oldChecksum, r.newSize,
-                          r.newChecksum, std::uint64_t{r.newBlocks.size()}})
-    Put(body, v);
-  body += r.name;
-  for (std::uint64_t block : r.newBlocks) Put(body, block);
-  std::string header(kMagicSize, '\0');
-  Put(header, kMagicSize + sizeof(std::uint64_t) + body.size() + sizeof(std::uint64_t));
-  header += body;
-  Put(header, ChecksumOf(std::string_view(header).substr(kMagicSize)));
-  return header;
+  LittleEndianWriter body;
+  body.Bytes(r.name).U64(r.device).U64(r.inode).U64(r.oldSize).U64(r.oldChecksum).U64(r.newSize);
+  body.U64(r.newChecksum).U64(r.newBlocks.size());
+  for (const std::uint64_t block : r.newBlocks) body.U64(block);
+  const std::uint64_t size = kMagicSize + sizeof(std::uint64_t) + body.Written().size() + sizeof(std::uint64_t);
+  LittleEndianWriter header;
+  header.Raw(std::string(kMagicSize, '\0')).U64(size).Raw(body.Written());
+  const std::uint64_t checksum = ChecksumOf(std::string_view(header.Written()).substr(kMagicSize));
+  return header.U64(checksum).Take();
 }
 
-class Reader {
+// Reads a header of the given version.
+class HeaderReader {
  public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool Get(std::uint64_t& value) {
-    if (bytes_.size() < sizeof value) return false;
-    std::memcpy(&value, bytes_.data(), sizeof value);
-    bytes_.remove_prefix(sizeof value);
-    return true;
+  HeaderReader(std::string_view bytes, HeaderVersion version) : in_(bytes), version_(version) {}
+  std::uint64_t U64() {
+    const std::uint64_t value = in_.U64();
+    if (version_ == HeaderVersion::MachineOrder && std::endian::native == std::endian::big)
+      return __builtin_bswap64(value);
+    return value;
   }
-  bool Get(std::string& text, std::uint64_t size) {
-    if (bytes_.size() < size) return false;
-    text.assign(bytes_.substr(0, size));
-    bytes_.remove_prefix(size);
-    return true;
-  }
+  std::string Bytes() { return in_.Bytes(); }
+  std::string_view Raw(std::uint64_t size) { return in_.Raw(size); }
+  bool ok() const { return in_.ok(); }
+  // Whether exactly `count` numbers are left.
+  bool NumbersLeft(std::uint64_t count) const { return in_.Remaining() / sizeof(std::uint64_t) == count; }
+  bool empty() const { return in_.empty(); }
 
  private:
-  std::string_view bytes_;
+  LittleEndianReader in_;
+  HeaderVersion version_;
 };
 
-bool DecodeFields(std::string_view body, BackupRecord& r) {
-  Reader in(body);
-  std::uint64_t nameSize = 0, blockCount = 0;
-  if (!in.Get(nameSize) || !in.Get(r.device) || !in.Get(r.inode) || !in.Get(r.oldSize) || !in.Get(r.oldChecksum) ||
-      !in.Get(r.newSize) || !in.Get(r.newChecksum) || !in.Get(blockCount) || !in.Get(r.name, nameSize))
+bool DecodeFields(std::string_view body, HeaderVersion version, BackupRecord& r) {
+  HeaderReader in(body, version);
+  std::uint64_t nameSize = 0;
+  if (version == HeaderVersion::LittleEndian)
+    r.name = in.Bytes();
+  else
+    nameSize = in.U64();
+  r.device = in.U64();
+  r.inode = in.U64();
+  r.oldSize = in.U64();
+  r.oldChecksum = in.U64();
+  r.newSize = in.U64();
+  r.newChecksum = in.U64();
+  const std::uint64_t blockCount = in.U64();
+  if (version == HeaderVersion::MachineOrder) r.name = in.Raw(nameSize);
+  if (!in.ok() || blockCount != (r.newSize + kChecksumBlock - 1) / kChecksumBlock || !in.NumbersLeft(blockCount))
     return false;
-  if (blockCount != (r.newSize + kChecksumBlock - 1) / kChecksumBlock) return false;
   r.newBlocks.resize(blockCount);
-  for (std::uint64_t& block : r.newBlocks)
-    if (!in.Get(block)) return false;
-  return true;
+  for (std::uint64_t& block : r.newBlocks) block = in.U64();
+  return in.ok() && in.empty();
 }
 
 enum class HeaderState { Valid, NeverCompleted, Unreadable };
@@ -91,18 +125,19 @@ HeaderState ReadHeader(int fd, BackupRecord& record, std::uint64_t& headerSize) 
   if (got < 0) return HeaderState::Unreadable;
   const std::size_t magicBytes = std::min<std::size_t>(static_cast<std::size_t>(got), kMagicSize);
   if (std::all_of(start, start + magicBytes, [](char c) { return c == '\0'; })) return HeaderState::NeverCompleted;
-  if (static_cast<std::size_t>(got) < sizeof start || std::memcmp(start, kMagic, kMagicSize) != 0)
-    return HeaderState::Unreadable;
-  std::memcpy(&headerSize, start + kMagicSize, sizeof headerSize);
+  if (static_cast<std::size_t>(got) < sizeof start) return HeaderState::Unreadable;
+  const auto version = VersionIn(std::string_view(start, kMagicSize));
+  if (!version) return HeaderState::Unreadable;
+  headerSize = HeaderReader(std::string_view(start + kMagicSize, sizeof(std::uint64_t)), *version).U64();
   if (headerSize < sizeof start + sizeof(std::uint64_t) || headerSize > kMaxHeader) return HeaderState::Unreadable;
   std::string header(headerSize, '\0');
   if (ReadFullyAt(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
     return HeaderState::Unreadable;
   const std::string_view checked = std::string_view(header).substr(kMagicSize, headerSize - kMagicSize - 8);
-  std::uint64_t stored;
-  std::memcpy(&stored, header.data() + headerSize - 8, sizeof stored);
+  const std::uint64_t stored = HeaderReader(std::string_view(header).substr(headerSize - 8), *version).U64();
   if (ChecksumOf(checked) != stored) return HeaderState::Unreadable;
-  return DecodeFields(checked.substr(sizeof(std::uint64_t)), record) ? HeaderState::Valid : HeaderState::Unreadable;
+  return DecodeFields(checked.substr(sizeof(std::uint64_t)), *version, record) ? HeaderState::Valid
+                                                                                : HeaderState::Unreadable;
 }
 
 // Reads [from, from + length) of fd in chunks; onChunk(bytes, offset).
@@ -158,7 +193,7 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
   const std::string backupName = BackupNameFor(name);
   FileDescriptor writer = CreateLocked(folder.Fd(), backupName, O_RDWR, 0600);
   if (!writer) Fail(FailureKind::CannotCreate, CannotCreateMessage(displayPath), "openat");
-  FileDescriptor held(::dup(writer.get()));  // keeps the lock once the writer is closed
+  FileDescriptor held = Duplicate(writer.get());  // keeps the lock once the writer is closed
   if (!held) {
     const int error = errno;
     ::unlinkat(folder.Fd(), backupName.c_str(), 0);
@@ -177,7 +212,7 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
   record.oldChecksum = *oldSum;
   const std::string header = EncodeHeader(record);
   if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
-  if (WriteAllAt(writer.get(), std::string_view(kMagic, kMagicSize), 0) == WriteOutcome::Short)
+  if (WriteAllAt(writer.get(), MagicOf(kWrittenVersion), 0) == WriteOutcome::Short)
     Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
   if (!writer.CloseChecked()) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "close");
   return backup;

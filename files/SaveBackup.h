@@ -3,9 +3,11 @@
 // (".<name>.numoria-backup"), and the check that finds what a dead save
 // left behind before the file is loaded again.
 //
-// The copy starts with a header: what file it belongs to (name, device,
+// The copy starts with a header (a magic holding its version, then
+// base/LittleEndian's encoding): what file it belongs to (name, device,
 // inode), the old content's size and checksum, the new content's size and
-// checksum and a checksum per 4 KiB block of it. A save holds flock
+// checksum and a checksum per 4 KiB block of it. Copies with the header of
+// earlier builds are still read. A save holds flock
 // (LOCK_EX) on the copy and on its new file while it runs, so that a
 // second instance of the program never touches them.
 

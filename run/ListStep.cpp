@@ -68,7 +68,7 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   if (HasLeftoverBackup(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
   const FileIdentity listed = file.entry.Identity();
-  LoadedFile loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
+  FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
   walk.Seen().Add(loaded.identity);
   std::string text = NormaliseLineBreaks(std::move(loaded.bytes), SystemCodePage());
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());

@@ -37,7 +37,7 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
                      return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                    });
   const FileIdentity listed = file.entry.Identity();
-  const TLoadedText loaded = LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead());
+  const FileAsLoaded loaded = LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead());
   walk.Seen().Add(loaded.identity);
   memo.SetCaret(0);
   host_.ShowWorkingBuffer();
@@ -91,7 +91,7 @@ bool ReplaceStep::DecideOccurrence(TreeWalk& walk) {
 }
 
 // Writes the buffer back, recording the old file for the undo first.
-void ReplaceStep::SaveReplaced(const WalkedFile& file, TreeWalk& walk, const TLoadedText& loaded) {
+void ReplaceStep::SaveReplaced(const WalkedFile& file, TreeWalk& walk, const FileAsLoaded& loaded) {
   UndoWitness witness(Record(), walk.LocationOf(file), static_cast<off_t>(loaded.size), loaded.checksum);
   const FileIdentity saved = SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, file.path, loaded, &witness);
   // A save by rename frees the old inode for some new file.

@@ -12,7 +12,7 @@
 #include <optional>
 
 namespace platform {
-struct TLoadedText;
+struct FileAsLoaded;
 }
 
 namespace run {
@@ -31,7 +31,7 @@ class ReplaceStep : public FileStep {
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
   bool DecideOccurrence(TreeWalk& walk);
-  void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const platform::TLoadedText& loaded);
+  void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const platform::FileAsLoaded& loaded);
   UndoRecord& Record();
 
   RunHost& host_;

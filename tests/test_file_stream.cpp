@@ -191,7 +191,7 @@ TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
   for (std::size_t size : {std::size_t{0}, std::size_t{3} * 1024 * 1024 + 17}) {
     WriteFile(At("f"), Pattern(size));
     const FileIdentity entry = IdentityAt(At("f"));
-    const platform::LoadedFile loaded = platform::ReadWholeFile(At("f"), size, &entry);
+    const platform::FileBytes loaded = platform::ReadWholeFile(At("f"), size, &entry);
     EXPECT_TRUE(loaded.bytes == Pattern(size)) << size;
     EXPECT_EQ(loaded.identity, entry);
   }
@@ -480,7 +480,7 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
         ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
       }
       const platform::Folder folder = OpenFolder(dir_);
-      const platform::LoadedFile loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
+      const platform::FileBytes loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
       const auto style = platform::LineBreakStyleOf(loaded.bytes);
       const std::size_t cut = c.buffer.size() / 2;
       platform::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
@@ -543,7 +543,7 @@ TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
   ASSERT_EQ(::write(fd, "old\n", 4), 4);
   ::close(fd);
   for (const char* text : {"new\r\n", "newer\r\n"}) {
-    const platform::LoadedFile loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
+    const platform::FileBytes loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
     platform::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, platform::LineBreakStyle::Lf);
     ASSERT_EQ(::linkat(deepest.Fd(), "f", deepest.Fd(), "g", 0) == 0 || errno == EEXIST, true);  // then in place
   }
@@ -664,6 +664,55 @@ TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
       EXPECT_EQ(failure, "") << c.what;
       EXPECT_EQ(witness.saved, IdentityAt(At("f"))) << c.what;
     }
+  }
+}
+
+
+// Lists, at each step of a save, the descriptors opened since it was made
+// that a program started meanwhile would inherit.
+class InheritedDescriptors : public platform::SaveWitness {
+ public:
+  InheritedDescriptors() : before_(OpenDescriptors()) {}
+
+  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override {
+    Look("swapped out");
+    return platform::OldFileFate::LeftThere;
+  }
+  void BeforeInPlaceWrite(int, off_t) override { Look("before in place"); }
+  void Saved(const FileIdentity&, off_t, std::uint64_t) override { Look("saved"); }
+
+  std::string found;
+
+ private:
+  static std::vector<int> OpenDescriptors() {
+    std::vector<int> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      fds.push_back(std::stoi(entry.path().filename().string()));
+    std::sort(fds.begin(), fds.end());
+    return fds;
+  }
+  void Look(const char* step) {
+    for (const int fd : OpenDescriptors()) {
+      if (std::binary_search(before_.begin(), before_.end(), fd)) continue;
+      const int flags = ::fcntl(fd, F_GETFD);
+      if (flags >= 0 && !(flags & FD_CLOEXEC)) found += std::string(step) + ": " + std::to_string(fd) + "\n";
+    }
+  }
+  std::vector<int> before_;
+};
+
+TEST_F(FileStream, NoDescriptorOfASaveIsInheritedByAProgramStartedMeanwhile) {
+  for (const int links : {1, 2}) {  // by rename, in place
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    WriteFile(At("f"), "old");
+    if (links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    const platform::Folder folder = OpenFolder(dir_);
+    InheritedDescriptors witness;
+    platform::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), platform::LineBreakStyle::CrLf,
+                             &witness);
+    EXPECT_EQ(witness.found, "") << links << " link(s)";
+    EXPECT_EQ(ReadFile(At("f")), "new");
   }
 }
 

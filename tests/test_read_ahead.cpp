@@ -172,8 +172,8 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
     EarlyRead early = PlantedEarlyRead(folder, "f.txt", "planted");
     c.change();
     const FileIdentity entry = Entry("f.txt");
-    const platform::LoadedText loaded = platform::ReadWholeFile(folder, "f.txt", At("f.txt"),
-                                                                platform::TMemo::kCapacity, entry, std::move(early));
+    const platform::PreparedFile loaded =
+        platform::ReadWholeFile(folder, "f.txt", At("f.txt"), platform::TMemo::kCapacity, entry, std::move(early));
     EXPECT_EQ(loaded.text.text, c.planted ? "planted" : "X NEW\r\n") << c.what;
     EXPECT_EQ(loaded.identity, entry) << c.what;
   }
@@ -192,7 +192,7 @@ TEST_F(ReadAheadTest, AFileRewrittenAfterTheThreadReadItLoadsAsItIsNow) {
 
   platform::TMemo memo(nullptr);
   const FileIdentity entry = Entry("b.txt");
-  const platform::TLoadedText loaded = memo.LoadFromFile(folder, "b.txt", At("b.txt"), &entry, &ahead);
+  const platform::FileAsLoaded loaded = memo.LoadFromFile(folder, "b.txt", At("b.txt"), &entry, &ahead);
   EXPECT_EQ(memo.Text(), "X SECOND\r\n");
   EXPECT_EQ(loaded.identity, entry);
 }

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Checksum.h"
 #include "base/Failure.h"
+#include "files/FileIdentity.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
@@ -163,6 +165,68 @@ TEST_F(SaveRecovery, CopyIsCheckedAgainstWhatTheFileIsNow) {
       EXPECT_TRUE(Read(Backup()) == copy) << c.what;
     }
   }
+}
+
+// A copy of f's old content as builds before the little-endian header left
+// it: "numoria backup1\n", numbers in this machine's order, the name's size
+// among them and its bytes after them.
+std::string CopyOfAnEarlierBuild(const std::string& name, const struct stat& file, const std::string& old,
+                                 const std::string& replacement) {
+  const auto number = [](std::uint64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); };
+  std::vector<std::uint64_t> blocks;
+  for (std::size_t at = 0; at < replacement.size(); at += kBlock)
+    blocks.push_back(platform::BlockChecksum(std::string_view(replacement).substr(at, kBlock)));
+  std::string fields;
+  for (const std::uint64_t value :
+       {std::uint64_t{name.size()}, static_cast<std::uint64_t>(platform::IdentityOf(file).device),
+        static_cast<std::uint64_t>(file.st_ino), std::uint64_t{old.size()}, platform::ChecksumOf(old),
+        std::uint64_t{replacement.size()}, platform::ChecksumOf(replacement), std::uint64_t{blocks.size()}})
+    fields += number(value);
+  fields += name;
+  for (const std::uint64_t block : blocks) fields += number(block);
+  const std::string checked = number(16 + 8 + fields.size() + 8) + fields;
+  return "numoria backup1\n" + checked + number(platform::ChecksumOf(checked)) + old;
+}
+
+TEST_F(SaveRecovery, ACopyLeftByAnEarlierBuildStillRestoresTheFile) {
+  const std::string old = Content(3 * kBlock + 5, 1);
+  const std::string replacement = Content(3 * kBlock + 5, 2);
+  struct Case {
+    const char* what;
+    std::string file;  // as the dead save left it
+  };
+  const std::vector<Case> cases = {
+      {"all new", replacement},
+      {"a new block, then the old rest", replacement.substr(0, kBlock) + old.substr(kBlock)},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    Write("f", c.file);
+    struct stat st;
+    ASSERT_EQ(::lstat(At("f").c_str(), &st), 0);
+    Write(platform::BackupNameFor("f"), CopyOfAnEarlierBuild("f", st, old, replacement));
+    EXPECT_EQ(Recover(), "") << c.what;
+    EXPECT_TRUE(Read(At("f")) == old) << c.what;
+    EXPECT_EQ(Names(), std::vector<std::string>{"f"}) << c.what;
+  }
+}
+
+TEST_F(SaveRecovery, ACopyBeginsWithItsVersionAndHoldsLittleEndianNumbers) {
+  PrepareLinked("old");
+  LeaveCopyBehind("new");
+  const std::string copy = Read(Backup());
+  const auto number = [&](std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) value |= std::uint64_t{static_cast<unsigned char>(copy.at(at + i))} << (8 * i);
+    return value;
+  };
+  EXPECT_EQ(copy.substr(0, 16), "numoria backup2\n");
+  const std::uint64_t headerSize = number(16);
+  EXPECT_EQ(number(24), 1u) << "the name's length";
+  EXPECT_EQ(copy.substr(32, 1), "f");
+  ASSERT_LT(headerSize, copy.size());
+  EXPECT_EQ(copy.substr(headerSize), "old");
 }
 
 TEST_F(SaveRecovery, KilledWriteInPlaceComesBackWhole) {

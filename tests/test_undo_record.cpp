@@ -7,6 +7,7 @@
 #include "files/FileStream.h"
 #include "tests/FileFaults.h"
 #include "tests/TestNames.h"
+#include "undo/UndoLog.h"
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -460,6 +461,49 @@ TEST_F(UndoTest, ARunRecordedWithAllOldContentsInOneFolderIsStillUndone) {
   const std::string log = ReplaceAll(ReplaceAll(ReadFile(run + "/entries"), "\xA7NuR", ""), "numundo3", "numundo1");
   std::ofstream(run + "/entries", std::ios::trunc | std::ios::binary) << log;
   EXPECT_EQ(UndoThenTree(), "a.txt: restored\nb/c.txt: restored\na.txt: old a\nb/c.txt: old c\n");
+}
+
+// A log as builds before this one wrote it, spelled out byte by byte: the
+// reader must go on reading the logs users already have.
+TEST(UndoLogFormat, ALogWrittenByAnEarlierBuildReadsAsItDid) {
+  const auto number = [](std::uint64_t value) {
+    std::string bytes;
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  const auto text = [&](const std::string& bytes) { return number(bytes.size()) + bytes; };
+  const auto record = [&](const std::string& payload) {
+    return "\xA7NuR" + number(payload.size()) + number(platform::ChecksumOf(payload)) + payload;
+  };
+  const std::string pending = number(1) + number(0) + text("/home/u/tree/") + number(0x801) + number(77) + number(1) +
+                              text("b") + number(0x801) + number(78) + text("c.txt") + text("/home/u/tree/b/c.txt") +
+                              number(5) + number(0x1234) + number(6) + number(0x5678);
+  const std::string log = "numundo3" + record(pending) + record(number(2) + number(0) + number(6) + number(0x5678)) +
+                          record(number(3) + number(1));
+  const std::optional<run::LogContents> read = run::ReadLog(log);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->ended);
+  EXPECT_TRUE(read->pending.empty());
+  EXPECT_TRUE(read->damaged.empty());
+  ASSERT_EQ(read->done.size(), 1u);
+  const run::RecordedFile& file = read->done.front();
+  const run::FileLocation& where = file.location;
+  EXPECT_EQ(where.root, "/home/u/tree/");
+  EXPECT_EQ(where.rootDevice, 0x801u);
+  EXPECT_EQ(where.rootInode, 77u);
+  ASSERT_EQ(where.folders.size(), 1u);
+  EXPECT_EQ(where.folders[0].name, "b");
+  EXPECT_EQ(where.folders[0].inode, 78u);
+  EXPECT_EQ(where.name, "c.txt");
+  EXPECT_EQ(where.displayPath, "/home/u/tree/b/c.txt");
+  EXPECT_EQ(file.oldSize, 5);
+  EXPECT_EQ(file.oldChecksum, 0x1234u);
+  EXPECT_EQ(file.newSize, 6);
+  EXPECT_EQ(file.newChecksum, 0x5678u);
+  // And this build writes the same bytes.
+  EXPECT_EQ(run::LogHeader() + run::PendingRecord(0, where, 5, 0x1234, 6, 0x5678) + run::DoneRecord(0, 6, 0x5678) +
+                run::EndRecord(1),
+            log);
 }
 
 TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {

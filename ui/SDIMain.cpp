@@ -16,8 +16,6 @@
 
 using namespace platform;
 
-TSDIAppForm* SDIAppForm = nullptr;
-
 namespace {
 
 using Controls = std::map<std::string, TControl*, std::less<>>;
@@ -95,7 +93,6 @@ static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
 
 TSDIAppForm::TSDIAppForm() {
   RegisterPictures();
-  SDIAppForm = this;
   Window()->setObjectName("SDIAppForm");
   SetCaption(layout::kFormCaption);
   Window()->setFont(MakeFont(layout::Font(layout::FontKey::W).face, layout::Font(layout::FontKey::W).heightPx));

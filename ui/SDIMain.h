@@ -117,6 +117,3 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   // Last member: the hint route ends before any control goes.
   platform::TSubscription hintRoute_;
 };
-
-// The one instance, set when the window is created.
-extern TSDIAppForm* SDIAppForm;

@@ -1,5 +1,6 @@
 #include "undo/RecordSweeper.h"
 
+#include "files/FileIo.h"
 #include "undo/StateFiles.h"
 
 #include <fcntl.h>
@@ -20,7 +21,7 @@ namespace {
 void Empty(int trashFd, const std::atomic<bool>& stopping) noexcept {
   try {
     std::vector<std::string> names;
-    ForEachEntry(trashFd, [&](const std::string& name) { names.push_back(name); });
+    platform::ForEachEntry(trashFd, [&](const std::string& name) { names.push_back(name); });
     for (const std::string& name : names) RemoveTree(trashFd, name, &stopping);
   } catch (...) {
   }
@@ -53,7 +54,7 @@ RecordSweeper::~RecordSweeper() {
 }
 
 void RecordSweeper::Sweep(int trashFd) noexcept {
-  platform::FileDescriptor own(::fcntl(trashFd, F_DUPFD_CLOEXEC, 0));
+  platform::FileDescriptor own = platform::Duplicate(trashFd);
   if (!own) return;
   try {
     std::lock_guard lock(mutex_);

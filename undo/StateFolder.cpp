@@ -1,7 +1,7 @@
 #include "undo/StateFolder.h"
 
 #include "base/Failure.h"
-#include "undo/StateFiles.h"
+#include "files/FileIo.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,13 +16,16 @@
 using platform::CannotCreateMessage;
 using platform::Failure;
 using platform::FailureKind;
+using platform::kFolderNoLink;
+using platform::MakeFolderAt;
+using platform::OpenAt;
 
 namespace run {
 namespace {
 
 constexpr std::string_view kAppFolder = "numoria";
 // A folder on the way is only walked through: it need not be readable.
-constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW;
 constexpr int kMaxLinks = 40;  // as many as the kernel follows in one path
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
@@ -101,7 +104,7 @@ Walked Walk(const std::string& path, uid_t user, Missing missing) {
       continue;
     }
     // Judged on what was opened: the entry may have changed since.
-    platform::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderFlags : kStepFlags);
+    platform::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderNoLink : kStepFlags);
     struct stat opened;
     if (!next || ::fstat(next.get(), &opened) != 0)
       return Ended(owned(entry.st_uid) ? Verdict::Refused : Verdict::SomeoneElses);

@@ -8,6 +8,7 @@
 #include "base/Checksum.h"
 #include "base/Failure.h"
 #include "base/FileDescriptor.h"
+#include "files/FileIo.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
@@ -89,7 +90,7 @@ Look LookAt(const Folder& folder, const RecordedFile& file) {
   if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {Missing()};
   if (!S_ISREG(st.st_mode)) return {FileState::Changed};
   if (st.st_size != file.newSize && st.st_size != file.oldSize) return {FileState::Changed};
-  const platform::FileDescriptor fd(::openat(folder.Fd(), name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  const platform::FileDescriptor fd = platform::OpenAt(folder.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!fd) return {Missing()};
   const auto before = platform::StatxOf(fd.get());
   if (!before) return {FileState::Unreadable};

@@ -1,6 +1,7 @@
 #include "undo/UndoLog.h"
 
 #include "base/Checksum.h"
+#include "base/LittleEndian.h"
 
 #include <algorithm>
 #include <map>
@@ -8,6 +9,9 @@
 
 namespace run {
 namespace {
+
+using platform::LittleEndianReader;
+using platform::LittleEndianWriter;
 
 constexpr std::string_view kFlatMagic = "numundo1";
 constexpr std::string_view kGroupedMagic = "numundo2";
@@ -23,81 +27,34 @@ enum class RecordKind : std::uint8_t { Pending = 1, Done = 2, End = 3 };
 // How the log's records are wrapped.
 enum class Framing { Plain, Marked };
 
-class Encoder {
- public:
-  Encoder& Number(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>(value >> (8 * i)));
-    return *this;
-  }
-  Encoder& Text(const std::string& text) {
-    Number(text.size());
-    bytes_ += text;
-    return *this;
-  }
-  // The record framed: marker, length, checksum, then the payload.
-  std::string Framed() const {
-    Encoder frame;
-    frame.bytes_ = kMarker;
-    frame.Number(bytes_.size()).Number(platform::ChecksumOf(bytes_));
-    return frame.bytes_ + bytes_;
-  }
+// The record framed: marker, length, checksum, then the payload.
+std::string Framed(const LittleEndianWriter& payload) {
+  const std::string& bytes = payload.Written();
+  return LittleEndianWriter().Raw(kMarker).U64(bytes.size()).U64(platform::ChecksumOf(bytes)).Raw(bytes).Take();
+}
 
- private:
-  std::string bytes_;
-};
-
-// Reads numbers and texts; past the end of the bytes it yields zeros and
-// empty texts, and ok() turns false.
-class Decoder {
- public:
-  explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
-  std::uint64_t Number() {
-    const std::string_view raw = Take(8);
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) value |= std::uint64_t{static_cast<unsigned char>(raw[i])} << (8 * i);
-    return value;
-  }
-  std::string Text() { return std::string(Take(Number())); }
-  std::string_view Take(std::uint64_t size) {
-    if (size > bytes_.size()) {
-      ok_ = false;
-      bytes_ = {};
-      return {};
-    }
-    const std::string_view taken = bytes_.substr(0, size);
-    bytes_.remove_prefix(size);
-    return taken;
-  }
-  bool ok() const { return ok_; }
-  bool empty() const { return bytes_.empty(); }
-
- private:
-  std::string_view bytes_;
-  bool ok_ = true;
-};
-
-RecordedFile DecodePending(Decoder& d) {
+RecordedFile DecodePending(LittleEndianReader& d) {
   RecordedFile file;
-  file.index = d.Number();
+  file.index = d.U64();
   FileLocation& where = file.location;
-  where.root = d.Text();
-  where.rootDevice = d.Number();
-  where.rootInode = d.Number();
-  for (std::uint64_t n = d.Number(); n > 0 && d.ok(); --n) {
+  where.root = d.Bytes();
+  where.rootDevice = d.U64();
+  where.rootInode = d.U64();
+  for (std::uint64_t n = d.U64(); n > 0 && d.ok(); --n) {
     FolderStep step;
-    step.name = d.Text();
-    step.device = d.Number();
-    step.inode = d.Number();
+    step.name = d.Bytes();
+    step.device = d.U64();
+    step.inode = d.U64();
     where.folders.push_back(std::move(step));
   }
-  where.name = d.Text();
-  where.displayPath = d.Text();
-  file.oldSize = static_cast<off_t>(d.Number());
-  file.oldChecksum = d.Number();
+  where.name = d.Bytes();
+  where.displayPath = d.Bytes();
+  file.oldSize = static_cast<off_t>(d.U64());
+  file.oldChecksum = d.U64();
   // Older versions did not write what the save was to write.
   if (d.ok() && !d.empty()) {
-    file.newSize = static_cast<off_t>(d.Number());
-    file.newChecksum = d.Number();
+    file.newSize = static_cast<off_t>(d.U64());
+    file.newChecksum = d.U64();
     file.newContentKnown = true;
   }
   return file;
@@ -111,20 +68,20 @@ struct Record {
 };
 
 std::optional<Record> DecodeRecord(std::string_view payload) {
-  Decoder d(payload);
+  LittleEndianReader d(payload);
   Record record;
-  record.kind = static_cast<RecordKind>(d.Number());
+  record.kind = static_cast<RecordKind>(d.U64());
   switch (record.kind) {
     case RecordKind::Pending:
       record.file = DecodePending(d);
       record.number = record.file.index;
       break;
     case RecordKind::Done:
-      record.number = d.Number();
-      record.file.newSize = static_cast<off_t>(d.Number());
-      record.file.newChecksum = d.Number();
+      record.number = d.U64();
+      record.file.newSize = static_cast<off_t>(d.U64());
+      record.file.newChecksum = d.U64();
       break;
-    case RecordKind::End: record.number = d.Number(); break;
+    case RecordKind::End: record.number = d.U64(); break;
     default: return std::nullopt;
   }
   if (!d.ok()) return std::nullopt;
@@ -136,10 +93,10 @@ std::optional<Record> DecodeRecord(std::string_view payload) {
 std::optional<std::pair<Record, std::size_t>> RecordAt(std::string_view bytes, Framing framing) {
   const std::size_t markerSize = framing == Framing::Marked ? kMarker.size() : 0;
   if (framing == Framing::Marked && !bytes.starts_with(kMarker)) return std::nullopt;
-  Decoder frame(bytes.substr(markerSize));
-  const std::uint64_t size = frame.Number();
-  const std::uint64_t sum = frame.Number();
-  const std::string_view payload = frame.Take(size);
+  LittleEndianReader frame(bytes.substr(markerSize));
+  const std::uint64_t size = frame.U64();
+  const std::uint64_t sum = frame.U64();
+  const std::string_view payload = frame.Raw(size);
   if (!frame.ok() || platform::ChecksumOf(payload) != sum) return std::nullopt;
   auto record = DecodeRecord(payload);
   if (!record) return std::nullopt;
@@ -262,24 +219,24 @@ std::string LogHeader() { return std::string(kMarkedMagic); }
 
 std::string PendingRecord(std::uint64_t index, const FileLocation& where, off_t oldSize, std::uint64_t oldSum,
                           off_t newSize, std::uint64_t newSum) {
-  Encoder e;
-  e.Number(static_cast<std::uint64_t>(RecordKind::Pending)).Number(index);
-  e.Text(where.root).Number(where.rootDevice).Number(where.rootInode).Number(where.folders.size());
-  for (const FolderStep& step : where.folders) e.Text(step.name).Number(step.device).Number(step.inode);
-  e.Text(where.name).Text(where.displayPath).Number(oldSize).Number(oldSum).Number(newSize).Number(newSum);
-  return e.Framed();
+  LittleEndianWriter e;
+  e.U64(static_cast<std::uint64_t>(RecordKind::Pending)).U64(index);
+  e.Bytes(where.root).U64(where.rootDevice).U64(where.rootInode).U64(where.folders.size());
+  for (const FolderStep& step : where.folders) e.Bytes(step.name).U64(step.device).U64(step.inode);
+  e.Bytes(where.name).Bytes(where.displayPath).U64(oldSize).U64(oldSum).U64(newSize).U64(newSum);
+  return Framed(e);
 }
 
 std::string DoneRecord(std::uint64_t index, off_t newSize, std::uint64_t newSum) {
-  Encoder e;
-  e.Number(static_cast<std::uint64_t>(RecordKind::Done)).Number(index).Number(newSize).Number(newSum);
-  return e.Framed();
+  LittleEndianWriter e;
+  e.U64(static_cast<std::uint64_t>(RecordKind::Done)).U64(index).U64(newSize).U64(newSum);
+  return Framed(e);
 }
 
 std::string EndRecord(std::uint64_t entries) {
-  Encoder e;
-  e.Number(static_cast<std::uint64_t>(RecordKind::End)).Number(entries);
-  return e.Framed();
+  LittleEndianWriter e;
+  e.U64(static_cast<std::uint64_t>(RecordKind::End)).U64(entries);
+  return Framed(e);
 }
 
 bool IsUnbegunLog(std::string_view log) {

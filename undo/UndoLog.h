@@ -4,8 +4,8 @@
 // to be saved and done once the save has succeeded; the run's end adds a
 // closing record with the number of entries it began.
 //
-// Format (numbers are 8 bytes, little-endian; a text is its length, then
-// its bytes):
+// Format (base/LittleEndian: numbers are 8 bytes, little-endian; a text is
+// its length, then its bytes):
 //   header   "numundo3" (older runs: "numundo2", "numundo1" without the
 //            marker and the closing record)
 //   record   marker "\xA7NuR", payload length, ChecksumOf(payload), payload

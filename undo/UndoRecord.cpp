@@ -5,11 +5,11 @@
 
 #include "base/Checksum.h"
 #include "base/Failure.h"
+#include "files/FileIo.h"
 #include "files/SaveSteps.h"
 #include "undo/RecordSweeper.h"
 #include "undo/StateFiles.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +22,14 @@
 using platform::CannotCreateMessage;
 using platform::Failure;
 using platform::FailureKind;
+using platform::ForEachEntry;
+using platform::kFolderNoLink;
+using platform::MakeFolderAt;
+using platform::OpenAt;
+using platform::ReadAll;
+using platform::Retrying;
+using platform::WriteAll;
+using platform::WriteOutcome;
 
 namespace run {
 
@@ -68,7 +76,7 @@ std::optional<std::uint64_t> SizeIn(std::string_view text) {
 std::uint64_t RunSize(int runsFd, const std::string& name) {
   // Non-blocking: a FIFO in its place is not waited on.
   const platform::FileDescriptor size =
-      OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (const auto text = size ? ReadAll(size.get()) : std::nullopt)
     if (const auto written = SizeIn(*text)) return *written;
   return TreeSize(runsFd, name);
@@ -121,7 +129,7 @@ std::optional<std::uint64_t> ChecksumOfFile(int fd, off_t size) {
 
 // Whether the slot already holds the entry's old content, whole.
 bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
-  const platform::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const platform::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != entry.oldSize) return false;
   return ChecksumOfFile(fd.get(), st.st_size) == entry.oldChecksum;
@@ -149,9 +157,9 @@ bool UndoSlot::ReturnOldFile(int toFolderFd, const std::string& name) {
 }
 
 void UndoSlot::CopyOldContent(int oldFd, off_t size) {
-  platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (!copy) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
-  const bool copied = CopyAll(oldFd, copy.get(), size);
+  const bool copied = platform::CopyBytes(oldFd, 0, copy.get(), size) == WriteOutcome::Complete;
   // Errors reported by close count as failed writes.
   if (!(::close(copy.Release()) == 0 && copied)) {
     ::unlinkat(folderFd_, name_.c_str(), 0);
@@ -166,14 +174,14 @@ UndoRecord::UndoRecord() : UndoRecord(StateFolder()) {}
 
 UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
-  lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   // Another instance holding the lock is a folder this one cannot use now.
-  if (!lockFd_ || Retrying([&] { return ::flock(lockFd_.get(), LOCK_EX | LOCK_NB); }) != 0) Fail();
+  if (!lockFd_ || !platform::TryLock(lockFd_.get())) Fail();
   if (!MakeFolderAt(folderFd_.get(), "runs")) Fail();
-  runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderFlags);
+  runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderNoLink);
   if (!runsFd_) Fail();
   // Without a trash, dropped runs are removed on the spot.
-  if (MakeFolderAt(folderFd_.get(), "trash")) trashFd_ = OpenAt(folderFd_.get(), "trash", kFolderFlags);
+  if (MakeFolderAt(folderFd_.get(), "trash")) trashFd_ = OpenAt(folderFd_.get(), "trash", kFolderNoLink);
   // What an earlier program left there.
   if (trashFd_) RecordSweeper::Instance().Sweep(trashFd_.get());
 }
@@ -194,10 +202,10 @@ void UndoRecord::BeginRun() {
   const std::string name = RunName(sequence);
   if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail();
   try {
-    platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderFlags);
+    platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderNoLink);
     if (!run || !MakeFolderAt(run.get(), "old")) Fail();
-    oldFd_ = OpenAt(run.get(), "old", kFolderFlags);
-    logFd_ = OpenAt(run.get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    oldFd_ = OpenAt(run.get(), "old", kFolderNoLink);
+    logFd_ = OpenAt(run.get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW, 0600);
     if (!oldFd_ || !logFd_) Fail();
     runFd_ = std::move(run);
     sequence_ = sequence;
@@ -220,7 +228,7 @@ void UndoRecord::BeginRun() {
 // A record goes in whole or not at all: a short write is cut off again, so
 // the records after it stay readable.
 void UndoRecord::Append(const std::string& record) {
-  if (!WriteAll(logFd_.get(), record)) {
+  if (WriteAll(logFd_.get(), record) == WriteOutcome::Short) {
     if (::ftruncate(logFd_.get(), logSize_) != 0) {
       // The reader stops at the torn record; later ones would be lost, so
       // this run records nothing more.
@@ -238,7 +246,7 @@ int UndoRecord::GroupFolderFor(std::uint64_t index) {
     const std::string group = OldGroupName(index);
     groupFd_ = platform::FileDescriptor();
     if (!MakeFolderAt(oldFd_.get(), group)) Fail();
-    groupFd_ = OpenAt(oldFd_.get(), group, kFolderFlags);
+    groupFd_ = OpenAt(oldFd_.get(), group, kFolderNoLink);
     if (!groupFd_) Fail();
   }
   return groupFd_.get();
@@ -290,7 +298,7 @@ void UndoRecord::EndRun() {
   // at every file it kept. The size says the run ended, so it is written
   // only behind a closing record.
   if (anyDone_ && AppendEnd()) {
-    const platform::FileDescriptor size(::openat(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const platform::FileDescriptor size = OpenAt(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (size) WriteAll(size.get(), std::to_string(storedBytes_));
   }
   runFd_ = platform::FileDescriptor();
@@ -338,7 +346,7 @@ std::optional<std::uint64_t> NumberOf(std::string_view name) {
 std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
   std::vector<std::uint64_t> indices;
   OldLayout layout = OldLayout::Grouped;
-  const platform::FileDescriptor old = OpenAt(runFd, "old", kFolderFlags);
+  const platform::FileDescriptor old = OpenAt(runFd, "old", kFolderNoLink);
   if (!old) return {indices, layout};
   ForEachEntry(old.get(), [&](const std::string& name) {
     const auto number = NumberOf(name);
@@ -349,7 +357,7 @@ std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
       layout = OldLayout::Flat;
       return;
     }
-    const platform::FileDescriptor group = S_ISDIR(st.st_mode) ? OpenAt(old.get(), name, kFolderFlags) : platform::FileDescriptor();
+    const platform::FileDescriptor group = S_ISDIR(st.st_mode) ? OpenAt(old.get(), name, kFolderNoLink) : platform::FileDescriptor();
     if (!group) return;
     ForEachEntry(group.get(), [&](const std::string& entry) {
       if (const auto at = NumberOf(entry); at && *at < kOldGroupSize) indices.push_back(*number * kOldGroupSize + *at);
@@ -362,7 +370,7 @@ std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
 enum class LogRead { Read, Missing, Failed };
 
 std::pair<LogRead, std::string> ReadLogFile(int runFd) {
-  const platform::FileDescriptor log = OpenAt(runFd, "entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const platform::FileDescriptor log = OpenAt(runFd, "entries", O_RDONLY | O_NOFOLLOW);
   if (!log) return {errno == ENOENT ? LogRead::Missing : LogRead::Failed, ""};
   std::optional<std::string> bytes = ReadAll(log.get());
   if (!bytes) return {LogRead::Failed, ""};
@@ -384,7 +392,7 @@ std::optional<RecordedRun> UndoRecord::NewestRun() {
 // The run as its folder holds it; nullopt when it holds nothing to undo.
 std::optional<RecordedRun> UndoRecord::ReadRun(std::uint64_t sequence) {
   RecordedRun run{sequence, OldLayout::Grouped, {}, {}, {}, false};
-  const platform::FileDescriptor runFd = OpenAt(runsFd_.get(), RunName(sequence), kFolderFlags);
+  const platform::FileDescriptor runFd = OpenAt(runsFd_.get(), RunName(sequence), kFolderNoLink);
   if (!runFd) return std::nullopt;  // not a run's folder
   RunTraces traces;
   OldLayout shown;
@@ -422,7 +430,7 @@ std::string UndoRecord::LogPath(const RecordedRun& run) const {
 
 std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
   const std::string relative = RunName(run.sequence) + "/" + OldContentName(run.layout, file.index);
-  const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
   std::optional<std::string> bytes = ReadAll(fd.get(), static_cast<std::size_t>(file.oldSize));
@@ -438,7 +446,7 @@ bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folde
     const std::string undone = RunName(run.sequence) + "/undone";
     if (!MakeFolderAt(runsFd_.get(), undone) || !MakeFolderAt(runsFd_.get(), undone + "/" + OldGroupName(index)))
       return false;
-    undoneGroupFd_ = OpenAt(runsFd_.get(), undone + "/" + OldGroupName(index), kFolderFlags);
+    undoneGroupFd_ = OpenAt(runsFd_.get(), undone + "/" + OldGroupName(index), kFolderNoLink);
     if (!undoneGroupFd_) return false;
     undoneSequence_ = run.sequence;
     undoneGroup_ = group;
@@ -477,7 +485,7 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
   const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     const std::string run = RunName(*it);
-    const platform::FileDescriptor log = OpenAt(runsFd_.get(), run + "/entries", O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const platform::FileDescriptor log = OpenAt(runsFd_.get(), run + "/entries", O_RDONLY | O_NOFOLLOW);
     const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
     const auto contents = bytes ? ReadLog(*bytes) : std::nullopt;
     if (!contents) continue;
@@ -496,9 +504,9 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
       if (errno != EXDEV) Fail();
       // The record lies on another file system: copied, then removed.
       platform::FileDescriptor copy =
-          OpenAt(runsFd_.get(), slot, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+          OpenAt(runsFd_.get(), slot, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
       if (!copy) Fail();
-      const bool copied = CopyAll(fd, copy.get(), file.st_size);
+      const bool copied = platform::CopyBytes(fd, 0, copy.get(), file.st_size) == WriteOutcome::Complete;
       if (!(::close(copy.Release()) == 0 && copied)) {
         ::unlinkat(runsFd_.get(), slot.c_str(), 0);
         Fail();
@@ -513,7 +521,7 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
   const platform::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
   if (!folder) return false;
-  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderFlags);
+  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderNoLink);
   return runs && !Sequences(runs.get()).empty();
 }
 

@@ -32,7 +32,7 @@ platform::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::st
   unsettled_ = true;  // the new file is in place
   if (Slot().KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
   // The record lies on another file system: copy what cannot be moved.
-  const platform::FileDescriptor old(::openat(folderFd, oldName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const platform::FileDescriptor old = platform::OpenAt(folderFd, oldName, O_RDONLY | O_NOFOLLOW);
   if (!old) platform::Fail(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(record_.Folder()), "openat", errno);
   Slot().CopyOldContent(old.get(), oldSize_);
   return platform::OldFileFate::LeftThere;

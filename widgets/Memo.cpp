@@ -25,17 +25,17 @@ TMemo::~TMemo() { delete view_->view.data(); }
 
 MemoView* TMemo::View() const { return view_->view.data(); }
 
-TLoadedText TMemo::LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                                const FileIdentity* expectedEntry, ReadAhead* ahead) {
+FileAsLoaded TMemo::LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                                 const FileIdentity* expectedEntry, ReadAhead* ahead) {
   return LoadIntoBuffer(buffer_, folder, name, displayPath, expectedEntry, ahead);
 }
 
-TLoadedText TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry) {
+FileAsLoaded TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry) {
   return LoadIntoBuffer(buffer_, path, expectedEntry);
 }
 
 FileIdentity TMemo::SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                               const TLoadedText& loaded, SaveWitness* witness) {
+                               const FileAsLoaded& loaded, SaveWitness* witness) {
   return SaveBuffer(buffer_, folder, name, displayPath, loaded, witness);
 }
 

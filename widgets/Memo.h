@@ -41,15 +41,15 @@ class TMemo : public TControl {
   // given), normalises its line breaks to CR LF and makes it the text, up
   // to its first NUL. displayPath: the path for messages. With a
   // read-ahead and an entry, takes what it read of the file, if anything.
-  TLoadedText LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                           const FileIdentity* expectedEntry, ReadAhead* ahead = nullptr);
+  FileAsLoaded LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
+                            const FileIdentity* expectedEntry, ReadAhead* ahead = nullptr);
   // The same for a path text (the side documents).
-  TLoadedText LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
+  FileAsLoaded LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
   // Writes the whole text to the file, safely, with the line breaks the
   // load found; refuses when the file changed on disk since it was loaded
   // or held a NUL byte. Returns the saved file's identity.
   FileIdentity SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                          const TLoadedText& loaded, SaveWitness* witness = nullptr);
+                          const FileAsLoaded& loaded, SaveWitness* witness = nullptr);
   // The same for a path text, written with CR LF; with `loaded`, refuses
   // when the file changed on disk since.
   FileIdentity SaveToFile(const std::string& path, const FileIdentity* loaded = nullptr);

@@ -1,4 +1,4 @@
-#include "files/FileText.h"
+#include "files/PreparedText.h"
 
 #include <utility>
 
@@ -6,8 +6,8 @@
 
 namespace platform {
 
-FileText MakeFileText(std::string bytes, CodePage cp) {
-  FileText made;
+PreparedText PrepareText(std::string bytes, CodePage cp) {
+  PreparedText made;
   made.lineBreaks = LineBreakStyleOf(bytes);
   made.size = bytes.size();
   made.checksum = ChecksumOf(bytes);

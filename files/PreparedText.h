@@ -11,7 +11,8 @@
 
 namespace platform {
 
-struct FileText {
+// Bytes made ready for the buffer: a file read by a load or ahead of it.
+struct PreparedText {
   std::string text;  // with CR LF line breaks
   // Lf when the bytes held no CR: the file is written back with LF breaks.
   LineBreakStyle lineBreaks = LineBreakStyle::CrLf;
@@ -20,6 +21,6 @@ struct FileText {
   std::uint64_t checksum = 0;
 };
 
-FileText MakeFileText(std::string bytes, CodePage cp);
+PreparedText PrepareText(std::string bytes, CodePage cp);
 
 }  // namespace platform
