@@ -24,8 +24,9 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentit
   std::string& text = file.text;
   if (text.size() > kWorkingBufferCapacity)
     throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
-  FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum};
-  if (buffer.Size() == text.size() && buffer.Text() == text) {
+  FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum, file.encoding};
+  const CodePage cp = BufferCodePage(file.encoding);
+  if (buffer.Size() == text.size() && buffer.TextCodePage() == cp && buffer.Text() == text) {
     buffer.ClearUndo();  // a load never leaves an undo into another text
     return loaded;
   }
@@ -33,37 +34,52 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentit
     loaded.heldNul = true;
     text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
   }
-  buffer.SetText(std::move(text));
+  buffer.SetText(std::move(text), cp);
   return loaded;
 }
 
-FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file) {
-  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), SystemCodePage()), file.identity);
+FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading) {
+  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity);
+}
+
+// The text as UTF-16 bytes: line breaks as the file had them, then each
+// character in the file's byte order.
+std::string AsUtf16(const TextBuffer& buffer, const FileAsLoaded& loaded) {
+  std::string utf8;
+  utf8.reserve(buffer.Size());
+  ForEachSavedPiece(buffer.Front(), buffer.Back(), loaded.lineBreaks, CodePage::Utf8,
+                    [&](std::string_view piece) { utf8 += piece; });
+  return Utf8ToUtf16(utf8, loaded.encoding);
 }
 
 }  // namespace
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
-                            const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead) {
+                            const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead,
+                            TextReading reading) {
   if (ahead && expectedEntry) {
     if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
       PreparedFile loaded =
-          ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early));
+          ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early), reading);
       return TakeLoaded(buffer, std::move(loaded.text), loaded.identity);
     }
   }
-  return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry));
+  return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading);
 }
 
-FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry) {
-  return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry));
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,
+                            TextReading reading) {
+  return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry), reading);
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
                         const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness) {
   RefusePartialText(loaded, displayPath);
+  if (IsTranscoded(loaded.encoding))
+    return SaveFileSafely(folder, name, displayPath, AsUtf16(buffer, loaded), {}, loaded.identity,
+                          LineBreakStyle::CrLf, witness);
   return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
-                        loaded.lineBreaks, witness);
+                        loaded.lineBreaks, witness, BufferCodePage(loaded.encoding));
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded) {

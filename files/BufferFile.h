@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/FileIdentity.h"
+#include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
 
 namespace platform {
@@ -28,20 +29,24 @@ struct FileAsLoaded {
   // Size and ChecksumOf the file's bytes as read, before any change.
   std::size_t size = 0;
   std::uint64_t checksum = 0;
+  // The encoding the file was read in, and is written back in.
+  FileEncoding encoding = FileEncoding::Utf8;
 };
 
 // Reads the file `name` of folder (checked against expectedEntry when
-// given), normalises its line breaks to CR LF and makes it the buffer's
-// text, up to its first NUL. displayPath: the path for messages. With a
-// read-ahead and an entry, takes what it read of the file, if anything.
+// given) in the encoding `reading` decides, normalises its line breaks to
+// CR LF and makes it the buffer's text, up to its first NUL. displayPath:
+// the path for messages. With a read-ahead and an entry, takes what it
+// read of the file, if anything.
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry,
-                            ReadAhead* ahead = nullptr);
+                            ReadAhead* ahead = nullptr, TextReading reading = SystemReading());
 // The same for a path text (the side documents).
-FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr);
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
+                            TextReading reading = SystemReading());
 
 // Writes the buffer's whole text to the file, safely, with the line breaks
-// the load found; refuses when the file changed on disk since it was
+// and in the encoding the load found; refuses when the file changed on disk since it was
 // loaded or held a NUL byte. Returns the saved file's identity.
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
                         const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness = nullptr);

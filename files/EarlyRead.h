@@ -16,8 +16,8 @@ struct EarlyRead {
   FileDescriptor fd;      // the file, opened as a load opens it
   FileIdentity opened;    // its state, taken after readStart and before the read
   timespec readStart{};   // the coarse real-time clock before that
-  CodePage codePage = CodePage::Utf8;
-  PreparedText text;      // the bytes read, made ready in codePage
+  TextReading reading;
+  PreparedText text;      // the bytes read, made ready by that reading
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

@@ -323,8 +323,8 @@ bool MayBeWritten(const Folder& folder, const std::string& name) {
 
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            LineBreakStyle style, SaveWitness* witness) {
-  const SavedContent content(front, back, style, SystemCodePage());
+                            LineBreakStyle style, SaveWitness* witness, CodePage cp) {
+  const SavedContent content(front, back, style, cp);
   return Save(Target{folder, name, displayPath}, content, &loaded, witness);
 }
 

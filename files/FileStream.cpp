@@ -116,10 +116,10 @@ FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std
 }
 
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early) {
-  const CodePage cp = SystemCodePage();
+                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
+                           TextReading reading) {
   const auto st = StatxOf(early.fd.get());
-  if (st && SameFile(IdentityOf(*st), expectedEntry) && early.codePage == cp) {
+  if (st && SameFile(IdentityOf(*st), expectedEntry) && early.reading == reading) {
     // The checks of a load, with the file that the read-ahead opened: the
     // name still holds the entry listed, and that is the file open.
     CheckNamedEntry(folder, name, displayPath, expectedEntry);
@@ -129,7 +129,7 @@ PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const 
   // Another file under the name now, or changed since it was read ahead:
   // loaded anew, as if nothing had been read.
   FileBytes file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
-  return {PrepareText(std::move(file.bytes), cp), file.identity};
+  return {PrepareText(std::move(file.bytes), reading), file.identity};
 }
 
 FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {

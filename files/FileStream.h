@@ -58,10 +58,11 @@ struct PreparedFile {
 
 // The same load with what the read-ahead found of the file: the same
 // checks and failures, made on the file it opened. Its bytes stand for the
-// content when StillAsRead says so; otherwise the file is loaded anew. The
-// text is made ready in the system code page.
+// content when StillAsRead says so and it was read the same way; otherwise
+// the file is loaded anew. The text is made ready by `reading`.
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early);
+                           std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
+                           TextReading reading = SystemReading());
 
 // What a witness did with the old file swapped out of a save's way.
 enum class OldFileFate { MovedAway, LeftThere };
@@ -114,7 +115,8 @@ class SaveWitness {
 // short write instead of ending the program.
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            LineBreakStyle style, SaveWitness* witness = nullptr);
+                            LineBreakStyle style, SaveWitness* witness = nullptr,
+                            CodePage cp = SystemCodePage());
 // The same for a path text, split at its last "/"; without loaded, the
 // file may be new and is not checked for changes.
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,

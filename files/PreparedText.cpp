@@ -6,12 +6,18 @@
 
 namespace platform {
 
-PreparedText PrepareText(std::string bytes, CodePage cp) {
+PreparedText PrepareText(std::string bytes, TextReading reading) {
   PreparedText made;
-  made.lineBreaks = LineBreakStyleOf(bytes);
+  made.encoding = EncodingFor(bytes, reading);
   made.size = bytes.size();
   made.checksum = ChecksumOf(bytes);
-  made.text = NormaliseLineBreaks(std::move(bytes), cp);
+  if (IsTranscoded(made.encoding)) {
+    std::string utf8;
+    Utf16ToUtf8(bytes, made.encoding, utf8);  // the detection saw that it is whole
+    bytes = std::move(utf8);
+  }
+  made.lineBreaks = LineBreakStyleOf(bytes);
+  made.text = NormaliseLineBreaks(std::move(bytes), BufferCodePage(made.encoding));
   return made;
 }
 

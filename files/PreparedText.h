@@ -7,13 +7,15 @@
 #include <string>
 
 #include "text/CodePage.h"
+#include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
 
 namespace platform {
 
 // Bytes made ready for the buffer: a file read by a load or ahead of it.
 struct PreparedText {
-  std::string text;  // with CR LF line breaks
+  std::string text;  // with CR LF line breaks, in BufferCodePage(encoding)
+  FileEncoding encoding = FileEncoding::Utf8;
   // Lf when the bytes held no CR: the file is written back with LF breaks.
   LineBreakStyle lineBreaks = LineBreakStyle::CrLf;
   // Size and ChecksumOf the bytes as read, before any change.
@@ -21,6 +23,7 @@ struct PreparedText {
   std::uint64_t checksum = 0;
 };
 
-PreparedText PrepareText(std::string bytes, CodePage cp);
+// The bytes in the encoding the reading decides; UTF-16 made UTF-8.
+PreparedText PrepareText(std::string bytes, TextReading reading);
 
 }  // namespace platform

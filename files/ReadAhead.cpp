@@ -26,7 +26,7 @@ namespace {
 struct Job {
   FileDescriptor listing;  // a handle of its own on the folder: its reading position is the thread's
   std::string wildcard;
-  CodePage codePage;
+  TextReading reading;
   std::uint64_t generation;
 };
 
@@ -66,7 +66,7 @@ const dirent* NextCandidate(DIR* dir, const std::string& wildcard) {
 }
 
 // Opens and reads `name` as a load would, or nothing.
-std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, CodePage cp) {
+std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -82,8 +82,8 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, CodePage
   const auto size = static_cast<std::size_t>(st->stx_size);
   std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
-  early.codePage = cp;
-  early.text = PrepareText(std::move(bytes), cp);
+  early.reading = reading;
+  early.text = PrepareText(std::move(bytes), reading);
   return early;
 }
 
@@ -185,7 +185,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
     const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.codePage);
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading);
     if (!s.Offer(job.generation, index, early, readSince)) return;
   }
 }
@@ -227,7 +227,7 @@ void ReadAhead::Work() {
   }
 }
 
-void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard) {
+void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard, TextReading reading) {
   FileDescriptor listing = OpenAt(folder.Fd(), ".", kFolderByPath);
   std::deque<Ready> dropped;
   {
@@ -238,7 +238,7 @@ void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard) {
     s.open = true;
     s.device = folder.Device();
     s.inode = folder.Inode();
-    s.job = Job{std::move(listing), wildcard, SystemCodePage(), s.generation};
+    s.job = Job{std::move(listing), wildcard, reading, s.generation};
   }
   shared_->wake.notify_all();
 }

@@ -6,9 +6,11 @@
 
 #include "base/Failure.h"
 #include "files/FileStream.h"
+#include "files/PreparedText.h"
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 #include "files/WriteRights.h"
+#include "run/FileText.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/CodePage.h"
@@ -26,9 +28,9 @@ namespace {
 
 // Occurrences as the file step finds them with confirmation off: each
 // search resumes right behind the last occurrence.
-std::int64_t CountOccurrences(std::string text, const std::string& search) {
+std::int64_t CountOccurrences(std::string text, CodePage cp, const std::string& search) {
   TextBuffer scratch;
-  scratch.SetText(std::move(text));
+  scratch.SetText(std::move(text), cp);
   std::int64_t count = 0;
   for (std::size_t at = scratch.Find(search, 0); at != TextBuffer::npos; at = scratch.Find(search, at + search.size()))
     ++count;
@@ -70,18 +72,23 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   const FileIdentity listed = file.entry.Identity();
   FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
   walk.Seen().Add(loaded.identity);
-  std::string text = NormaliseLineBreaks(std::move(loaded.bytes), SystemCodePage());
+  PreparedText prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
+  std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
+  const std::string encoding = ShownEncodingName(prepared.encoding);
+  const CodePage cp = BufferCodePage(prepared.encoding);
+  const std::optional<std::string> search = InTextCodePage(host_.SearchText(), cp);
+  const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), cp);
+  if (!search || !replacement) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
   const std::size_t size = text.size();
-  const std::string search = host_.SearchText();
-  const std::int64_t count = CountOccurrences(std::move(text), search);
+  const std::int64_t count = CountOccurrences(std::move(text), cp, *search);
   if (count == 0) return;
   if (!MayBeWritten(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
-  if (SizeAfter(size, count, search.size(), host_.ReplaceText().size()) > kWorkingBufferCapacity)
+  if (SizeAfter(size, count, search->size(), replacement->size()) > kWorkingBufferCapacity)
     return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
-  listing_.AddOccurrences(std::move(relative), count);
+  listing_.AddOccurrences(std::move(relative), count, encoding);
   ++counters_.RewriteCount;
   counters_.ReplaceCount += count;
 }

@@ -7,6 +7,7 @@
 #include "files/BufferFile.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
+#include "run/FileText.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/TextBuffer.h"
@@ -37,15 +38,17 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
                      return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                    });
   const FileIdentity listed = file.entry.Identity();
-  const FileAsLoaded loaded = LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead());
+  const FileAsLoaded loaded =
+      LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead(), walk.Reading());
   walk.Seen().Add(loaded.identity);
+  if (!ShownEncodingName(loaded.encoding).empty()) host_.SetTarget(TargetCaption(file.path, loaded.encoding));
   memo.SetCaret(0);
   host_.ShowWorkingBuffer();
   // A file with a NUL byte is only partly in the buffer: never search or
   // write it, so nothing behind the NUL is lost.
   if (loaded.heldNul) return;
 
-  ReplaceOccurrences(memo.Find(host_.SearchText(), 0), walk);
+  ReplaceOccurrences(0, walk);
 
   if (memo.Modified() && !Stopped()) {
     SaveReplaced(file, walk, loaded);
@@ -54,17 +57,28 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
   }
 }
 
-// Selects, decides and replaces from the occurrence at `found` on, each
-// input read anew at its use.
-void ReplaceStep::ReplaceOccurrences(std::size_t found, TreeWalk& walk) {
+// The next occurrence at or behind `from` of the search text as the file's
+// text holds it; none where it cannot hold the search or the replacement.
+std::size_t ReplaceStep::FindFrom(std::size_t from) {
   TextBuffer& memo = host_.WorkingBuffer();
-  while (found != TextBuffer::npos) {
+  const std::optional<std::string> search = InTextCodePage(host_.SearchText(), memo.TextCodePage());
+  if (!search || !InTextCodePage(host_.ReplaceText(), memo.TextCodePage())) return TextBuffer::npos;
+  searchSize_ = search->size();
+  return memo.Find(*search, from);
+}
+
+// Selects, decides and replaces from the occurrence behind `from` on, each
+// input read anew at its use.
+void ReplaceStep::ReplaceOccurrences(std::size_t from, TreeWalk& walk) {
+  TextBuffer& memo = host_.WorkingBuffer();
+  for (std::size_t found = FindFrom(from); found != TextBuffer::npos;) {
     memo.SetCaret(found);
-    memo.SetSelLength(host_.SearchText().size());
+    memo.SetSelLength(searchSize_);
     const bool replace = DecideOccurrence(walk);
     if (Stopped()) break;
-    if (replace) {
-      memo.ReplaceSelection(host_.ReplaceText());
+    const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), memo.TextCodePage());
+    if (replace && replacement) {
+      memo.ReplaceSelection(*replacement);
       ++counters_.ReplaceCount;
     } else {
       ++counters_.SkipCount;
@@ -72,7 +86,7 @@ void ReplaceStep::ReplaceOccurrences(std::size_t found, TreeWalk& walk) {
     host_.ProcessMessages();
     // Resume behind the selection as the view reports it now: the user may
     // have edited or selected meanwhile.
-    found = memo.Find(host_.SearchText(), memo.SelStart() + memo.SelLength());
+    found = FindFrom(memo.SelStart() + memo.SelLength());
   }
 }
 

@@ -27,7 +27,8 @@ class ReplaceStep : public FileStep {
   bool Stopped() const override;
 
  private:
-  void ReplaceOccurrences(std::size_t found, TreeWalk& walk);
+  std::size_t FindFrom(std::size_t from);
+  void ReplaceOccurrences(std::size_t from, TreeWalk& walk);
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
   bool DecideOccurrence(TreeWalk& walk);
@@ -38,6 +39,7 @@ class ReplaceStep : public FileStep {
   RunCounters& counters_;
   bool stopped_ = false;
   bool replaceRestOfFile_ = false;
+  std::size_t searchSize_ = 0;  // of the search text as the file's text holds it
   std::optional<UndoRecord> record_;  // opened at the run's first save
 };
 

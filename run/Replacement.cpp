@@ -8,11 +8,16 @@
 #include "run/RunEnd.h"
 #include "run/RunReport.h"
 #include "run/TreeWalk.h"
+#include "text/CodePage.h"
 #include "text/TextBuffer.h"
 
 namespace run {
 
 namespace {
+
+platform::TextReading ReadingOf(const RunHost& host) {
+  return {platform::SystemCodePage(), host.Options().encodings};
+}
 
 // Points at the walk under way for as long as it lasts.
 class WalkUnderWay {
@@ -36,7 +41,7 @@ void Replacement::Execute() {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
     ReplaceStep step(host_, counters_);
-    TreeWalk walk(host_, counters_, ReadAheadUse::ReadAhead);
+    TreeWalk walk(host_, counters_, ReadAheadUse::ReadAhead, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }
@@ -55,7 +60,7 @@ void Replacement::List() {
   {
     const std::string directory = host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory);
-    TreeWalk walk(host_, counters_, ReadAheadUse::LoadOnly);
+    TreeWalk walk(host_, counters_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(directory, host_.WildcardText(), step);
   }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "text/FileEncoding.h"
+
 namespace platform {
 class TextBuffer;
 }
@@ -15,7 +17,7 @@ namespace run {
 
 // How each file's bytes are read: in the encoding that its bytes show, or
 // all in the system's code page.
-enum class EncodingChoice { DetectPerFile, SystemCodePage };
+using platform::EncodingChoice;
 // What the search text is: a literal string or a regular expression.
 enum class Matching { Literal, RegularExpression };
 enum class LetterCase { Sensitive, Insensitive };

@@ -27,15 +27,27 @@ std::string CountText(std::int64_t count) {
   return digits;
 }
 
+// "　［Shift_JIS］" behind a path, where the encoding is shown.
+std::string EncodingText(const std::string& encoding) {
+  return encoding.empty() ? std::string() : platform::Ansi("　［" + encoding + "］");
+}
+
 }  // namespace
 
 void RunListing::Clear() {
   found_.clear();
   stops_.clear();
   passedOver_.clear();
+  notHeld_.clear();
 }
 
-void RunListing::AddOccurrences(std::string path, std::int64_t count) { found_.push_back({std::move(path), count}); }
+void RunListing::AddOccurrences(std::string path, std::int64_t count, std::string encoding) {
+  found_.push_back({std::move(path), count, std::move(encoding)});
+}
+
+void RunListing::AddNotHeld(std::string path, std::string encoding) {
+  notHeld_.push_back({std::move(path), std::move(encoding)});
+}
 
 void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({std::move(path), why}); }
 
@@ -44,9 +56,12 @@ void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::mo
 void RunListing::AppendTo(platform::TextBuffer& memo) const {
   using platform::Ansi;
   using platform::FileNameAsText;
-  for (const auto& f : found_) memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path));
+  for (const auto& f : found_)
+    memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
   for (const auto& s : stops_) memo.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
   for (const auto& p : passedOver_) memo.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
+  for (const auto& n : notHeld_)
+    memo.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　") + FileNameAsText(n.path));
 }
 
 }  // namespace run

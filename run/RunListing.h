@@ -20,9 +20,12 @@ class RunListing {
  public:
   void Clear();
   // Paths are file names (UTF-8) relative to the chosen folder.
-  void AddOccurrences(std::string path, std::int64_t count);
+  // encoding: the name of the file's encoding where it is shown, or empty.
+  void AddOccurrences(std::string path, std::int64_t count, std::string encoding = {});
   void AddStop(std::string path, StopReason why);
   void AddPassedOver(std::string path);  // holds a NUL: never searched
+  // The file's encoding cannot hold the search or the replacement text.
+  void AddNotHeld(std::string path, std::string encoding);
 
   // Appends one line per file, in the order above, each kind in the order
   // the walk met the files.
@@ -32,6 +35,11 @@ class RunListing {
   struct Found {
     std::string path;
     std::int64_t count;
+    std::string encoding;
+  };
+  struct NotHeld {
+    std::string path;
+    std::string encoding;
   };
   struct Stop {
     std::string path;
@@ -40,6 +48,7 @@ class RunListing {
   std::vector<Found> found_;
   std::vector<Stop> stops_;
   std::vector<std::string> passedOver_;
+  std::vector<NotHeld> notHeld_;
 };
 
 }  // namespace run

@@ -43,8 +43,8 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-TreeWalk::TreeWalk(RunHost& host, RunCounters& counters, ReadAheadUse readAhead)
-    : host_(host), counters_(counters) {
+TreeWalk::TreeWalk(RunHost& host, RunCounters& counters, ReadAheadUse readAhead, TextReading reading)
+    : host_(host), counters_(counters), reading_(reading) {
   // Without a thread the step loads every file itself.
   if (readAhead == ReadAheadUse::ReadAhead) {
     try {
@@ -103,7 +103,7 @@ void TreeWalk::FilePass(const std::string& dir, const Folder* folder, const std:
   // Where the names listed are the names the file step opens, its files
   // are read ahead.
   const bool readAhead = readAhead_ && listing && listing == folder && prefix.empty();
-  if (readAhead) readAhead_->BeginFolder(*listing, pattern);
+  if (readAhead) readAhead_->BeginFolder(*listing, pattern, reading_);
   DirectoryEnum files;
   DirEntry entry;
   bool found = listing && files.FindFirst(*listing, pattern.substr(below.size()), faAnyFile, entry);

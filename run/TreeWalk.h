@@ -29,7 +29,8 @@ enum class ReadAheadUse { ReadAhead, LoadOnly };
 
 class TreeWalk {
  public:
-  TreeWalk(RunHost& host, RunCounters& counters, ReadAheadUse readAhead);
+  // reading: how the files are read, by the read-ahead and the steps.
+  TreeWalk(RunHost& host, RunCounters& counters, ReadAheadUse readAhead, platform::TextReading reading);
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
 
@@ -37,6 +38,7 @@ class TreeWalk {
   void Walk(const std::string& directory, const std::string& wildcard, FileStep& step);
 
   FilesSeen& Seen() { return filesSeen_; }
+  platform::TextReading Reading() const { return reading_; }
   // The read-ahead, where a thread could be had for it.
   platform::ReadAhead* Ahead() { return readAhead_ ? &*readAhead_ : nullptr; }
   // Where the file lies, from the root's identity down, for the undo record.
@@ -59,6 +61,7 @@ class TreeWalk {
 
   RunHost& host_;
   RunCounters& counters_;
+  platform::TextReading reading_;
   FileStep* step_ = nullptr;
   std::string wildcard_;
   // The folder the directory text's folder part names, and the folders

@@ -141,7 +141,7 @@ EarlyRead PlantedEarlyRead(const platform::Folder& folder, const std::string& na
   early.readStart = platform::CoarseNow();
   early.fd = platform::FileDescriptor(::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
   early.opened = platform::IdentityOf(*platform::StatxOf(early.fd.get()));
-  early.codePage = platform::SystemCodePage();
+  early.reading = platform::SystemReading();
   early.text.text = planted;
   early.text.size = planted.size();
   return early;

@@ -87,6 +87,13 @@ FileEncoding DetectEncoding(std::string_view bytes, CodePage system) {
   return ShiftJisOrEucJp(bytes, system);
 }
 
+TextReading SystemReading() { return {SystemCodePage(), EncodingChoice::SystemCodePage}; }
+
+FileEncoding EncodingFor(std::string_view bytes, TextReading reading) {
+  if (reading.choice == EncodingChoice::SystemCodePage) return EncodingOf(reading.system);
+  return DetectEncoding(bytes, reading.system);
+}
+
 FileEncoding EncodingOf(CodePage cp) {
   switch (cp) {
     case CodePage::Cp932: return FileEncoding::ShiftJis;

@@ -21,7 +21,24 @@ namespace platform {
 
 enum class FileEncoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, ShiftJis, EucJp };
 
+// Whether each file is read in the encoding its bytes show, or all in the
+// system's code page.
+enum class EncodingChoice { DetectPerFile, SystemCodePage };
+
+// How a load reads a file's bytes.
+struct TextReading {
+  CodePage system = CodePage::Utf8;
+  EncodingChoice choice = EncodingChoice::SystemCodePage;
+  bool operator==(const TextReading&) const = default;
+};
+
+// Every file in the code page in force, as the side documents and the
+// memo's own loads read them.
+TextReading SystemReading();
+
 FileEncoding DetectEncoding(std::string_view bytes, CodePage system);
+// The encoding the reading takes the bytes in.
+FileEncoding EncodingFor(std::string_view bytes, TextReading reading);
 
 // The encoding that the code page reads a file in.
 FileEncoding EncodingOf(CodePage cp);

@@ -86,6 +86,8 @@ inline constexpr MenuDef kMenus[] = {
     {"UndoRunItem", "FileMenu", "直前の置き換えを元に戻す(&U)", "直前の置き換えで書き換えたファイルを元に戻します。"},
     {"N1", "FileMenu", "-", ""},
     {"ExitItem", "FileMenu", "終了(&X)", "このプログラムを終了します。"},
+    {"OptionMenu", "SDIAppMenu", "ｵﾌﾟｼｮﾝ(&O)", ""},
+    {"DetectItem", "OptionMenu", "文字コードを自動判別する(&E)", "ファイルごとに文字コードを判別して、その文字コードで書き換えます。"},
     {"HelpMenu", "SDIAppMenu", "ﾍﾙﾌﾟ(&H)", ""},
     {"AboutHowToUse", "HelpMenu", "使用方法(&H)", "このプログラムの使用方法を解説する。"},
     {"AboutCM", "HelpMenu", "宣伝文句(&C)", "雑誌などの紹介記事の原稿に使ってね。"},

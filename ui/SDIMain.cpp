@@ -126,6 +126,9 @@ void TSDIAppForm::BuildMenu() {
   ExitItem = entry(FileMenu.get(), "ExitItem");
   ExitItem->SetShortCut(layout::kExitShortCut);
   Window()->addAction(ExitItem->Action());
+  OptionMenu = top("OptionMenu");
+  DetectItem = entry(OptionMenu.get(), "DetectItem");
+  DetectItem->SetChecked(true);  // at every start: no settings are kept
   HelpMenu = top("HelpMenu");
   AboutHowToUse = entry(HelpMenu.get(), "AboutHowToUse");
   AboutCM = entry(HelpMenu.get(), "AboutCM");
@@ -238,11 +241,18 @@ void TSDIAppForm::UndoRunItemClick(TObject*) {
   run_.Undo();
 }
 
+run::SearchOptions TSDIAppForm::Options() const {
+  run::SearchOptions options;
+  options.encodings = DetectItem->Checked() ? run::EncodingChoice::DetectPerFile : run::EncodingChoice::SystemCodePage;
+  return options;
+}
+
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {
   // Nothing to undo: the entry waits until a run has rewritten something.
   if (on) UndoRunItem->SetEnabled(run::Replacement::CanUndo());
   OpenBtn->SetEnabled(on);
   SaveBtn->SetEnabled(on);
   FileMenu->SetEnabled(on);
+  OptionMenu->SetEnabled(on);
   HelpMenu->SetEnabled(on);
 }

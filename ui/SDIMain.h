@@ -34,6 +34,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::unique_ptr<platform::TMenuItem> ExitItem;
   std::unique_ptr<platform::TMenuItem> N1;
   std::unique_ptr<platform::TOpenDialog> OpenDialog;
+  std::unique_ptr<platform::TMenuItem> OptionMenu;
+  std::unique_ptr<platform::TMenuItem> DetectItem;
   std::unique_ptr<platform::TMenuItem> HelpMenu;
   std::unique_ptr<platform::TMenuItem> AboutVersion;
   std::unique_ptr<platform::TPanel> SpeedPanel;
@@ -101,7 +103,7 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::string ReplaceText() const override { return Replace->Text(); }
   bool SubDirChecked() const override { return SubDir->Checked(); }
   bool ConfirmChecked() const override { return Confirm->Checked(); }
-  run::SearchOptions Options() const override { return {}; }
+  run::SearchOptions Options() const override;
   run::Decision WaitForDecision() override;
   bool StopRequested() const override;
   void ForgetStopRequest() override;

@@ -54,6 +54,13 @@ void TMenuItem::Connect() {
 bool TMenuItem::Enabled() const { return action_->isEnabled(); }
 void TMenuItem::SetEnabled(bool on) { action_->setEnabled(on); }
 
+bool TMenuItem::Checked() const { return action_->isChecked(); }
+
+void TMenuItem::SetChecked(bool on) {
+  action_->setCheckable(true);
+  action_->setChecked(on);
+}
+
 bool TMenuItem::EffectivelyEnabled() const {
   for (const TMenuItem* item = this; item; item = item->parent_)
     if (!item->Enabled()) return false;

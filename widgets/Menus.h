@@ -27,6 +27,9 @@ class TMenuItem : public TObject {
 
   bool Enabled() const;
   void SetEnabled(bool on);
+  // A check item: a click turns its check on or off.
+  bool Checked() const;
+  void SetChecked(bool on);
   // Enabled, and so is every menu above it.
   bool EffectivelyEnabled() const;
   const std::string& Hint() const { return hint_; }

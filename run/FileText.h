@@ -1,0 +1,24 @@
+#pragma once
+// The texts the user typed once (in the system's code page) as one file's
+// text holds them, and the caption that names a file and its encoding.
+
+#include "text/CodePage.h"
+#include "text/FileEncoding.h"
+
+#include <optional>
+#include <string>
+
+namespace run {
+
+// The typed text in the code page of a file's text; nothing when that code
+// page cannot hold one of its characters.
+std::optional<std::string> InTextCodePage(const std::string& typed, platform::CodePage text);
+
+// The encoding's name where it is not the system's plain code page:
+// "Shift_JIS", "UTF-16LE"; empty otherwise.
+std::string ShownEncodingName(platform::FileEncoding encoding);
+
+// The path, with "　［Shift_JIS］" behind it where the encoding is shown.
+std::string TargetCaption(const std::string& path, platform::FileEncoding encoding);
+
+}  // namespace run
