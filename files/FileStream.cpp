@@ -25,8 +25,7 @@ namespace {
 std::size_t ReadInto(int fd, char* data, std::size_t size, const std::string& displayPath) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = Retrying([&] { return ::read(fd, data + done, size - done); });
     if (n < 0) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "read");
     if (n == 0) break;
     done += static_cast<std::size_t>(n);

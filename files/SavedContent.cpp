@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Checksum.h"
+#include "files/FileIo.h"
 
 namespace platform {
 namespace {
@@ -72,8 +73,8 @@ class GatheredWriter {
     iovec* next = pieces_.data();
     int left = static_cast<int>(count);
     for (std::size_t done = 0; done < size;) {
-      const ssize_t n = ::pwritev(fd_, next, std::min(left, IOV_MAX), offset_ + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n =
+          Retrying([&] { return ::pwritev(fd_, next, std::min(left, IOV_MAX), offset_ + static_cast<off_t>(done)); });
       if (n == 0) errno = ENOSPC;
       if (n <= 0) {
         outcome_ = WriteOutcome::Short;

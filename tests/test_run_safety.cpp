@@ -9,6 +9,7 @@
 #include "files/SaveNames.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
+#include "tests/TestNames.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -86,6 +87,10 @@ struct FolderSwap {
 
 enum class SwapMoment { AtFirstWait, AtFirstPump };
 
+void PrintTo(SwapMoment moment, std::ostream* out) {
+  *out << (moment == SwapMoment::AtFirstWait ? "AtFirstWait" : "AtFirstPump");
+}
+
 class FolderSwappedForALink : public ::testing::TestWithParam<SwapMoment> {};
 
 TEST_P(FolderSwappedForALink, LeadsNowhereOutsideTheTree) {
@@ -125,9 +130,7 @@ TEST_P(FolderSwappedForALink, LeadsNowhereOutsideTheTree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FolderSwappedForALink, ::testing::Values(SwapMoment::AtFirstWait, SwapMoment::AtFirstPump),
-                         [](const auto& info) {
-                           return info.param == SwapMoment::AtFirstWait ? "AtFirstWait" : "AtFirstPump";
-                         });
+                         testing_support::NameFromPrinted());
 
 // A folder bound below itself would lead the walk round until it runs out
 // of descriptors: it is counted, and nothing is found in it.
@@ -156,6 +159,8 @@ TEST(RunSafety, AFolderBoundBelowItselfIsEnteredOnce) {
 // ---- Extended attributes ----------------------------------------------------------
 
 enum class Links { One, Two };
+
+void PrintTo(Links links, std::ostream* out) { *out << (links == Links::One ? "SavedByRename" : "SavedInPlace"); }
 
 class AttributesThroughARun : public ::testing::TestWithParam<Links> {};
 
@@ -189,7 +194,7 @@ TEST_P(AttributesThroughARun, AreKeptByTheRewrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, AttributesThroughARun, ::testing::Values(Links::One, Links::Two),
-                         [](const auto& info) { return info.param == Links::One ? "SavedByRename" : "SavedInPlace"; });
+                         testing_support::NameFromPrinted());
 
 // ---- A save in place killed half way ----------------------------------------------
 

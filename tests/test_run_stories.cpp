@@ -75,6 +75,8 @@ const Story kStories[] = {
      "a.txt: x\nb/c.txt: x\ncounts 1 1 0 0 0\nwait a.txt: x\n"},
 };
 
+void PrintTo(const Story& story, std::ostream* out) { *out << story.name; }
+
 class RunStories : public ::testing::TestWithParam<Story> {};
 
 TEST_P(RunStories, EndAsTold) {

@@ -464,6 +464,8 @@ struct RefusedExchange {
   int error;
 };
 
+void PrintTo(const RefusedExchange& refused, std::ostream* out) { *out << refused.name; }
+
 class RunUndoWithoutExchange : public RunUndo, public ::testing::WithParamInterface<RefusedExchange> {};
 
 TEST_P(RunUndoWithoutExchange, SavesByRenameOverTheFileAndTheUndoGivesTheOldBytesBack) {
@@ -524,6 +526,14 @@ std::string ExecuteWithTheDoneEntryOnAFullDisk(StoryHost& host, const std::strin
 // How the save puts the new content in place.
 enum class SavePath { Exchanged, RenamedOver, InPlace };
 
+void PrintTo(SavePath path, std::ostream* out) {
+  switch (path) {
+    case SavePath::Exchanged: *out << "Exchanged"; break;
+    case SavePath::RenamedOver: *out << "RenamedOver"; break;
+    case SavePath::InPlace: *out << "InPlace"; break;
+  }
+}
+
 class RunUndoFullDisk : public RunUndo, public ::testing::WithParamInterface<SavePath> {};
 
 TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
@@ -542,14 +552,7 @@ TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
 
 INSTANTIATE_TEST_SUITE_P(, RunUndoFullDisk,
                          ::testing::Values(SavePath::Exchanged, SavePath::RenamedOver, SavePath::InPlace),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case SavePath::Exchanged: return "Exchanged";
-                             case SavePath::RenamedOver: return "RenamedOver";
-                             case SavePath::InPlace: return "InPlace";
-                           }
-                           return "";
-                         });
+                         testing_support::NameFromPrinted());
 
 TEST_F(RunUndo, AnOldFileThatCouldNotBeSwappedBackIsNamedThenGoesIntoTheRecordAndComesBack) {
   tree.Write("a.txt", "x one\n");

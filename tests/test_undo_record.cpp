@@ -65,6 +65,8 @@ struct AfterRun {
   std::set<std::string> refused = {};        // restores that fail
 };
 
+void PrintTo(const AfterRun& after, std::ostream* out) { *out << after.name; }
+
 void Rename(const ScratchDir& tree, const std::string& from, const std::string& to) {
   fs::rename(tree / from, tree / to);
 }

@@ -60,9 +60,7 @@ std::optional<Content> Measure(int fd, off_t expected) {
   constexpr off_t kLargestPiece = off_t{1} << 20;
   std::string chunk(static_cast<std::size_t>(std::clamp<off_t>(expected + 1, 4096, kLargestPiece)), '\0');
   for (;;) {
-    ssize_t n;
-    do n = ::read(fd, chunk.data(), chunk.size());
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = platform::Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     sum.Add({chunk.data(), static_cast<std::size_t>(n)});
