@@ -21,8 +21,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,12 +82,15 @@ std::string ReadAll(int fd) {
 }
 
 // Runs the program with `arguments` (bytes as given), standard input from
-// /dev/null, standard output and error into files.
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+// /dev/null, standard output and error into files; inChild runs in the
+// child just before the program starts.
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                   const std::function<void()>& inChild = nullptr) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   const pid_t child = ::fork();
   if (child == 0) {
+    if (inChild) inChild();
     const int none = ::open("/dev/null", O_RDONLY);
     ::dup2(none, STDIN_FILENO);
     ::dup2(::fileno(out), STDOUT_FILENO);
@@ -289,6 +294,41 @@ TEST(TerminalCommands, TheCodePageIsTheLocales) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, Summary(c.cp, c.counts));
     EXPECT_EQ(tree.dir.Read("a.txt"), c.after);
+  }
+}
+
+// A stop signal that comes before the run could act on it (held pending
+// while blocked, as whoever started the program left it) stops the run
+// before its first file; one that the starter ignores stays ignored.
+TEST(TerminalCommands, AStopSignalStopsTheRunUnlessItIsIgnored) {
+  struct Case {
+    int signal;
+    bool ignored;
+    int exitCode;
+    std::string file, err;
+    Counters counts;
+  } cases[] = {
+      {SIGTERM, false, 1, "foo\n", "numoria: 中断しました\n", {0, 0, 0, 0, 0}},
+      {SIGINT, false, 1, "foo\n", "numoria: 中断しました\n", {0, 0, 0, 0, 0}},
+      {SIGHUP, true, 0, "bar\n", "", {1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    Tree tree;
+    tree.dir.Write("a.txt", "foo\n");
+    const Outcome o = RunProgram({"replace", "foo", "bar", tree.Folder()},
+                                 {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()}, [&c] {
+                                   if (c.ignored) std::signal(c.signal, SIG_IGN);
+                                   sigset_t held;
+                                   sigemptyset(&held);
+                                   sigaddset(&held, c.signal);
+                                   ::sigprocmask(SIG_BLOCK, &held, nullptr);
+                                   ::raise(c.signal);  // pending across the exec
+                                 });
+    EXPECT_EQ(o.exitCode, c.exitCode);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, Summary(CodePage::Utf8, c.counts));
+    EXPECT_EQ(tree.dir.Read("a.txt"), c.file);
   }
 }
 
