@@ -60,7 +60,8 @@ run::Decision TerminalHost::WaitForDecision() {
 }
 
 void TerminalHost::ProcessMessages() {
-  if (!progress_.Due()) return;
+  // Nothing to show before the first file.
+  if (target_.empty() || !progress_.Due()) return;
   if (request_.command == Command::Undo) {
     progress_.Draw("戻しています  ", target_);
     return;

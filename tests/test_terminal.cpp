@@ -16,11 +16,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -332,6 +336,80 @@ TEST(TerminalCommands, AStopSignalStopsTheRunUnlessItIsIgnored) {
   }
 }
 
+// Runs the program traced until its first rename (the save swapping in the
+// new file, or the undo record's own step before it), sends `signal` right
+// there and lets it go on untraced. False when it could not be traced or
+// renamed nothing.
+bool SignalAtFirstRename(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         int signal, Outcome& outcome) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, STDIN_FILENO);
+    ::dup2(::fileno(out), STDOUT_FILENO);
+    ::dup2(::fileno(err), STDERR_FILENO);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
+    ExecProgram(arguments, ChildEnvironment(environment));  // stops at the exec
+  }
+  int status = 0;
+  bool signalled = false;
+  ::waitpid(child, &status, 0);
+  if (WIFSTOPPED(status)) {
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int deliver = 0;
+    bool entering = true;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+      deliver = 0;
+      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        deliver = WSTOPSIG(status);  // the program's own signal, passed on
+        continue;
+      }
+      user_regs_struct regs{};
+      ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+      const long call = static_cast<long>(regs.orig_rax);
+      if (entering && (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2)) {
+        ::kill(child, signal);
+        ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        signalled = true;
+        break;
+      }
+      entering = !entering;
+    }
+  }
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) ::waitpid(child, &status, 0);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadAll(::fileno(out));
+  outcome.err = ReadAll(::fileno(err));
+  std::fclose(out);
+  std::fclose(err);
+  return signalled;
+}
+
+// A stop signal during a save: the save finishes, the run stops before the
+// next file, nothing is left half written.
+TEST(TerminalCommands, AStopSignalDuringASaveStopsTheRunAfterIt) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Tree tree;
+    tree.dir.Write("a.txt", "foo\n");
+    tree.dir.Write("b.txt", "foo\n");
+    Outcome o;
+    if (!SignalAtFirstRename({"replace", "foo", "bar", tree.Folder()},
+                             {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()}, signal, o))
+      GTEST_SKIP() << "the program could not be traced to its first rename";
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "numoria: 中断しました\n");
+    EXPECT_EQ(o.out, Summary(CodePage::Utf8, {1, 1, 1, 1, 0}));
+    const Files files = tree.dir.Files();
+    EXPECT_EQ(files.size(), 2u);  // no temporary or backup file left
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "bar\n"; }), 1);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "foo\n"; }), 1);
+  }
+}
+
 // --- the window and the terminal on identical trees --------------------------
 
 class TerminalAndWindow : public testing_support::FormTest {};
@@ -476,6 +554,10 @@ TEST(TerminalConfirmation, CtrlCDuringAWaitLeavesTheFileUntouched) {
   ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
   // A terminal that shows colours gets the occurrence in reverse video.
   EXPECT_THAT(terminal.Output(), HasSubstr("1: \x1b[7mfoo\x1b[27m\r\n"));
+  // Standard error is a terminal too: the progress line showed the file,
+  // and was cleared before the file's path and its occurrence.
+  EXPECT_THAT(terminal.Output(),
+              HasSubstr("\r\x1b[K検索 0  書換え 0  " + (tree.dir / "one.txt") + "\r\x1b[K" + (tree.dir / "one.txt") + "\r\n"));
   terminal.Type("\x03");
   EXPECT_EQ(terminal.Finish(), 1) << terminal.Output();
   EXPECT_THAT(terminal.Output(), HasSubstr("書換えファイル数　＝ 0"));
