@@ -1,13 +1,15 @@
-// Program entry: the application object, the one window, the event loop.
+// Program entry: the terminal commands, or the application object, the one
+// window and the event loop.
 
 #include "app/VersionInfo.h"
+#include "term/TerminalMain.h"
 #include "ui/Layout.h"
 #include "ui/SDIMain.h"
 #include "widgets/Application.h"
 #include "widgets/DisplayConnection.h"
 #include "widgets/Process.h"
 #include "widgets/TerminationSignals.h"
-#include "widgets/Translation.h"
+#include "term/Translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,9 +58,12 @@ void ReadCommandLine(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ReadCommandLine(argc, argv);
   platform::RaiseOpenFilesLimit();
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit shows as a failed write
+  // replace, list and undo: the same run from a terminal, without a window.
+  if (term::IsTerminalCommand(argc, argv)) return term::RunTerminalCommand(argc, argv);
+
+  ReadCommandLine(argc, argv);
 
   platform::PrepareEventDispatcher();
   const auto qt = platform::OpenDisplayOrExit(argc, argv);

@@ -3,7 +3,8 @@
 # and prints every figure in one table.
 #
 # usage: bench/run-bench.sh [--corpus default|flat|deep|all|none] [--rounds N]
-#                           [--quick] [WORKDIR]       (default /tmp/numoria-bench)
+#                           [--contender window|cli|both] [--quick] [WORKDIR]
+#                                                     (default /tmp/numoria-bench)
 #
 #   --corpus  which trees to run (default all): default is make-corpus's own
 #             (20,000 files of 8 KiB on average in 37 x 11 folders), flat is
@@ -11,6 +12,11 @@
 #             a chain of 50 nested folders; none runs only the large files
 #             and the start-up
 #   --rounds  rounds per measurement (default 5; the figure is the median)
+#   --contender  which face of the program runs on the trees (default window):
+#             the window, the terminal command (numoria replace -s, timed
+#             from the shell like the peers, start-up included), or both in
+#             turn with the peers; the large files and the start-up are the
+#             window's and run only with it
 #   --quick   small trees and files, for a smoke test of the script
 #
 # The program runs through its real window on an Xvfb server of its own,
@@ -62,11 +68,13 @@ corpora=all
 rounds=5
 rounds_given=
 quick=
+contender=window
 work=/tmp/numoria-bench
 while [ $# -gt 0 ]; do
   case $1 in
     --corpus) corpora=$2; shift 2 ;;
     --rounds) rounds=$2; rounds_given=1; shift 2 ;;
+    --contender) contender=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run-bench: unknown option $1" >&2; exit 2 ;;
@@ -80,6 +88,11 @@ case $corpora in
   *) echo "run-bench: --corpus takes default, flat, deep, all or none" >&2; exit 2 ;;
 esac
 if [ -n "$quick" ] && [ -z "$rounds_given" ]; then rounds=3; fi
+case $contender in
+  window | cli | both) ;;
+  *) echo "run-bench: --contender takes window, cli or both" >&2; exit 2 ;;
+esac
+window_runs() { [ "$contender" != cli ]; }
 
 search='www.example-a.co.jp'
 replace='www.example-b.co.jp'
@@ -100,10 +113,14 @@ for part in window corpus report; do
 done
 
 # The tools, each timed over the fresh copy in $copy.
-tool_names=(numoria 'sed -i' 'perl -pi' 'sd -s' 'in-place floor' 'safe-save floor')
+tool_names=()
+window_runs && tool_names+=(numoria)
+[ "$contender" = window ] || tool_names+=('numoria cli')
+tool_names+=('sed -i' 'perl -pi' 'sd -s' 'in-place floor' 'safe-save floor')
 run_tool() {
   case $1 in
     numoria) numoria_run "$copy" ;;
+    'numoria cli') "$exe" replace -s "$search" "$replace" "$copy" '*.txt' >/dev/null ;;
     'sed -i') txt_files | xargs -0 sed -i "s/$search_re/$replace/g" ;;
     'perl -pi') txt_files | xargs -0 perl -pi -e "s/$search_re/$replace/g" ;;
     'sd -s') txt_files | xargs -0 sd -s "$search" "$replace" ;;
@@ -218,14 +235,22 @@ bench_start_up() {
 
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-start_xvfb
+if window_runs; then
+  start_xvfb
+else
+  # The terminal command keeps its undo record where the window's would be.
+  export XDG_STATE_HOME="$work/state"
+  rm -rf "$XDG_STATE_HOME"
+fi
 
 rows=()
 for name in "${corpora[@]}"; do
   bench_corpus "$name"
 done
-bench_large_files
-bench_start_up
+if window_runs; then
+  bench_large_files
+  bench_start_up
+fi
 
 echo
 echo "numoria $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), $(nproc) cores," \

@@ -3,7 +3,7 @@
 
 #include "tests/FormFixture.h"
 #include "widgets/OpenDialog.h"
-#include "widgets/Translation.h"
+#include "term/Translation.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "widgets/Translation.h"
+#include "term/Translation.h"
 
-#include "widgets/Codec.h"
+#include "text/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -64,7 +64,8 @@ bool JapaneseMessages() {
 }
 
 void WriteToTerminal(std::FILE* stream, const QString& text) {
-  const auto bytes = EncodeText(text);
+  const auto bytes =
+      EncodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
   const std::string out = bytes ? *bytes : text.toStdString();
   std::fwrite(out.data(), 1, out.size(), stream);
   std::fflush(stream);

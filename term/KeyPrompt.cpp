@@ -1,0 +1,139 @@
+#include "term/KeyPrompt.h"
+
+#include "term/StopSignals.h"
+#include "text/CodePage.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace term {
+
+namespace {
+
+// Single keys without Enter and without echo; Ctrl+C still raises SIGINT.
+// The settings are put back however the wait ends.
+class RawKeys {
+ public:
+  explicit RawKeys(int fd) : fd_(fd) {
+    if (::tcgetattr(fd_, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+  ~RawKeys() {
+    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  RawKeys(const RawKeys&) = delete;
+  RawKeys& operator=(const RawKeys&) = delete;
+
+ private:
+  int fd_;
+  termios saved_{};
+  bool active_ = false;
+};
+
+void Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::optional<run::Decision> DecisionOfKey(char key) {
+  switch (key) {
+    case 'y': case 'Y': return run::Decision::Replace;
+    case 'n': case 'N': return run::Decision::Skip;
+    case 'a': case 'A': return run::Decision::ReplaceRestOfFile;
+    case 'q': case 'Q': return run::Decision::Stop;
+    default: return std::nullopt;
+  }
+}
+
+// Waits until standard input or the signals' pipe is readable.
+void WaitForInput(int wakeFd) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  while (::poll(fds, wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR && !StopSignals::Caught()) {
+  }
+}
+
+}  // namespace
+
+Marking MarkingFor(int outputFd) {
+  const char* noColor = std::getenv("NO_COLOR");
+  if ((noColor && *noColor) || !::isatty(outputFd)) return Marking::Brackets;
+  return Marking::ReverseVideo;
+}
+
+namespace {
+
+void AppendShown(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && c != '\t') {
+      out += '^';
+      out += static_cast<char>(b + 0x40);
+    } else if (b == 0x7F) {
+      out += "^?";
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking) {
+  selStart = std::min(selStart, text.size());
+  const std::size_t selEnd = std::min(selStart + selLength, text.size());
+  const std::size_t lineStart = selStart == 0 ? 0 : text.rfind('\n', selStart - 1) + 1;  // npos + 1 == 0
+  std::size_t lineEnd = text.find_first_of("\r\n", selEnd);
+  if (lineEnd == std::string_view::npos) lineEnd = text.size();
+  std::size_t lineNumber = 1;
+  for (std::size_t i = 0; i < lineStart; ++i) lineNumber += text[i] == '\n';
+
+  std::string out = std::to_string(lineNumber) + ": ";
+  AppendShown(out, text.substr(lineStart, selStart - lineStart));
+  out += marking == Marking::ReverseVideo ? "\x1b[7m" : "[[";
+  AppendShown(out, text.substr(selStart, selEnd - selStart));
+  out += marking == Marking::ReverseVideo ? "\x1b[27m" : "]]";
+  AppendShown(out, text.substr(selEnd, lineEnd - selEnd));
+  out += '\n';
+  return out;
+}
+
+Answer AskForDecision(const StopSignals& stop) {
+  const std::string prompt = platform::Ansi(kPromptText);
+  Write(prompt);
+  const RawKeys raw(STDIN_FILENO);
+  for (;;) {
+    if (StopSignals::Caught()) {
+      Write("\n");
+      return {run::Decision::Stop, true};
+    }
+    WaitForInput(stop.WakeFd());
+    if (StopSignals::Caught()) continue;
+    char keys[16];
+    const ssize_t n = ::read(STDIN_FILENO, keys, sizeof keys);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {  // no one left to answer
+      Write("\n");
+      return {run::Decision::Stop, true};
+    }
+    // One key is one byte; a longer sequence (an arrow, a wide character)
+    // is no answer.
+    if (const auto decision = n == 1 ? DecisionOfKey(keys[0]) : std::nullopt) {
+      Write(std::string(1, keys[0]) + "\n");
+      return {*decision, false};
+    }
+    Write("\n" + prompt);
+  }
+}
+
+}  // namespace term

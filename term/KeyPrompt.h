@@ -1,0 +1,41 @@
+#pragma once
+// The confirmation on the terminal: the occurrence shown as a line of
+// text with the occurrence marked, a prompt, and one key read without
+// Enter from the terminal on standard input.
+
+#include "run/RunHost.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace term {
+
+class StopSignals;
+
+// How the occurrence stands out: reverse video on a terminal that may show
+// colours, "[[" and "]]" elsewhere (NO_COLOR set, or not a terminal).
+enum class Marking { ReverseVideo, Brackets };
+Marking MarkingFor(int outputFd);
+
+// "<line number>: <the line>", the occurrence [selStart, selStart +
+// selLength) marked, then a line break. text is the working buffer's
+// (CR LF line breaks); the line is the one the occurrence begins on, up to
+// the line break behind its end. Control characters other than tab are
+// shown in caret notation, so a file cannot steer the terminal.
+std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking);
+
+// The four keys of the four buttons.
+inline constexpr const char* kPromptText = "置換(y) 次へ(n) 全部(a) 中断(q)? ";
+
+struct Answer {
+  run::Decision decision;
+  bool interrupted;  // a stop signal ended the wait, or the terminal went away
+};
+
+// Writes the prompt to standard output and reads keys from standard input
+// (in raw mode, its settings put back before returning) until one of
+// y, n, a, q, or a stop signal.
+Answer AskForDecision(const StopSignals& stop);
+
+}  // namespace term

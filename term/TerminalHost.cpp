@@ -1,0 +1,79 @@
+#include "term/TerminalHost.h"
+
+#include "term/KeyPrompt.h"
+#include "text/NameText.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace term {
+
+namespace {
+
+void WriteOut(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The buffer holds CR LF line breaks; a terminal's text has LF.
+std::string WithLfLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const TerminalRequest& request)
+    : request_(request), progress_(STDERR_FILENO), memo_(platform::kWorkingBufferCapacity) {}
+
+void TerminalHost::Run() {
+  switch (request_.command) {
+    case Command::Replace: run_.Execute(); break;
+    case Command::List: run_.List(); break;
+    case Command::Undo: run_.Undo(); break;
+  }
+  progress_.Clear();
+}
+
+std::string TerminalHost::Output() {
+  if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
+  return platform::FileNameAsText(target_) + "\n";
+}
+
+run::Decision TerminalHost::WaitForDecision() {
+  progress_.Clear();
+  if (StopSignals::Caught()) return run::Decision::Stop;
+  // The caption is the file's path while its occurrences are decided.
+  if (target_ != promptedPath_) {
+    promptedPath_ = target_;
+    WriteOut(platform::FileNameAsText(target_) + "\n");
+  }
+  const std::string_view text = memo_.Text();
+  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO)));
+  const Answer answer = AskForDecision(signals_);
+  if (answer.interrupted) interrupted_ = true;
+  return answer.decision;
+}
+
+void TerminalHost::ProcessMessages() {
+  // Nothing to show before the first file.
+  if (target_.empty() || !progress_.Due()) return;
+  if (request_.command == Command::Undo) {
+    progress_.Draw("戻しています  ", target_);
+    return;
+  }
+  const run::RunCounters& counters = run_.Counters();
+  progress_.Draw("検索 " + std::to_string(counters.FileCount) + "  書換え " + std::to_string(counters.RewriteCount) + "  ",
+                 target_);
+}
+
+void TerminalHost::SetTarget(const std::string& caption) {
+  target_ = caption;
+  ProcessMessages();
+}
+
+}  // namespace term

@@ -1,0 +1,63 @@
+#pragma once
+// The run's second host: the terminal. The inputs come from the command
+// line, the decision at an occurrence from a key, a stop from a signal,
+// and the working buffer is a byte model that nobody shows until the end,
+// when its text becomes the standard output.
+
+#include "run/Replacement.h"
+#include "run/RunHost.h"
+#include "term/CommandLine.h"
+#include "term/ProgressLine.h"
+#include "term/StopSignals.h"
+#include "text/TextBuffer.h"
+
+#include <string>
+
+namespace term {
+
+class TerminalHost final : public run::RunHost {
+ public:
+  explicit TerminalHost(const TerminalRequest& request);
+
+  // Runs the request's command. A failure leaves through here, as it
+  // leaves the run.
+  void Run();
+  // Whether a signal stopped the command, or the terminal went away during
+  // a wait.
+  bool Interrupted() const { return interrupted_ || StopSignals::Caught(); }
+  // What the command leaves for standard output: the working buffer's text
+  // with LF line breaks, or, when it stayed empty, the last caption.
+  std::string Output();
+  // Takes the progress line away before anything else is written.
+  void ClearProgress() { progress_.Clear(); }
+
+  std::string DirectoryText() const override { return request_.directory; }
+  std::string WildcardText() const override { return request_.wildcard; }
+  std::string SearchText() const override { return request_.search; }
+  std::string ReplaceText() const override { return request_.replace; }
+  bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }
+  bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
+  run::SearchOptions Options() const override { return request_.options; }
+  run::Decision WaitForDecision() override;
+  bool StopRequested() const override { return StopSignals::Caught(); }
+  // A signal that came before the run began still stops it: the command
+  // is the run.
+  void ForgetStopRequest() override {}
+  void ProcessMessages() override;
+  void SetTarget(const std::string& caption) override;
+  void SetRunCommandsEnabled(bool) override {}
+  platform::TextBuffer& WorkingBuffer() override { return memo_; }
+  void ShowWorkingBuffer() override {}
+
+ private:
+  TerminalRequest request_;
+  StopSignals signals_;
+  ProgressLine progress_;
+  platform::TextBuffer memo_;
+  std::string target_;
+  std::string promptedPath_;  // the file whose path the prompts showed last
+  bool interrupted_ = false;
+  run::Replacement run_{*this};
+};
+
+}  // namespace term

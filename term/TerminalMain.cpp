@@ -1,0 +1,99 @@
+#include "term/TerminalMain.h"
+
+#include "base/Failure.h"
+#include "term/CommandLine.h"
+#include "term/TerminalHost.h"
+#include "term/Translation.h"
+#include "text/CodePage.h"
+#include "text/TextCodec.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace term {
+
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kUsageError = 2;
+
+// UTF-8 text for the terminal, in the code page where it can hold it.
+std::string ForTerminal(const std::string& utf8) {
+  const auto bytes = platform::EncodeUtf8(utf8);
+  return bytes ? *bytes : utf8;
+}
+
+void WriteError(const std::string& utf8Message) {
+  const std::string line = "numoria: " + ForTerminal(utf8Message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool WriteOut(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int Run(const TerminalRequest& request) {
+  TerminalHost host(request);
+  try {
+    host.Run();
+  } catch (const std::exception& failure) {
+    host.ClearProgress();
+    WriteError(platform::FailureBoxText(failure.what()));
+    return kFailed;
+  }
+  if (!WriteOut(host.Output())) {
+    WriteError("標準出力に書き込めません");
+    return kFailed;
+  }
+  if (host.Interrupted()) {
+    WriteError("中断しました");
+    return kFailed;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+bool IsTerminalCommand(int argc, char** argv) { return TerminalCommandOf(argc, argv).has_value(); }
+
+int RunTerminalCommand(int argc, char** argv) {
+  // The code page comes from the locale's variables, read before Qt may
+  // put a UTF-8 locale in their place.
+  platform::SystemCodePage();
+  const std::vector<std::string> arguments(argv, argv + argc);
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName("numoria");
+  if (platform::JapaneseMessages()) platform::InstallParserTranslation();
+
+  const ParsedCommandLine parsed = ParseTerminalCommandLine(arguments);
+  if (!parsed.help.isEmpty()) {
+    platform::WriteToTerminal(stdout, parsed.help);
+    return kDone;
+  }
+  if (!parsed.request) {
+    platform::WriteToTerminal(stderr, "numoria: " + parsed.usageError + '\n');
+    return kUsageError;
+  }
+  if (parsed.request->confirmation == Confirmation::PerOccurrence && ::isatty(STDIN_FILENO) != 1) {
+    platform::WriteToTerminal(stderr, "numoria: " + QString::fromStdString(arguments[1]) + ": " +
+                                          (platform::JapaneseMessages()
+                                               ? QStringLiteral("-c には標準入力が端末であることが必要です。")
+                                               : QStringLiteral("-c needs a terminal on standard input.")) +
+                                          '\n');
+    return kUsageError;
+  }
+  // A closed standard output shows as a failed write, never as a kill in
+  // the middle of a save.
+  std::signal(SIGPIPE, SIG_IGN);
+  return Run(*parsed.request);
+}
+
+}  // namespace term

@@ -1,0 +1,622 @@
+// The terminal front end: `numoria replace|list|undo` through the built
+// program with no display, its confirmation through a pseudo-terminal, and
+// its summary against the window's.
+
+#include "base/Failure.h"
+#include "term/CommandLine.h"
+#include "term/KeyPrompt.h"
+#include "term/ProgressLine.h"
+#include "tests/CodePageScope.h"
+#include "tests/FormFixture.h"
+#include "text/CodePage.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using platform::CodePage;
+using testing::HasSubstr;
+using testing_support::CodePageScope;
+using testing_support::Counters;
+using testing_support::ScratchDir;
+using testing_support::SummaryText;
+
+// The child's environment: ours without any display, locale or colour
+// setting, then `extra` ("NAME=value").
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  static const char* const kDropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LANG=", "LC_ALL=",
+                                         "LC_CTYPE=", "LC_MESSAGES=", "NO_COLOR=", "XDG_STATE_HOME="};
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    bool dropped = false;
+    for (const char* prefix : kDropped) dropped = dropped || std::strncmp(*entry, prefix, std::strlen(prefix)) == 0;
+    if (!dropped) environment.emplace_back(*entry);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+[[noreturn]] void ExecProgram(std::vector<std::string> arguments, std::vector<std::string> environment) {
+  arguments.insert(arguments.begin(), NUMORIA_EXE);
+  ::execve(NUMORIA_EXE, Pointers(arguments).data(), Pointers(environment).data());
+  ::_exit(127);
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  ::lseek(fd, 0, SEEK_SET);
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs the program with `arguments` (bytes as given), standard input from
+// /dev/null, standard output and error into files; inChild runs in the
+// child just before the program starts.
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                   const std::function<void()>& inChild = nullptr) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (inChild) inChild();
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, STDIN_FILENO);
+    ::dup2(::fileno(out), STDOUT_FILENO);
+    ::dup2(::fileno(err), STDERR_FILENO);
+    ExecProgram(arguments, ChildEnvironment(environment));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Outcome outcome;
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadAll(::fileno(out));
+  outcome.err = ReadAll(::fileno(err));
+  std::fclose(out);
+  std::fclose(err);
+  return outcome;
+}
+
+std::string WithLfLineBreaks(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+// The summary as the terminal prints it, in code page cp.
+std::string Summary(CodePage cp, const Counters& c) {
+  const CodePageScope scope(cp);
+  return WithLfLineBreaks(SummaryText(c));
+}
+
+std::string InCodePage(CodePage cp, const char* utf8) {
+  const CodePageScope scope(cp);
+  return platform::Ansi(utf8);
+}
+
+const char* LocaleOf(CodePage cp) { return cp == CodePage::Cp932 ? "LANG=ja_JP.SJIS" : "LANG=C.UTF-8"; }
+
+// A scratch tree and a state folder of its own for the program's undo record.
+struct Tree {
+  ScratchDir dir;
+  ScratchDir state;
+  std::string Folder() const { return dir.Path().substr(0, dir.Path().size() - 1); }  // without its "/"
+  Outcome Run(const std::vector<std::string>& arguments, CodePage cp = CodePage::Utf8) const {
+    return RunProgram(arguments, {LocaleOf(cp), "XDG_STATE_HOME=" + state.Path()});
+  }
+};
+
+using Files = std::map<std::string, std::string>;
+
+const Files kTree = {
+    {"a.txt", "one foo two foo\n"},
+    {"b.txt", "nothing here\n"},
+    {"c.dat", "foo\n"},
+    {"sub/d.txt", "foo\n"},
+};
+
+// replace and list with their options, each on a fresh tree.
+TEST(TerminalCommands, ReplaceAndListPrintTheSummaryAndChangeWhatTheyShould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;  // "DIR" stands for the tree's folder
+    std::string out;
+    Files files;
+  } cases[] = {
+      {"replace, default wildcard *, no subfolders",
+       {"replace", "foo", "bar", "DIR"},
+       Summary(CodePage::Utf8, {1, 3, 2, 3, 0}),
+       {{"a.txt", "one bar two bar\n"}, {"b.txt", "nothing here\n"}, {"c.dat", "bar\n"}, {"sub/d.txt", "foo\n"}}},
+      {"replace -s with a wildcard",
+       {"replace", "-s", "foo", "bar", "DIR", "*.txt"},
+       Summary(CodePage::Utf8, {2, 3, 2, 3, 0}),
+       {{"a.txt", "one bar two bar\n"}, {"b.txt", "nothing here\n"}, {"c.dat", "foo\n"}, {"sub/d.txt", "bar\n"}}},
+      {"options after the operands, compacted",
+       {"replace", "foo", "bar", "DIR", "*.txt", "-si", "--no-detect"},
+       Summary(CodePage::Utf8, {2, 3, 2, 3, 0}),
+       {{"a.txt", "one bar two bar\n"}, {"b.txt", "nothing here\n"}, {"c.dat", "foo\n"}, {"sub/d.txt", "bar\n"}}},
+      {"nothing matched",
+       {"replace", "-s", "absent", "bar", "DIR"},
+       Summary(CodePage::Utf8, {2, 4, 0, 0, 0}),
+       kTree},
+      {"a search that begins with - after --",
+       {"replace", "--", "-x", "bar", "DIR"},
+       Summary(CodePage::Utf8, {1, 3, 0, 0, 0}),
+       kTree},
+      {"list writes nothing",
+       {"list", "-s", "foo", "bar", "DIR", "*.txt"},
+       "     2 " + InCodePage(CodePage::Utf8, "箇所　") + "a.txt\n     1 " + InCodePage(CodePage::Utf8, "箇所　") +
+           "sub/d.txt\n" + Summary(CodePage::Utf8, {2, 3, 2, 3, 0}),
+       kTree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+      if (a == "DIR") a = tree.Folder();
+    const Outcome o = tree.Run(arguments);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(tree.dir.Files(), c.files);
+  }
+}
+
+TEST(TerminalCommands, UsageErrorsEndWithTwoAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {
+      {{"replace", "--bogus", "foo", "bar", "DIR"}, "numoria: replace: Unknown option 'bogus'.\n"},
+      {{"replace", "foo", "bar"}, "numoria: replace: expects SEARCH REPLACEMENT FOLDER [WILDCARD].\n"},
+      {{"list", "foo", "bar", "DIR", "*", "extra"}, "numoria: list: expects SEARCH REPLACEMENT FOLDER [WILDCARD].\n"},
+      {{"replace", "", "bar", "DIR"}, "numoria: replace: SEARCH is empty.\n"},
+      {{"replace", "-c", "foo", "bar", "DIR"}, "numoria: replace: -c needs a terminal on standard input.\n"},
+      {{"undo", "DIR"}, "numoria: undo: takes no arguments.\n"},
+      {{"undo", "-s"}, "numoria: undo: Unknown option 's'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Tree tree;
+    for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+      if (a == "DIR") a = tree.Folder();
+    const Outcome o = tree.Run(arguments);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, c.says);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(tree.dir.Files(), kTree);
+  }
+}
+
+TEST(TerminalCommands, HelpListsEveryOptionInTheLocalesLanguage) {
+  for (const char* locale : {"LANG=C.UTF-8", "LANG=ja_JP.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const Outcome o = RunProgram({"replace", "--help"}, {locale});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_THAT(o.out, HasSubstr(" numoria replace "));
+    for (const char* option : {"-s, --subfolders", "-c, --confirm", "-E, --regex", "-i, --ignore-case", "--no-detect"})
+      EXPECT_THAT(o.out, HasSubstr(option));
+    EXPECT_THAT(o.out, HasSubstr(std::strcmp(locale, "LANG=C.UTF-8") == 0 ? "Search the subfolders" : "サブフォルダも検索"));
+  }
+}
+
+// A file that cannot be written ends the run as in the window: the box's
+// message on standard error, nothing on standard output, exit status 1.
+TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
+  for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
+    SCOPED_TRACE(LocaleOf(cp));
+    Tree tree;
+    tree.dir.Write("a.txt", "foo\n");
+    ::chmod((tree.dir / "a.txt").c_str(), 0444);
+    const Outcome o = tree.Run({"replace", "foo", "bar", tree.Folder()}, cp);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    const CodePageScope scope(cp);
+    EXPECT_EQ(o.err, "numoria: " +
+                         platform::Ansi(platform::FailureBoxText(platform::CannotCreateMessage(tree.dir / "a.txt"))) +
+                         "\n");
+    EXPECT_EQ(tree.dir.Read("a.txt"), "foo\n");
+  }
+}
+
+TEST(TerminalCommands, UndoPutsBackTheLastRunAndSaysWhatItDid) {
+  Tree tree;
+  for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
+  ASSERT_EQ(tree.Run({"replace", "-s", "foo", "bar", tree.Folder(), "*.txt"}).exitCode, 0);
+  tree.dir.Write("sub/d.txt", "changed since\n");
+
+  const Outcome undo = tree.Run({"undo"});
+  EXPECT_EQ(undo.exitCode, 0);
+  EXPECT_EQ(undo.err, "");
+  EXPECT_EQ(undo.out, "戻しました　" + (tree.dir / "a.txt") + "\n戻せません　変更されています　" +
+                          (tree.dir / "sub/d.txt") + "\n\n戻したファイル数　＝ 1\n戻せないファイル数＝ 1\n");
+  Files expected = kTree;
+  expected["sub/d.txt"] = "changed since\n";
+  EXPECT_EQ(tree.dir.Files(), expected);
+
+  tree.dir.Write("sub/d.txt", "foo\n");
+  const Outcome none = RunProgram({"undo"}, {"LANG=C.UTF-8", "XDG_STATE_HOME=" + ScratchDir().Path()});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out, "元に戻す置換えはありません。\n");
+}
+
+// The code page follows the locale: the search text's bytes are taken as
+// given, and in code page 932 "\" never matches the second byte of 表.
+TEST(TerminalCommands, TheCodePageIsTheLocales) {
+  const std::string hyo = "\x95\x5C";  // 表 in Shift-JIS
+  struct Case {
+    CodePage cp;
+    std::string after;
+    Counters counts;
+  } cases[] = {
+      {CodePage::Cp932, hyo + "/\n", {1, 1, 1, 1, 0}},
+      {CodePage::Utf8, "\x95//\n", {1, 1, 1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(LocaleOf(c.cp));
+    Tree tree;
+    tree.dir.Write("a.txt", hyo + "\\\n");
+    const Outcome o = tree.Run({"replace", "\\", "/", tree.Folder()}, c.cp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, Summary(c.cp, c.counts));
+    EXPECT_EQ(tree.dir.Read("a.txt"), c.after);
+  }
+}
+
+// A stop signal that comes before the run could act on it (held pending
+// while blocked, as whoever started the program left it) stops the run
+// before its first file; one that the starter ignores stays ignored.
+TEST(TerminalCommands, AStopSignalStopsTheRunUnlessItIsIgnored) {
+  struct Case {
+    int signal;
+    bool ignored;
+    int exitCode;
+    std::string file, err;
+    Counters counts;
+  } cases[] = {
+      {SIGTERM, false, 1, "foo\n", "numoria: 中断しました\n", {0, 0, 0, 0, 0}},
+      {SIGINT, false, 1, "foo\n", "numoria: 中断しました\n", {0, 0, 0, 0, 0}},
+      {SIGHUP, true, 0, "bar\n", "", {1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    Tree tree;
+    tree.dir.Write("a.txt", "foo\n");
+    const Outcome o = RunProgram({"replace", "foo", "bar", tree.Folder()},
+                                 {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()}, [&c] {
+                                   if (c.ignored) std::signal(c.signal, SIG_IGN);
+                                   sigset_t held;
+                                   sigemptyset(&held);
+                                   sigaddset(&held, c.signal);
+                                   ::sigprocmask(SIG_BLOCK, &held, nullptr);
+                                   ::raise(c.signal);  // pending across the exec
+                                 });
+    EXPECT_EQ(o.exitCode, c.exitCode);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, Summary(CodePage::Utf8, c.counts));
+    EXPECT_EQ(tree.dir.Read("a.txt"), c.file);
+  }
+}
+
+// Runs the program traced until its first rename (the save swapping in the
+// new file, or the undo record's own step before it), sends `signal` right
+// there and lets it go on untraced. False when it could not be traced or
+// renamed nothing.
+bool SignalAtFirstRename(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         int signal, Outcome& outcome) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int none = ::open("/dev/null", O_RDONLY);
+    ::dup2(none, STDIN_FILENO);
+    ::dup2(::fileno(out), STDOUT_FILENO);
+    ::dup2(::fileno(err), STDERR_FILENO);
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
+    ExecProgram(arguments, ChildEnvironment(environment));  // stops at the exec
+  }
+  int status = 0;
+  bool signalled = false;
+  ::waitpid(child, &status, 0);
+  if (WIFSTOPPED(status)) {
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int deliver = 0;
+    bool entering = true;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+      deliver = 0;
+      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        deliver = WSTOPSIG(status);  // the program's own signal, passed on
+        continue;
+      }
+      user_regs_struct regs{};
+      ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+      const long call = static_cast<long>(regs.orig_rax);
+      if (entering && (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2)) {
+        ::kill(child, signal);
+        ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        signalled = true;
+        break;
+      }
+      entering = !entering;
+    }
+  }
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) ::waitpid(child, &status, 0);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadAll(::fileno(out));
+  outcome.err = ReadAll(::fileno(err));
+  std::fclose(out);
+  std::fclose(err);
+  return signalled;
+}
+
+// A stop signal during a save: the save finishes, the run stops before the
+// next file, nothing is left half written.
+TEST(TerminalCommands, AStopSignalDuringASaveStopsTheRunAfterIt) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Tree tree;
+    tree.dir.Write("a.txt", "foo\n");
+    tree.dir.Write("b.txt", "foo\n");
+    Outcome o;
+    if (!SignalAtFirstRename({"replace", "foo", "bar", tree.Folder()},
+                             {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()}, signal, o))
+      GTEST_SKIP() << "the program could not be traced to its first rename";
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "numoria: 中断しました\n");
+    EXPECT_EQ(o.out, Summary(CodePage::Utf8, {1, 1, 1, 1, 0}));
+    const Files files = tree.dir.Files();
+    EXPECT_EQ(files.size(), 2u);  // no temporary or backup file left
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "bar\n"; }), 1);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "foo\n"; }), 1);
+  }
+}
+
+// --- the window and the terminal on identical trees --------------------------
+
+class TerminalAndWindow : public testing_support::FormTest {};
+
+TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
+  for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
+    SCOPED_TRACE(LocaleOf(cp));
+    const CodePageScope scope(cp);
+    const std::string search = platform::Ansi("表示"), replace = platform::Ansi("ひょうじ");
+    const Files tree = {
+        {"a.txt", search + " x " + search + "\r\n" + search + "\n"},
+        {"b.txt", "none\n"},
+        {"sub/c.txt", search + "\n"},
+        {"sub/deeper/d.txt", "x" + search + "\n"},
+        {"e.dat", search},
+    };
+    ScratchDir windowTree;
+    Tree terminalTree;
+    for (const auto& [name, bytes] : tree) {
+      windowTree.Write(name, bytes);
+      terminalTree.dir.Write(name, bytes);
+    }
+    SetRun(windowTree.Path(), "*.txt", search, replace, false, true);
+    Execute();
+    const std::string memo = MemoText();
+    ASSERT_THAT(memo, HasSubstr(platform::Ansi("書換えファイル数　＝ 3")));
+
+    const Outcome o = terminalTree.Run({"replace", "-s", search, replace, terminalTree.Folder(), "*.txt"}, cp);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, WithLfLineBreaks(memo));
+    EXPECT_EQ(windowTree.Files(), terminalTree.dir.Files());
+  }
+}
+
+// --- confirmation through a pseudo-terminal ----------------------------------
+
+// The program on a pseudo-terminal: what it writes is read until a text
+// appears, keys are typed into it.
+class OnTerminal {
+ public:
+  OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) ExecProgram(arguments, ChildEnvironment(environment));
+  }
+  ~OnTerminal() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+
+  // Reads until `text` has appeared `count` times in all read so far;
+  // false when the program ended first (or said nothing for a minute).
+  bool WaitFor(const std::string& text, int count = 1) {
+    while (Occurrences(text) < count)
+      if (!ReadSome()) return false;
+    return true;
+  }
+  void Type(const std::string& keys) { EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  // Reads to the end and returns the exit status (-1: not an exit).
+  int Finish() {
+    while (ReadSome()) {
+    }
+    termios after{};
+    if (::tcgetattr(master_, &after) == 0) lflagAfter_ = after.c_lflag;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+  const std::string& Output() const { return output_; }
+  // The terminal's local modes once the program had ended.
+  tcflag_t LocalModesAfter() const { return lflagAfter_; }
+
+ private:
+  int Occurrences(const std::string& text) const {
+    int n = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + text.size())) ++n;
+    return n;
+  }
+  bool ReadSome() {
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, 60000) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::read(master_, chunk, sizeof chunk);  // EIO once the program has ended
+    if (n <= 0) return false;
+    output_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  tcflag_t lflagAfter_ = 0;
+  std::string output_;
+};
+
+const std::string kPrompt = "置換(y) 次へ(n) 全部(a) 中断(q)? ";
+
+TEST(TerminalConfirmation, KeysDecideEachOccurrence) {
+  Tree tree;
+  // Files come before subfolders, so one.txt is asked about first.
+  tree.dir.Write("one.txt", "foo foo\nfoo foo foo\n");
+  tree.dir.Write("sub/two.txt", "foo foo\n");
+  OnTerminal terminal({"replace", "-cs", "foo", "bar", tree.Folder()},
+                      {"LANG=C.UTF-8", "NO_COLOR=1", "XDG_STATE_HOME=" + tree.state.Path()});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 1)) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr(tree.dir / "one.txt"));
+  EXPECT_THAT(terminal.Output(), HasSubstr("1: [[foo]] foo"));
+  terminal.Type("y");
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 2)) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("1: bar [[foo]]"));
+  terminal.Type("x");  // no answer: asked again
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 3)) << terminal.Output();
+  terminal.Type("n");
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 4)) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("2: [[foo]] foo foo"));
+  terminal.Type("a");  // the rest of one.txt
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 5)) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr(tree.dir / "sub/two.txt"));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("置換えた回数　　　＝ 4"));
+  EXPECT_THAT(terminal.Output(), HasSubstr("置換えない回数　　＝ 1"));
+  EXPECT_EQ(tree.dir.Read("one.txt"), "bar foo\nbar bar bar\n");
+  EXPECT_EQ(tree.dir.Read("sub/two.txt"), "foo foo\n");
+  EXPECT_TRUE(terminal.LocalModesAfter() & ICANON);
+  EXPECT_TRUE(terminal.LocalModesAfter() & ECHO);
+}
+
+// Ctrl+C during a wait stops the run: the file stays as it was, the
+// summary is printed, and the exit status says it was stopped.
+TEST(TerminalConfirmation, CtrlCDuringAWaitLeavesTheFileUntouched) {
+  Tree tree;
+  tree.dir.Write("one.txt", "foo\n");
+  OnTerminal terminal({"replace", "-c", "foo", "bar", tree.Folder()},
+                      {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+  // A terminal that shows colours gets the occurrence in reverse video.
+  EXPECT_THAT(terminal.Output(), HasSubstr("1: \x1b[7mfoo\x1b[27m\r\n"));
+  // Standard error is a terminal too: the progress line showed the file,
+  // and was cleared before the file's path and its occurrence.
+  EXPECT_THAT(terminal.Output(),
+              HasSubstr("\r\x1b[K検索 0  書換え 0  " + (tree.dir / "one.txt") + "\r\x1b[K" + (tree.dir / "one.txt") + "\r\n"));
+  terminal.Type("\x03");
+  EXPECT_EQ(terminal.Finish(), 1) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("書換えファイル数　＝ 0"));
+  EXPECT_THAT(terminal.Output(), HasSubstr("numoria: 中断しました"));
+  EXPECT_EQ(tree.dir.Read("one.txt"), "foo\n");
+  EXPECT_TRUE(terminal.LocalModesAfter() & ICANON);
+  EXPECT_TRUE(terminal.LocalModesAfter() & ECHO);
+}
+
+// --- the pieces -------------------------------------------------------------
+
+TEST(TerminalPieces, TheCommandLineMapsOptionsAndKeepsTheBytes) {
+  const std::string sjis = "\x95\x5C\x8E\xA6";  // 表示 in Shift-JIS: no UTF-8
+  const auto parsed = term::ParseTerminalCommandLine({"numoria", "list", "-E", "-i", "--no-detect", sjis, "", "dir"});
+  ASSERT_TRUE(parsed.request) << parsed.usageError.toStdString();
+  const term::TerminalRequest& r = *parsed.request;
+  EXPECT_EQ(r.command, term::Command::List);
+  EXPECT_EQ(r.search, sjis);
+  EXPECT_EQ(r.replace, "");
+  EXPECT_EQ(r.directory, "dir/");
+  EXPECT_EQ(r.wildcard, "*");
+  EXPECT_EQ(r.subfolders, term::Subfolders::Skip);
+  EXPECT_EQ(r.confirmation, term::Confirmation::Off);
+  EXPECT_EQ(r.options.matching, run::Matching::RegularExpression);
+  EXPECT_EQ(r.options.letterCase, run::LetterCase::Insensitive);
+  EXPECT_EQ(r.options.encodings, run::EncodingChoice::SystemCodePage);
+
+  const auto defaults = term::ParseTerminalCommandLine({"numoria", "replace", "a", "b", "dir/", "*.c"});
+  ASSERT_TRUE(defaults.request);
+  EXPECT_EQ(defaults.request->directory, "dir/");
+  EXPECT_EQ(defaults.request->wildcard, "*.c");
+  EXPECT_EQ(defaults.request->options.matching, run::Matching::Literal);
+  EXPECT_EQ(defaults.request->options.letterCase, run::LetterCase::Sensitive);
+  EXPECT_EQ(defaults.request->options.encodings, run::EncodingChoice::DetectPerFile);
+}
+
+TEST(TerminalPieces, TheOccurrenceLineShowsItsLineMarked) {
+  using term::Marking;
+  struct Case {
+    std::string text;
+    std::size_t start, length;
+    Marking marking;
+    std::string shown;
+  } cases[] = {
+      {"abc foo def", 4, 3, Marking::Brackets, "1: abc [[foo]] def\n"},
+      {"one\r\ntwo foo\r\nthree", 9, 3, Marking::ReverseVideo, "2: two \x1b[7mfoo\x1b[27m\n"},
+      {"foo\r\n", 0, 3, Marking::Brackets, "1: [[foo]]\n"},
+      {"a\r\nb\r\n\x1b[2Jfoo\tx", 10, 3, Marking::Brackets, "3: ^[[2J[[foo]]\tx\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, c.marking), c.shown);
+}
+
+TEST(TerminalPieces, APathIsCutFromTheFrontToTheWidth) {
+  EXPECT_EQ(term::DisplayWidth("abc"), 3u);
+  EXPECT_EQ(term::DisplayWidth("表示ｱ"), 5u);  // two wide, one half-width
+  EXPECT_EQ(term::PathTail("/short", 10), "/short");
+  EXPECT_EQ(term::PathTail("/a/long/path.txt", 10), "...ath.txt");
+  EXPECT_EQ(term::PathTail("/表示/表示.txt", 9), "...示.txt");
+  EXPECT_LE(term::DisplayWidth(term::PathTail("/表示/表示/表示.txt", 8)), 8u);
+}
+
+}  // namespace
