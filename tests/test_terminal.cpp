@@ -280,21 +280,28 @@ TEST(TerminalCommands, UndoPutsBackTheLastRunAndSaysWhatItDid) {
 
 // The code page follows the locale: the search text's bytes are taken as
 // given, and in code page 932 "\" never matches the second byte of 表.
+// Without --no-detect the file is read as the Shift-JIS it is under
+// either locale.
 TEST(TerminalCommands, TheCodePageIsTheLocales) {
   const std::string hyo = "\x95\x5C";  // 表 in Shift-JIS
   struct Case {
     CodePage cp;
+    bool detect;
     std::string after;
     Counters counts;
   } cases[] = {
-      {CodePage::Cp932, hyo + "/\n", {1, 1, 1, 1, 0}},
-      {CodePage::Utf8, "\x95//\n", {1, 1, 1, 2, 0}},
+      {CodePage::Cp932, false, hyo + "/\n", {1, 1, 1, 1, 0}},
+      {CodePage::Utf8, false, "\x95//\n", {1, 1, 1, 2, 0}},
+      {CodePage::Cp932, true, hyo + "/\n", {1, 1, 1, 1, 0}},
+      {CodePage::Utf8, true, hyo + "/\n", {1, 1, 1, 1, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(LocaleOf(c.cp));
+    SCOPED_TRACE(std::string(LocaleOf(c.cp)) + (c.detect ? "" : " --no-detect"));
     Tree tree;
     tree.dir.Write("a.txt", hyo + "\\\n");
-    const Outcome o = tree.Run({"replace", "\\", "/", tree.Folder()}, c.cp);
+    std::vector<std::string> arguments = {"replace", "\\", "/", tree.Folder()};
+    if (!c.detect) arguments.insert(arguments.begin() + 1, "--no-detect");
+    const Outcome o = tree.Run(arguments, c.cp);
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, Summary(c.cp, c.counts));
     EXPECT_EQ(tree.dir.Read("a.txt"), c.after);
