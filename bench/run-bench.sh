@@ -9,8 +9,9 @@
 #   --corpus  which trees to run (default all): default is make-corpus's own
 #             (20,000 files of 8 KiB on average in 37 x 11 folders), flat is
 #             100,000 files of 1 KiB in one folder, deep is 20,000 files along
-#             a chain of 50 nested folders; none runs only the large files
-#             and the start-up
+#             a chain of 50 nested folders; mixed is default's shape with
+#             its files in UTF-8, Shift-JIS and EUC-JP (not part of all);
+#             none runs only the large files and the start-up
 #   --rounds  rounds per measurement (default 5; the figure is the median)
 #   --contender  which face of the program runs on the trees (default window):
 #             the window, the terminal command (numoria replace -s, timed
@@ -82,10 +83,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $corpora in
-  default | flat | deep) corpora=("$corpora") ;;
+  default | flat | deep | mixed) corpora=("$corpora") ;;
   all) corpora=(default flat deep) ;;
   none) corpora=() ;;
-  *) echo "run-bench: --corpus takes default, flat, deep, all or none" >&2; exit 2 ;;
+  *) echo "run-bench: --corpus takes default, flat, deep, mixed, all or none" >&2; exit 2 ;;
 esac
 if [ -n "$quick" ] && [ -z "$rounds_given" ]; then rounds=3; fi
 case $contender in

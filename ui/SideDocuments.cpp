@@ -14,18 +14,6 @@ using namespace platform;
 
 namespace {
 
-// The code page in force for a while.
-class CodePageFor {
- public:
-  explicit CodePageFor(CodePage cp) : saved_(SystemCodePage()) { SetSystemCodePage(cp); }
-  ~CodePageFor() { SetSystemCodePage(saved_); }
-  CodePageFor(const CodePageFor&) = delete;
-  CodePageFor& operator=(const CodePageFor&) = delete;
-
- private:
-  CodePage saved_;
-};
-
 // UTF-8 text in the code page in force; nullopt when it is no UTF-8, or
 // holds a character the code page lacks.
 std::optional<std::string> FromUtf8Document(std::string_view document) {
@@ -43,15 +31,9 @@ std::optional<std::string> FromUtf8Document(std::string_view document) {
 // no UTF-8 is taken to be in the code page already.
 void TSDIAppForm::LoadSideDocument(const std::string& path) {
   if (SystemCodePage() != CodePage::Utf8) {
-    {
-      const CodePageFor utf8(CodePage::Utf8);
-      Memo->LoadFromFile(path);
-    }
-    if (const auto converted = FromUtf8Document(Memo->Text())) {
-      Memo->SetCaret(0);
-      Memo->SetSelLength(Memo->Text().size());
-      Memo->ReplaceSelection(*converted);
-      Memo->SetModified(false);
+    Memo->LoadFromFile(path, nullptr, TextReading{CodePage::Utf8, EncodingChoice::SystemCodePage});
+    if (auto converted = FromUtf8Document(Memo->Text())) {
+      Memo->Buffer().SetText(std::move(*converted));  // in the code page in force
       return;
     }
     Memo->Clear();

@@ -30,8 +30,8 @@ FileAsLoaded TMemo::LoadFromFile(const Folder& folder, const std::string& name, 
   return LoadIntoBuffer(buffer_, folder, name, displayPath, expectedEntry, ahead);
 }
 
-FileAsLoaded TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry) {
-  return LoadIntoBuffer(buffer_, path, expectedEntry);
+FileAsLoaded TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry, TextReading reading) {
+  return LoadIntoBuffer(buffer_, path, expectedEntry, reading);
 }
 
 FileIdentity TMemo::SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,

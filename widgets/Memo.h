@@ -44,7 +44,9 @@ class TMemo : public TControl {
   FileAsLoaded LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                             const FileIdentity* expectedEntry, ReadAhead* ahead = nullptr);
   // The same for a path text (the side documents).
-  FileAsLoaded LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr);
+  // reading: how its bytes are taken (by default in the system's code page).
+  FileAsLoaded LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr,
+                            TextReading reading = SystemReading());
   // Writes the whole text to the file, safely, with the line breaks the
   // load found; refuses when the file changed on disk since it was loaded
   // or held a NUL byte. Returns the saved file's identity.

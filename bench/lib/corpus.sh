@@ -9,9 +9,11 @@ corpus_args() {
     default) echo "" ;;
     flat) echo "--files 100000 --kb 1 --shape flat" ;;
     deep) echo "--shape deep" ;;
+    mixed) echo "--encoding mixed" ;;
     default-quick) echo "--files 500" ;;
     flat-quick) echo "--files 2000 --kb 1 --shape flat" ;;
     deep-quick) echo "--files 500 --shape deep" ;;
+    mixed-quick) echo "--files 500 --encoding mixed" ;;
   esac
 }
 
