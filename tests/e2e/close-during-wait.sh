@@ -39,8 +39,11 @@ xdotool key --delay 80 Tab Tab ctrl+a
 xdotool type --delay 20 'x'
 xdotool key --delay 80 Tab ctrl+a
 xdotool type --delay 20 'y'
+# The confirmation box is yellow while it waits; its frame's inside at
+# its top left corner shows it.
+box_x=$((197 + 4)) box_y=$((menu + speed + 138 + 8))
 xdotool key --delay 300 alt+f r
-sleep 1.5                                    # the first occurrence waits
+pixel_becomes "$id" "$box_x" "$box_y" is '#FFFF00' || fail "the first occurrence never waited"
 
 click 28 $((speed + 127))                    # ExitBtn: close during the wait
 kill -0 "$app" 2>/dev/null || fail "the program ended during the wait"
@@ -50,7 +53,7 @@ click $((197 + 179 + 22)) $((speed + 138 + 26))   # 全部 for a.txt
 # a.txt is saved before the run goes on to sub/b.txt: on a busy disk that
 # can take longer than a click's pause.
 for _ in $(seq 1 50); do [ "$(cat "$work/data/a.txt")" = "y y" ] && break; sleep 0.2; done
-sleep 0.5                                    # the occurrence in sub/b.txt waits
+pixel_becomes "$id" "$box_x" "$box_y" is '#FFFF00' || fail "the occurrence in sub/b.txt never waited"
 click $((197 + 43 + 23)) $((speed + 138 + 26))    # 置換 for sub/b.txt
 
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done

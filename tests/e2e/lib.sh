@@ -107,3 +107,23 @@ window_titled() {
   titles >&2
   return 1
 }
+
+# The colour of one pixel of window $1 at client x $2, y $3, as #RRGGBB.
+pixel() {
+  import -window "$1" png:- 2>/dev/null | convert - -crop "1x1+$2+$3" txt:- 2>/dev/null |
+    grep -o '#[0-9A-Fa-f]\{6\}' | head -1
+}
+
+# Waits up to 30 s until the pixel of window $1 at x $2, y $3 is (with
+# "is") or is not (with "not") the colour $5: pixel_becomes ID X Y is|not COLOUR.
+pixel_becomes() {
+  local now
+  for _ in $(seq 1 300); do
+    now=$(pixel "$1" "$2" "$3")
+    if [ "$4" = is ] && [ "$now" = "$5" ]; then return 0; fi
+    if [ "$4" = not ] && [ -n "$now" ] && [ "$now" != "$5" ]; then return 0; fi
+    kill -0 "$app" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
