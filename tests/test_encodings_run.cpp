@@ -146,10 +146,28 @@ TEST(MixedTreeUnderUtf8, AReplacementShiftJisCannotHoldLeavesThatFileAndTheListi
   EXPECT_EQ(tree.Read("sjis.txt"), InEncoding("ソ日本", FileEncoding::ShiftJis));
 }
 
+class MixedTreeWindow : public testing_support::FormTest {};
+
+// Through the window, under each locale: the mixed tree, every file
+// rewritten in its own encoding.
+TEST_F(MixedTreeWindow, RewritesEveryFileInItsOwnEncodingUnderEitherLocale) {
+  for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
+    SCOPED_TRACE(cp == CodePage::Utf8 ? "utf-8" : "cp932");
+    const CodePageScope scope(cp);
+    const ScratchDir tree;
+    const StateHomeScope state(tree / "state");
+    WriteMixedTree(tree);
+    SetRun(tree.Path(), "*.txt", Typed("日本"), Typed("和国"), /*confirm=*/false, /*subDirs=*/false);
+    Execute();
+    EXPECT_TRUE(boxes->Texts().empty());
+    for (const auto& [name, encoding] : kMixedTree) EXPECT_EQ(tree.Read(name), InEncoding(kAfter, encoding)) << name;
+    EXPECT_EQ(tree.Read("ascii.txt"), "nothing to find\r\n");
+  }
+}
+
 // Through the window: the memo shows a Shift-JIS file readably under a
 // UTF-8 locale, and an edit typed during a wait in an EUC-JP file is
 // saved in EUC-JP.
-class MixedTreeWindow : public testing_support::FormTest {};
 
 TEST_F(MixedTreeWindow, ShowsEachFileDecodedAndSavesEditsInItsEncoding) {
   const CodePageScope scope(CodePage::Utf8);

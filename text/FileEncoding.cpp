@@ -1,11 +1,15 @@
 #include "text/FileEncoding.h"
 
 #include "base/Utf8.h"
+#include "text/Cp932Table.h"
+#include "text/EucJpTable.h"
 #include "text/TextCodec.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -41,31 +45,67 @@ bool IsWellFormedUtf8(std::string_view bytes) {
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
-// The text decoded in cp, or nothing when a byte does not decode.
-std::optional<std::u16string> DecodedWhole(std::string_view bytes, CodePage cp) {
-  std::u16string text(bytes.size(), u'\0');
-  text.resize(DecodeToUtf16(bytes, text.data(), cp));
-  if (text.find(kPlaceholder) != std::u16string::npos) return std::nullopt;
-  return text;
+// Whether a character, as decoded, counts for or against a Japanese text:
+// kana and kanji for it, half-width kana and the symbols a wrong reading
+// makes against it.
+int ScoreOf(char16_t c) {
+  if (c >= 0x3041 && c <= 0x30FF) return 2;   // hiragana, katakana
+  if (c >= 0x4E00 && c <= 0x9FFF) return 1;   // kanji
+  if (c >= 0xFF61 && c <= 0xFF9F) return -1;  // half-width kana
+  if (c >= 0x80 && c < 0x3000) return -1;     // Latin-1, Greek, Cyrillic, box drawing
+  return 0;
 }
 
-// How much the text looks like Japanese: kana and kanji count for it,
-// half-width kana and the symbols a wrong reading makes count against it.
-long Score(const std::u16string& text) {
+// The character at s[i] of a Shift-JIS or EUC-JP text and its length in
+// bytes; kNoChar where the bytes decode to none.
+std::pair<char16_t, std::size_t> CharacterAt(const unsigned char* s, std::size_t i, std::size_t n, CodePage cp) {
+  if (cp == CodePage::Cp932) {
+    const Cp932Tables& t = Cp932();
+    if (t.single[s[i]] != kNoChar) return {t.single[s[i]], 1};
+    if (i + 1 < n) return {t.pair[s[i] << 8 | s[i + 1]], 2};
+    return {kNoChar, 1};
+  }
+  const EucJpTables& t = EucJp();
+  const std::size_t length = EucJpCharacterLength(s, i, n);
+  if (length == 2) return {t.pair[s[i] << 8 | s[i + 1]], 2};
+  if (length == 3) return {t.triple[s[i + 1] << 8 | s[i + 2]], 3};
+  return {kNoChar, 1};
+}
+
+// How Japanese the bytes read in cp; nothing when a byte does not decode.
+// Runs of ASCII are passed over a word at a time; nothing is copied.
+std::optional<long> ScoreIfWhole(std::string_view bytes, CodePage cp) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
   long score = 0;
-  for (const char16_t c : text) {
-    if (c >= 0x3041 && c <= 0x30FF) score += 2;        // hiragana, katakana
-    else if (c >= 0x4E00 && c <= 0x9FFF) score += 1;   // kanji
-    else if (c >= 0xFF61 && c <= 0xFF9F) score -= 1;   // half-width kana
-    else if (c >= 0x80 && c < 0x3000) score -= 1;      // Latin-1, Greek, Cyrillic, box drawing
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if (!(word & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const auto [c, length] = CharacterAt(s, i, n, cp);
+    if (c == kNoChar) return std::nullopt;
+    score += ScoreOf(c);
+    i += length;
   }
   return score;
 }
 
 FileEncoding ShiftJisOrEucJp(std::string_view bytes, CodePage system) {
-  const auto shiftJis = DecodedWhole(bytes, CodePage::Cp932);
-  const auto eucJp = DecodedWhole(bytes, CodePage::EucJp);
-  if (shiftJis && eucJp) return Score(*eucJp) > Score(*shiftJis) ? FileEncoding::EucJp : FileEncoding::ShiftJis;
+  const std::optional<long> eucJp = ScoreIfWhole(bytes, CodePage::EucJp);
+  // What EUC-JP cannot read is Shift-JIS or nothing, and where the system
+  // reads Shift-JIS both come to the same.
+  if (!eucJp && system == CodePage::Cp932) return FileEncoding::ShiftJis;
+  const std::optional<long> shiftJis = ScoreIfWhole(bytes, CodePage::Cp932);
+  if (shiftJis && eucJp) return *eucJp > *shiftJis ? FileEncoding::EucJp : FileEncoding::ShiftJis;
   if (shiftJis) return FileEncoding::ShiftJis;
   if (eucJp) return FileEncoding::EucJp;
   return EncodingOf(system);
