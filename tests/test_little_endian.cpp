@@ -27,7 +27,8 @@ TEST(LittleEndian, NumbersGoLowByteFirstAndBytesAfterTheirLength) {
 }
 
 TEST(LittleEndian, ReadingPastTheEndGivesZerosAndStaysNotOk) {
-  LittleEndianReader reader("\x05\0\0\0\0\0\0\0abc"s);  // says 5 bytes, holds 3
+  const std::string bytes = "\x05\0\0\0\0\0\0\0abc"s;  // says 5 bytes, holds 3
+  LittleEndianReader reader(bytes);
   EXPECT_EQ(reader.Bytes(), "");
   EXPECT_FALSE(reader.ok());
   EXPECT_EQ(reader.U64(), 0u);
