@@ -68,6 +68,8 @@ const RegexCase kCases[] = {
     {"backslash_not_inside_a_character", kRegex, kCase, R"(\\)", "/", "表\\ソ\\\n", "表/ソ/\n"},
 };
 
+void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
+
 struct FileCase {
   const char* name;
   CodePage system;
@@ -80,6 +82,8 @@ const FileCase kFiles[] = {
     {"utf8_file_under_cp932", CodePage::Cp932, FileEncoding::Utf8},
     {"sjis_file_under_cp932", CodePage::Cp932, FileEncoding::ShiftJis},
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 std::string InFile(const std::string& utf8, FileEncoding file) {
   return file == FileEncoding::ShiftJis ? *Transcode(utf8, CodePage::Utf8, CodePage::Cp932) : utf8;
@@ -135,6 +139,8 @@ const RefusedCase kRefused[] = {
     {"unknown_group_number", "(a)b", "$2", "置換文字列のグループ $2 は検索する文字列にありません"},
     {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedPattern : public testing::TestWithParam<RefusedCase> {};
 
