@@ -268,8 +268,10 @@ std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
 
 // How far back a search looks for what comes before it (lookbehind, \b).
 constexpr std::size_t kLineLookBack = 256;
-// The first span of a text in another code page decoded at once.
-constexpr std::size_t kFirstSpan = std::size_t{1} << 16;
+// The spans of a text in another code page decoded at once: short where
+// matches lie close together, longer while none is found.
+constexpr std::size_t kFirstSpan = 512;
+constexpr std::size_t kLongestSpan = std::size_t{1} << 20;
 
 class RegexMatcher : public Matcher {
  public:
@@ -404,28 +406,24 @@ class RegexMatcher : public Matcher {
     return Match{start + ov[0], ov[1] - ov[0]};
   }
 
-  // Text in another code page is decoded span by span (each ending behind
-  // a line break, so never inside a character) into UTF-8 whose bytes map
-  // back to the text's; a match that may run on past a span's end makes
-  // the span longer.
+  // Text in another code page is decoded span by span into UTF-8 whose
+  // bytes map back to the text's; a match that may run on past a span's
+  // end makes the span longer, a span without a match the next one.
   std::optional<Match> SearchDecoded(TextBuffer& text, std::size_t from) {
     const std::size_t size = text.Size();
     std::size_t span = kFirstSpan;
     while (true) {
       const std::size_t start = LineStartNear(text, from);
-      const std::size_t end = SpanEnd(text, from, span);
-      Decode(text, start, end);
+      const std::size_t end = Decode(text, start, SpanEnd(text, from, span));
       const auto offset = static_cast<std::size_t>(
           std::lower_bound(map_.begin(), map_.end(), static_cast<std::uint32_t>(from - start)) - map_.begin());
       const std::uint32_t flags = StartFlags(text, start) | (end < size ? PCRE2_PARTIAL_HARD : 0);
       const int rc = Run(decoded_, std::min(offset, decoded_.size()), flags);
-      if (rc == PCRE2_ERROR_PARTIAL) {
-        span *= 4;
-        continue;
-      }
-      if (rc == PCRE2_ERROR_NOMATCH) {
-        if (end >= size) return std::nullopt;
-        from = end;
+      if (rc == PCRE2_ERROR_NOMATCH && end >= size) return std::nullopt;
+      if (rc == PCRE2_ERROR_PARTIAL || rc == PCRE2_ERROR_NOMATCH) {
+        if (rc == PCRE2_ERROR_NOMATCH) from = end;
+        span = std::min(span * 4, kLongestSpan);
+        if (rc == PCRE2_ERROR_PARTIAL && span == kLongestSpan) span = size;
         continue;
       }
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
@@ -443,21 +441,32 @@ class RegexMatcher : public Matcher {
     return floor == 0 ? 0 : from;
   }
 
+  // About `span` bytes behind `from`, never between CR and LF.
   static std::size_t SpanEnd(const TextBuffer& text, std::size_t from, std::size_t span) {
     const std::size_t size = text.Size();
     if (size - from <= span) return size;
-    for (std::size_t at = from + span; at < size; ++at)
-      if (text.At(at) == '\n') return at + 1;
-    return size;
+    std::size_t end = from + span;
+    if (text.At(end - 1) == '\r') ++end;
+    return std::min(end, size);
   }
 
-  void Decode(TextBuffer& text, std::size_t start, std::size_t end) {
+  // Decodes [start, end); a character cut off at the end of a span is left
+  // for the next one. Returns where the decoded text ends.
+  std::size_t Decode(TextBuffer& text, std::size_t start, std::size_t end) {
     const std::string_view bytes = text.TextFrom(start).substr(0, end - start);
     units_.resize(bytes.size());
     offsets_.resize(bytes.size());
-    const std::size_t n = DecodeToUtf16(bytes, units_.data(), offsets_.data(), text.TextCodePage());
-    AppendUtf8(std::u16string_view(units_.data(), n), offsets_.data(), static_cast<std::uint32_t>(bytes.size()),
-               decoded_, map_);
+    std::size_t n = DecodeToUtf16(bytes, units_.data(), offsets_.data(), text.TextCodePage());
+    std::size_t length = bytes.size();
+    if (end < text.Size()) {
+      while (n > 0 && units_[n - 1] == kPlaceholder && offsets_[n - 1] + 2 >= bytes.size() && offsets_[n - 1] > 0) {
+        length = offsets_[n - 1];
+        --n;
+      }
+    }
+    AppendUtf8(std::u16string_view(units_.data(), n), offsets_.data(), static_cast<std::uint32_t>(length), decoded_,
+               map_);
+    return start + length;
   }
 
   int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {

@@ -201,4 +201,48 @@ TEST(RegexSearch, AMatchPastTheEnginesLimitFailsTheFile) {
   EXPECT_EQ(dir.Read("a.txt"), text);
 }
 
+
+// A Shift-JIS text far longer than the part decoded at once: matches run
+// across those parts, and no character is ever cut in two.
+class LongShiftJisText : public testing::TestWithParam<CodePage> {};
+
+TEST_P(LongShiftJisText, MatchesAcrossDecodedSpans) {
+  const CodePageScope scope(GetParam());
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  std::string line;
+  for (int i = 0; i < 3001; ++i) line += "表";
+  const std::string before = line + "\r\n" + line + "ソ\r\n";
+  struct {
+    const char* search;
+    const char* replace;
+    std::string after;
+  } cases[] = {
+      {"表+", "<$0>", "<" + line + ">\r\n<" + line + ">ソ\r\n"},
+      {"表表", "x", std::string(1500, 'x') + "表\r\n" + std::string(1500, 'x') + "表ソ\r\n"},
+      {R"(.\n.)", "-", line.substr(0, line.size() - 3) + "-" + line.substr(3) + "ソ\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    dir.Write("a.txt", InFile(before, FileEncoding::ShiftJis));
+    StoryHost host;
+    host.directory = dir.Path();
+    host.subDir = false;
+    host.search = Typed(c.search);
+    host.replace = Typed(c.replace);
+    host.options.matching = Matching::RegularExpression;
+    host.run.List();
+    const std::int64_t listed = host.run.Counters().ReplaceCount;
+    host.Execute();
+    EXPECT_EQ(host.FailureText(), "");
+    EXPECT_EQ(dir.Read("a.txt"), InFile(c.after, FileEncoding::ShiftJis));
+    EXPECT_EQ(listed, host.run.Counters().ReplaceCount);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, LongShiftJisText, testing::Values(CodePage::Utf8, CodePage::Cp932),
+                         [](const testing::TestParamInfo<CodePage>& info) {
+                           return std::string(info.param == CodePage::Utf8 ? "utf_8" : "cp932");
+                         });
+
 }  // namespace
