@@ -212,38 +212,36 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, const pcre2_code* co
 // character that each UTF-8 byte belongs to, and one more for the end.
 void AppendUtf8(std::u16string_view units, const std::uint32_t* offsets, std::uint32_t end, std::string& out,
                 std::vector<std::uint32_t>& map) {
-  out.clear();
-  map.clear();
+  out.resize(units.size() * 3);
+  map.resize(units.size() * 3 + 1);
+  std::size_t n = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t cp = units[i];
     const std::uint32_t at = offsets[i];
+    if (cp < 0x80) {
+      map[n] = at;
+      out[n++] = static_cast<char>(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-    char bytes[4];
-    std::size_t n;
-    if (cp < 0x80) {
-      bytes[0] = static_cast<char>(cp);
-      n = 1;
-    } else if (cp < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-      bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 2;
+    const std::size_t first = n;
+    if (cp < 0x800) {
+      out[n++] = static_cast<char>(0xC0 | (cp >> 6));
     } else if (cp < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 3;
+      out[n++] = static_cast<char>(0xE0 | (cp >> 12));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     } else {
-      bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-      n = 4;
+      out[n++] = static_cast<char>(0xF0 | (cp >> 18));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     }
-    out.append(bytes, n);
-    map.insert(map.end(), n, at);
+    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    for (std::size_t k = first; k < n; ++k) map[k] = at;
   }
-  map.push_back(end);
+  out.resize(n);
+  map[n] = end;
+  map.resize(n + 1);
 }
 
 // The byte behind the character at `at`; a CR LF counts as one.
@@ -415,8 +413,7 @@ class RegexMatcher : public Matcher {
     while (true) {
       const std::size_t start = LineStartNear(text, from);
       const std::size_t end = Decode(text, start, SpanEnd(text, from, span));
-      const auto offset = static_cast<std::size_t>(
-          std::lower_bound(map_.begin(), map_.end(), static_cast<std::uint32_t>(from - start)) - map_.begin());
+      const std::size_t offset = DecodedOffset(from - start);
       const std::uint32_t flags = StartFlags(text, start) | (end < size ? PCRE2_PARTIAL_HARD : 0);
       const int rc = Run(decoded_, std::min(offset, decoded_.size()), flags);
       if (rc == PCRE2_ERROR_NOMATCH && end >= size) return std::nullopt;
@@ -427,8 +424,8 @@ class RegexMatcher : public Matcher {
         continue;
       }
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
-      KeepGroups(rc, [&](std::size_t a, std::size_t b) { return text.Copy(start + map_[a], map_[b] - map_[a]); });
-      return Match{start + map_[ov[0]], map_[ov[1]] - map_[ov[0]]};
+      KeepGroups(rc, [&](std::size_t a, std::size_t b) { return text.Copy(start + Back(a), Back(b) - Back(a)); });
+      return Match{start + Back(ov[0]), Back(ov[1]) - Back(ov[0])};
     }
   }
 
@@ -454,6 +451,12 @@ class RegexMatcher : public Matcher {
   // for the next one. Returns where the decoded text ends.
   std::size_t Decode(TextBuffer& text, std::size_t start, std::size_t end) {
     const std::string_view bytes = text.TextFrom(start).substr(0, end - start);
+    // ASCII reads the same in every code page: no decoding, no map.
+    ascii_ = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii_) {
+      decoded_.assign(bytes);
+      return end;
+    }
     units_.resize(bytes.size());
     offsets_.resize(bytes.size());
     std::size_t n = DecodeToUtf16(bytes, units_.data(), offsets_.data(), text.TextCodePage());
@@ -467,6 +470,15 @@ class RegexMatcher : public Matcher {
     AppendUtf8(std::u16string_view(units_.data(), n), offsets_.data(), static_cast<std::uint32_t>(length), decoded_,
                map_);
     return start + length;
+  }
+
+  // Where a byte of the decoded span came from, relative to its start.
+  std::size_t Back(std::size_t decoded) const { return ascii_ ? decoded : map_[decoded]; }
+  // The first character of the decoded span at or behind a byte of the text.
+  std::size_t DecodedOffset(std::size_t byte) const {
+    if (ascii_) return byte;
+    return static_cast<std::size_t>(
+        std::lower_bound(map_.begin(), map_.end(), static_cast<std::uint32_t>(byte)) - map_.begin());
   }
 
   int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
@@ -504,6 +516,7 @@ class RegexMatcher : public Matcher {
   std::vector<std::uint32_t> offsets_;
   std::string decoded_;
   std::vector<std::uint32_t> map_;
+  bool ascii_ = false;  // the span was all ASCII: decoded as it stands
 };
 
 }  // namespace
