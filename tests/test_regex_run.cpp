@@ -202,6 +202,38 @@ TEST(RegexSearch, AMatchPastTheEnginesLimitFailsTheFile) {
 }
 
 
+// The pattern and the replacement are read anew at each use: what the
+// user retypes during a wait holds from the next match on, and an edit of
+// the text is searched as it stands.
+TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "a1 a2 a3 a4\n");
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.confirm = true;
+  host.search = R"(a(\d))";
+  host.replace = "<$1>";
+  host.options.matching = Matching::RegularExpression;
+  host.answers = {
+      {run::Decision::Replace, [](StoryHost& h) { h.replace = "[$1]"; }},
+      {run::Decision::Skip, [](StoryHost& h) { h.search = "a([34])"; }},
+      {run::Decision::Replace,
+       [](StoryHost& h) {
+         TextBuffer& memo = h.Memo();
+         memo.ReplaceByUser(std::string(memo.Text()).find("a4"), 2, "a5 a4");
+         const std::size_t a3 = std::string(memo.Text()).find("a3");
+         memo.Select(a3, a3 + 2);
+       }},
+      {run::Decision::Replace},
+  };
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(host.Waits(), (std::vector<std::string>{"a.txt: a1", "a.txt: a2", "a.txt: a3", "a.txt: a4"}));
+  EXPECT_EQ(dir.Read("a.txt"), "[1] a2 [3] a5 [4]\n");
+}
+
 // A Shift-JIS text far longer than the part decoded at once: matches run
 // across those parts, and no character is ever cut in two.
 class LongShiftJisText : public testing::TestWithParam<CodePage> {};
