@@ -29,6 +29,9 @@ std::size_t LastCharacterStart(std::string_view s) {
 
 std::string CannotOpenMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s は開けません", {path}); }
 std::string CannotCreateMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s を作成できません", {path}); }
+std::string MatchLimitMessage(std::string_view path) {
+  return Fill("ﾌｧｲﾙ %s で正規表現の照合が限度を越えました", {path});
+}
 std::string StreamWriteErrorMessage() { return "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"; }
 std::string MemoCapacityMessage() { return "文字列の大きさが ﾒﾓ の制限を越えました"; }
 

@@ -28,6 +28,8 @@ enum class FailureKind {
   OverCapacity,     // the text would not fit the working buffer
   SavedElsewhere,   // another instance is saving the file right now
   InterruptedSave,  // a dead save left the file for someone to look at
+  BadPattern,       // a regular expression or its replacement is refused
+  MatchLimit,       // a regular expression took too long on a file
 };
 
 class Failure : public std::runtime_error {
@@ -50,6 +52,8 @@ std::string CannotOpenMessage(std::string_view path);    // "ﾌｧｲﾙ %s は
 std::string CannotCreateMessage(std::string_view path);  // "ﾌｧｲﾙ %s を作成できません"
 std::string StreamWriteErrorMessage();                   // "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"
 std::string MemoCapacityMessage();                       // "文字列の大きさが ﾒﾓ の制限を越えました"
+// A regular expression that ran past the engine's limits on a file.
+std::string MatchLimitMessage(std::string_view path);
 
 // A save in place whose old content could not be put back: the write error,
 // and where the old content is kept.

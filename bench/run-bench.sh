@@ -3,7 +3,7 @@
 # and prints every figure in one table.
 #
 # usage: bench/run-bench.sh [--corpus default|flat|deep|all|none] [--rounds N]
-#                           [--contender window|cli|both] [--quick] [WORKDIR]
+#                           [--contender window|cli|both] [--regex] [--quick] [WORKDIR]
 #                                                     (default /tmp/numoria-bench)
 #
 #   --corpus  which trees to run (default all): default is make-corpus's own
@@ -18,6 +18,10 @@
 #             from the shell like the peers, start-up included), or both in
 #             turn with the peers; the large files and the start-up are the
 #             window's and run only with it
+#   --regex   the search as a regular expression, www\.example-(a)\.co\.jp
+#             (正規表現を使う ticked in the window's ｵﾌﾟｼｮﾝ menu, -E for the
+#             terminal command); the peers run sed -E -i, perl -pi and sd
+#             with the same expression; only the trees are measured
 #   --quick   small trees and files, for a smoke test of the script
 #
 # The program runs through its real window on an Xvfb server of its own,
@@ -70,12 +74,14 @@ rounds=5
 rounds_given=
 quick=
 contender=window
+regex=
 work=/tmp/numoria-bench
 while [ $# -gt 0 ]; do
   case $1 in
     --corpus) corpora=$2; shift 2 ;;
     --rounds) rounds=$2; rounds_given=1; shift 2 ;;
     --contender) contender=$2; shift 2 ;;
+    --regex) regex=1; shift ;;
     --quick) quick=1; shift ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "run-bench: unknown option $1" >&2; exit 2 ;;
@@ -95,9 +101,18 @@ case $contender in
 esac
 window_runs() { [ "$contender" != cli ]; }
 
-search='www.example-a.co.jp'
+search='www.example-a.co.jp'  # what no file may hold after a run
 replace='www.example-b.co.jp'
 search_re='www\.example-a\.co\.jp'
+typed=$search                  # what the program is given to search for
+sed_options=(-i)
+numoria_options=()
+if [ -n "$regex" ]; then
+  search_re='www\.example-(a)\.co\.jp'
+  typed=$search_re
+  sed_options=(-E -i)
+  numoria_options=(-E)
+fi
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
@@ -121,10 +136,11 @@ tool_names+=('sed -i' 'perl -pi' 'sd -s' 'in-place floor' 'safe-save floor')
 run_tool() {
   case $1 in
     numoria) numoria_run "$copy" ;;
-    'numoria cli') "$exe" replace -s "$search" "$replace" "$copy" '*.txt' >/dev/null ;;
-    'sed -i') txt_files | xargs -0 sed -i "s/$search_re/$replace/g" ;;
+    'numoria cli') "$exe" replace -s "${numoria_options[@]}" "$typed" "$replace" "$copy" '*.txt' >/dev/null ;;
+    'sed -i') txt_files | xargs -0 sed "${sed_options[@]}" "s/$search_re/$replace/g" ;;
     'perl -pi') txt_files | xargs -0 perl -pi -e "s/$search_re/$replace/g" ;;
-    'sd -s') txt_files | xargs -0 sd -s "$search" "$replace" ;;
+    'sd -s')
+      if [ -n "$regex" ]; then txt_files | xargs -0 sd "$search_re" "$replace"; else txt_files | xargs -0 sd -s "$search" "$replace"; fi ;;
     'in-place floor') "$helpers/numoria_floor" in-place "$copy" '*.txt' >/dev/null ;;
     'safe-save floor') "$helpers/numoria_floor" safe-save "$copy" '*.txt' >/dev/null ;;
   esac
@@ -248,7 +264,8 @@ rows=()
 for name in "${corpora[@]}"; do
   bench_corpus "$name"
 done
-if window_runs; then
+# The large files and the start-up are measured with the literal search.
+if window_runs && [ -z "$regex" ]; then
   bench_large_files
   bench_start_up
 fi

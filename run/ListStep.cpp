@@ -11,6 +11,7 @@
 #include "files/SaveNames.h"
 #include "files/WriteRights.h"
 #include "run/FileText.h"
+#include "run/Matcher.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/CodePage.h"
@@ -37,6 +38,32 @@ std::int64_t CountOccurrences(std::string text, CodePage cp, const std::string& 
   return count;
 }
 
+// What a run without confirmation does to the text: each match replaced,
+// each search resuming behind the replacement. How many it replaces, and
+// the text's size afterwards.
+struct Outcome {
+  std::int64_t count = 0;
+  std::size_t size = 0;
+};
+
+Outcome ReplacedThrough(Matcher& matcher, std::string text, CodePage cp) {
+  TextBuffer scratch;
+  scratch.SetText(std::move(text), cp);
+  Outcome outcome;
+  for (std::optional<Match> found = matcher.First(scratch); found;) {
+    const std::optional<std::string> replacement = matcher.Replacement(scratch);
+    std::size_t behind = found->start + found->length;
+    if (replacement) {
+      scratch.Replace(found->start, found->length, *replacement);
+      behind = found->start + replacement->size();
+      ++outcome.count;
+    }
+    found = matcher.Next(scratch, behind);
+  }
+  outcome.size = scratch.Size();
+  return outcome;
+}
+
 // The size of the text after every occurrence has been replaced.
 std::size_t SizeAfter(std::size_t size, std::int64_t count, std::size_t searchSize, std::size_t replaceSize) {
   return size - static_cast<std::size_t>(count) * searchSize + static_cast<std::size_t>(count) * replaceSize;
@@ -60,6 +87,8 @@ void ListStep::Take(const WalkedFile& file, TreeWalk& walk) {
   try {
     ListLoaded(file, walk, relative);
   } catch (const Failure& failure) {
+    if (failure.Kind() == FailureKind::MatchLimit)
+      throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
     const bool tooLarge = failure.Kind() == FailureKind::OverCapacity;
     listing_.AddStop(std::move(relative), tooLarge ? StopReason::OverCapacity : StopReason::CannotOpen);
   }
@@ -78,15 +107,23 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
   const std::string encoding = ShownEncodingName(prepared.encoding);
   const CodePage cp = BufferCodePage(prepared.encoding);
-  const std::optional<std::string> search = InTextCodePage(host_.SearchText(), cp);
-  const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), cp);
-  if (!search || !replacement) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
   const std::size_t size = text.size();
-  const std::int64_t count = CountOccurrences(std::move(text), cp, *search);
+  Outcome outcome;
+  if (IsPlainLiteral(host_.Options())) {
+    const std::optional<std::string> search = InTextCodePage(host_.SearchText(), cp);
+    const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), cp);
+    if (!search || !replacement) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
+    outcome.count = CountOccurrences(std::move(text), cp, *search);
+    outcome.size = SizeAfter(size, outcome.count, search->size(), replacement->size());
+  } else {
+    if (!matcher_.Held(cp)) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
+    outcome = ReplacedThrough(matcher_, std::move(text), cp);
+  }
+  const std::int64_t count = outcome.count;
   if (count == 0) return;
   if (!MayBeWritten(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
-  if (SizeAfter(size, count, search->size(), replacement->size()) > kWorkingBufferCapacity)
+  if (outcome.size > kWorkingBufferCapacity)
     return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
   listing_.AddOccurrences(std::move(relative), count, encoding);
   ++counters_.RewriteCount;

@@ -11,13 +11,14 @@
 
 namespace run {
 
+class Matcher;
 class RunHost;
 
 class ListStep : public FileStep {
  public:
   // directory: the directory text the paths in the listing are relative to.
-  ListStep(RunHost& host, RunCounters& counters, RunListing& listing, std::string directory)
-      : host_(host), counters_(counters), listing_(listing), directory_(std::move(directory)) {}
+  ListStep(RunHost& host, RunCounters& counters, RunListing& listing, std::string directory, Matcher& matcher)
+      : host_(host), counters_(counters), listing_(listing), directory_(std::move(directory)), matcher_(matcher) {}
 
   void Take(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
@@ -29,6 +30,7 @@ class ListStep : public FileStep {
   RunCounters& counters_;
   RunListing& listing_;
   std::string directory_;
+  Matcher& matcher_;
 };
 
 }  // namespace run

@@ -8,6 +8,7 @@
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
 #include "run/FileText.h"
+#include "run/Matcher.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/TextBuffer.h"
@@ -48,7 +49,12 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
   // write it, so nothing behind the NUL is lost.
   if (loaded.heldNul) return;
 
-  ReplaceOccurrences(0, walk);
+  try {
+    ReplaceOccurrences(walk);
+  } catch (const Failure& failure) {
+    if (failure.Kind() != FailureKind::MatchLimit) throw;
+    throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
+  }
 
   if (memo.Modified() && !Stopped()) {
     SaveReplaced(file, walk, loaded);
@@ -57,27 +63,17 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
   }
 }
 
-// The next occurrence at or behind `from` of the search text as the file's
-// text holds it; none where it cannot hold the search or the replacement.
-std::size_t ReplaceStep::FindFrom(std::size_t from) {
+// Selects, decides and replaces each match in turn, each input read anew
+// at its use.
+void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
   TextBuffer& memo = host_.WorkingBuffer();
-  const std::optional<std::string> search = InTextCodePage(host_.SearchText(), memo.TextCodePage());
-  if (!search || !InTextCodePage(host_.ReplaceText(), memo.TextCodePage())) return TextBuffer::npos;
-  searchSize_ = search->size();
-  return memo.Find(*search, from);
-}
-
-// Selects, decides and replaces from the occurrence behind `from` on, each
-// input read anew at its use.
-void ReplaceStep::ReplaceOccurrences(std::size_t from, TreeWalk& walk) {
-  TextBuffer& memo = host_.WorkingBuffer();
-  for (std::size_t found = FindFrom(from); found != TextBuffer::npos;) {
-    memo.SetCaret(found);
-    memo.SetSelLength(searchSize_);
+  for (std::optional<Match> found = matcher_.First(memo); found;) {
+    memo.SetCaret(found->start);
+    memo.SetSelLength(found->length);
     const bool replace = DecideOccurrence(walk);
     if (Stopped()) break;
-    const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), memo.TextCodePage());
-    if (replace && replacement) {
+    const std::optional<std::string> replacement = replace ? matcher_.Replacement(memo) : std::nullopt;
+    if (replacement) {
       memo.ReplaceSelection(*replacement);
       ++counters_.ReplaceCount;
     } else {
@@ -86,7 +82,7 @@ void ReplaceStep::ReplaceOccurrences(std::size_t from, TreeWalk& walk) {
     host_.ProcessMessages();
     // Resume behind the selection as the view reports it now: the user may
     // have edited or selected meanwhile.
-    found = FindFrom(memo.SelStart() + memo.SelLength());
+    found = matcher_.Next(memo, memo.SelStart() + memo.SelLength());
   }
 }
 

@@ -17,18 +17,19 @@ struct FileAsLoaded;
 
 namespace run {
 
+class Matcher;
 class RunHost;
 
 class ReplaceStep : public FileStep {
  public:
-  ReplaceStep(RunHost& host, RunCounters& counters) : host_(host), counters_(counters) {}
+  ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher)
+      : host_(host), counters_(counters), matcher_(matcher) {}
 
   void Take(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
 
  private:
-  std::size_t FindFrom(std::size_t from);
-  void ReplaceOccurrences(std::size_t from, TreeWalk& walk);
+  void ReplaceOccurrences(TreeWalk& walk);
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
   bool DecideOccurrence(TreeWalk& walk);
@@ -37,9 +38,9 @@ class ReplaceStep : public FileStep {
 
   RunHost& host_;
   RunCounters& counters_;
+  Matcher& matcher_;
   bool stopped_ = false;
   bool replaceRestOfFile_ = false;
-  std::size_t searchSize_ = 0;  // of the search text as the file's text holds it
   std::optional<UndoRecord> record_;  // opened at the run's first save
 };
 

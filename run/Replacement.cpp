@@ -4,6 +4,7 @@
 #include "run/Replacement.h"
 
 #include "run/ListStep.h"
+#include "run/Matcher.h"
 #include "run/ReplaceStep.h"
 #include "run/RunEnd.h"
 #include "run/RunReport.h"
@@ -35,12 +36,14 @@ class WalkUnderWay {
 
 void Replacement::Execute() {
   if (host_.Busy()) return;
+  // A pattern the engine refuses is refused before any file is touched.
+  const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
   const RunEnd end(host_);
   counters_ = {};
   {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
-    ReplaceStep step(host_, counters_);
+    ReplaceStep step(host_, counters_, *matcher);
     TreeWalk walk(host_, counters_, ReadAheadUse::ReadAhead, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
@@ -54,12 +57,13 @@ void Replacement::Execute() {
 
 void Replacement::List() {
   if (host_.Busy()) return;
+  const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
   const RunEnd end(host_);
   counters_ = {};
   listing_.Clear();
   {
     const std::string directory = host_.DirectoryText();
-    ListStep step(host_, counters_, listing_, directory);
+    ListStep step(host_, counters_, listing_, directory, *matcher);
     TreeWalk walk(host_, counters_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(directory, host_.WildcardText(), step);

@@ -2,7 +2,9 @@
 // plays the user, through the real form.
 
 #include "base/Failure.h"
+#include "run/Replacement.h"
 #include "tests/FormFixture.h"
+#include "tests/StoryHost.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -220,6 +222,66 @@ TEST_F(ClosingDuringAWait, ClosingWhileIdleEndsTheMainLoopAtOnce) {
   platform::Application().Run();
   EXPECT_TRUE(platform::Application().Terminated());
   EXPECT_TRUE(form->Window()->isVisible());  // closing hides nothing; the program just ends
+}
+
+
+// Regular expression matches, through the window's own option items, are
+// selected and decided exactly as literal occurrences are.
+class RegexConfirmation : public FormTest {};
+
+TEST_F(RegexConfirmation, EachMatchIsSelectedAndDecidedThroughTheBox) {
+  dir.Write("1.txt", "id=1 id=22 id=333 id=4444\n");
+  dir.Write("sub/2.txt", "ID=5 id=6\n");
+  form->RegexItem->Click();
+  form->IgnoreCaseItem->Click();
+  SetRun(dir.Path(), "*.txt", R"(id=(\d+))", "n$1", true);
+  ScriptedUser user(*form, {{Answer::Next}, {Answer::Do}, {Answer::All}, {Answer::Do}, {Answer::Stop}});
+  Execute();
+  EXPECT_TRUE(boxes->Texts().empty());
+  EXPECT_EQ(dir.Read("1.txt"), "id=1 n22 n333 n4444\n");
+  EXPECT_EQ(dir.Read("sub/2.txt"), "ID=5 id=6\n");
+  EXPECT_EQ(user.Seen(),
+            (std::vector<std::string>{"1.txt: id=1", "1.txt: id=22", "1.txt: id=333", "2.txt: ID=5", "2.txt: id=6"}));
+  EXPECT_EQ(CurrentCounters(), (Counters{2, 2, 1, 4, 1}));
+}
+
+TEST_F(RegexConfirmation, TheListingCountsWhatTheRunReplaces) {
+  dir.Write("a.txt", "Foo foo FOO bar\n");
+  dir.Write("b.txt", "bar baz\n");
+  dir.Write("c.txt", "fOo\r\nf\r\n");
+  form->RegexItem->Click();
+  form->IgnoreCaseItem->Click();
+  SetRun(dir.Path(), "*.txt", "^f|o+", "_", false, false);
+  form->ListRunItem->Click();
+  const std::string listing = MemoText();
+  EXPECT_NE(listing.find("     4 箇所　a.txt\r\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("     3 箇所　c.txt\r\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("b.txt"), std::string::npos) << listing;
+  const Counters listed = CurrentCounters();
+  EXPECT_EQ(dir.Read("a.txt"), "Foo foo FOO bar\n");
+  Execute();
+  EXPECT_TRUE(boxes->Texts().empty());
+  EXPECT_EQ(dir.Read("a.txt"), "__ f_ F_ bar\n");
+  EXPECT_EQ(dir.Read("c.txt"), "__\r\n_\r\n");
+  EXPECT_EQ(CurrentCounters(), listed);
+  EXPECT_EQ(listed.replaces, 7);
+}
+
+TEST_F(RegexConfirmation, ABadPatternIsRefusedWithABoxAndNothingWritten) {
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "(ab\n");
+  form->RegexItem->Click();
+  SetRun(dir.Path(), "*.txt", "(ab", "x", true);
+  Execute();
+  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: missing closing parenthesis."});
+  EXPECT_EQ(dir.Read("a.txt"), "(ab\n");
+  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_TRUE(form->SaveBtn->Enabled());
+  // The same text searched for literally, with the item off again.
+  form->RegexItem->Click();
+  ScriptedUser user(*form, {{Answer::Do}});
+  Execute();
+  EXPECT_EQ(dir.Read("a.txt"), "x\n");
 }
 
 }  // namespace

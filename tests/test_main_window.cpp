@@ -393,16 +393,22 @@ TEST_F(MainWindow, MenuEntriesInOrder) {
   EXPECT_EQ(captions(form->FileMenu->Menu()),
             (std::vector<std::string>{"検索範囲(&P)...", "置き換え実行(&R)", "置き換え箇所の一覧(&L)",
                                       "直前の置き換えを元に戻す(&U)", "-", "終了(&X)"}));
-  EXPECT_EQ(captions(form->OptionMenu->Menu()), (std::vector<std::string>{"文字コードを自動判別する(&E)"}));
+  EXPECT_EQ(captions(form->OptionMenu->Menu()),
+            (std::vector<std::string>{"文字コードを自動判別する(&E)", "正規表現を使う(&R)", "大文字と小文字を区別しない(&I)"}));
   EXPECT_EQ(captions(form->HelpMenu->Menu()),
             (std::vector<std::string>{"使用方法(&H)", "宣伝文句(&C)", "ﾊﾞｰｼﾞｮﾝ情報(&A)"}));
   std::vector<std::string> bar;
   for (QAction* a : form->MenuBar()->actions()) bar.push_back(a->text().toStdString());
   EXPECT_EQ(bar, (std::vector<std::string>{"ﾌｧｲﾙ(&F)", "ｵﾌﾟｼｮﾝ(&O)", "ﾍﾙﾌﾟ(&H)"}));
-  // Checked at every start; a click turns it off.
+  // Detection checked at every start, the search options not; a click turns each over.
   EXPECT_TRUE(form->DetectItem->Checked());
   form->DetectItem->Click();
   EXPECT_FALSE(form->DetectItem->Checked());
+  for (platform::TMenuItem* item : {form->RegexItem.get(), form->IgnoreCaseItem.get()}) {
+    EXPECT_FALSE(item->Checked());
+    item->Click();
+    EXPECT_TRUE(item->Checked());
+  }
   EXPECT_EQ(form->ExitItem->Action()->shortcut(), QKeySequence("Alt+X"));
 }
 

@@ -88,6 +88,12 @@ class TextBuffer {
   // The text in at most two runs, front then back, without moving anything.
   std::string_view Front() const { return {buf_.data(), gapStart_}; }
   std::string_view Back() const { return {buf_.data() + gapEnd_, buf_.size() - gapEnd_}; }
+  // The text from `from` to the end as one run; moves the gap to `from`,
+  // which costs little when the last edit was near it.
+  std::string_view TextFrom(std::size_t from) {
+    MoveGapTo(from);
+    return Back();
+  }
   // Position of the first occurrence of needle at or behind from that does
   // not begin on the second byte of a double-byte character (judged over
   // the whole text); npos when there is none or needle is empty.

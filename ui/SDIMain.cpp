@@ -129,6 +129,10 @@ void TSDIAppForm::BuildMenu() {
   OptionMenu = top("OptionMenu");
   DetectItem = entry(OptionMenu.get(), "DetectItem");
   DetectItem->SetChecked(true);  // at every start: no settings are kept
+  RegexItem = entry(OptionMenu.get(), "RegexItem");
+  RegexItem->SetChecked(false);
+  IgnoreCaseItem = entry(OptionMenu.get(), "IgnoreCaseItem");
+  IgnoreCaseItem->SetChecked(false);
   HelpMenu = top("HelpMenu");
   AboutHowToUse = entry(HelpMenu.get(), "AboutHowToUse");
   AboutCM = entry(HelpMenu.get(), "AboutCM");
@@ -244,6 +248,8 @@ void TSDIAppForm::UndoRunItemClick(TObject*) {
 run::SearchOptions TSDIAppForm::Options() const {
   run::SearchOptions options;
   options.encodings = DetectItem->Checked() ? run::EncodingChoice::DetectPerFile : run::EncodingChoice::SystemCodePage;
+  options.matching = RegexItem->Checked() ? run::Matching::RegularExpression : run::Matching::Literal;
+  options.letterCase = IgnoreCaseItem->Checked() ? run::LetterCase::Insensitive : run::LetterCase::Sensitive;
   return options;
 }
 

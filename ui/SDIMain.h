@@ -36,6 +36,8 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   std::unique_ptr<platform::TOpenDialog> OpenDialog;
   std::unique_ptr<platform::TMenuItem> OptionMenu;
   std::unique_ptr<platform::TMenuItem> DetectItem;
+  std::unique_ptr<platform::TMenuItem> RegexItem;
+  std::unique_ptr<platform::TMenuItem> IgnoreCaseItem;
   std::unique_ptr<platform::TMenuItem> HelpMenu;
   std::unique_ptr<platform::TMenuItem> AboutVersion;
   std::unique_ptr<platform::TPanel> SpeedPanel;

@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2154,SC2034
 # The program on an X server of its own, driven with xdotool like a person.
-# Sourced by run-bench.sh; needs $exe, $helpers, $work, $search, $replace.
+# Sourced by run-bench.sh; needs $exe, $helpers, $work, $typed, $replace, $regex.
 
 xvfb_pid=
 app_pid=
@@ -66,11 +66,17 @@ fill_in_window() {
   xdotool key --delay 40 Tab ctrl+a
   xdotool type --delay 4 '*.txt'
   xdotool key --delay 40 Tab Tab ctrl+a
-  xdotool type --delay 4 "$search"
+  xdotool type --delay 4 "$typed"
   xdotool key --delay 40 Tab ctrl+a
   xdotool type --delay 4 "$replace"
   xdotool key --delay 40 Tab space
   sleep 0.3
+  if [ -n "$regex" ]; then
+    xdotool key alt+o
+    wait_for_windows 2
+    xdotool key r  # 正規表現を使う(&R)
+    sleep 0.2
+  fi
   xdotool key alt+f
   wait_for_windows 2  # the window and its open menu
   sleep 0.1

@@ -1,0 +1,530 @@
+// The literal search of old, and the regular expression search through
+// PCRE2 on the text as decoded in the file's own encoding.
+
+#include "run/Matcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "base/Failure.h"
+#include "run/FileText.h"
+#include "text/TextBuffer.h"
+#include "text/TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+using namespace platform;
+
+namespace run {
+
+bool IsPlainLiteral(const SearchOptions& options) {
+  return options.matching == Matching::Literal && options.letterCase == LetterCase::Sensitive;
+}
+
+namespace {
+
+// The bytes typed, exactly as of old.
+class LiteralMatcher : public Matcher {
+ public:
+  explicit LiteralMatcher(const RunHost& host) : host_(host) {}
+
+  bool Held(CodePage cp) override {
+    return InTextCodePage(host_.SearchText(), cp) && InTextCodePage(host_.ReplaceText(), cp);
+  }
+  std::optional<Match> First(TextBuffer& text) override { return Next(text, 0); }
+  std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
+    const std::optional<std::string> search = InTextCodePage(host_.SearchText(), text.TextCodePage());
+    if (!search || !InTextCodePage(host_.ReplaceText(), text.TextCodePage())) return std::nullopt;
+    const std::size_t at = text.Find(*search, from);
+    if (at == TextBuffer::npos) return std::nullopt;
+    return Match{at, search->size()};
+  }
+  std::optional<std::string> Replacement(TextBuffer& text) override {
+    return InTextCodePage(host_.ReplaceText(), text.TextCodePage());
+  }
+
+ private:
+  const RunHost& host_;
+};
+
+[[noreturn]] void Refuse(const std::string& message) { throw Failure(FailureKind::BadPattern, message); }
+
+std::string EngineMessage(int code) {
+  PCRE2_UCHAR buffer[256];
+  if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
+  return reinterpret_cast<const char*>(buffer);
+}
+
+std::string TypedAsUtf8(const std::string& typed) {
+  std::optional<std::string> utf8 = Transcode(typed, SystemCodePage(), CodePage::Utf8);
+  if (!utf8) Refuse("検索する文字列を正規表現として読めません");
+  return *utf8;
+}
+
+std::size_t CharactersIn(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The pattern as compiled, with the offset of each of its bytes in the
+// pattern as typed (for the position in a message).
+struct PatternSource {
+  std::string text;
+  std::vector<std::size_t> origin;
+
+  void Add(std::string_view part, std::size_t from) {
+    text += part;
+    origin.insert(origin.end(), part.size(), from);
+  }
+};
+
+// A literal text as a pattern that matches just it.
+PatternSource EscapedLiteral(std::string_view utf8) {
+  PatternSource source;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80 && !std::isalnum(c)) source.Add("\\", i);
+    source.Add(utf8.substr(i, 1), i);
+  }
+  return source;
+}
+
+// The pattern with each `\n` of its own made to match one line break: the
+// text holds CR LF whatever the file's own style.
+PatternSource WithLineBreaks(std::string_view p) {
+  PatternSource source;
+  bool inClass = false, quoted = false;
+  std::size_t classStart = 0;
+  for (std::size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    const char next = i + 1 < p.size() ? p[i + 1] : '\0';
+    if (quoted) {
+      if (c == '\\' && next == 'E') quoted = false;
+      const std::size_t n = c == '\\' && next == 'E' ? 2 : 1;
+      source.Add(p.substr(i, n), i);
+      i += n;
+      continue;
+    }
+    if (c == '\\' && i + 1 < p.size()) {
+      if (next == 'Q') quoted = true;
+      if (next == 'n')
+        source.Add(inClass ? "\\r\\n" : "(?:\\r\\n|\\n)", i);
+      else
+        source.Add(p.substr(i, 2), i);
+      i += 2;
+      continue;
+    }
+    if (inClass) {
+      if (c == '[' && next == ':') {
+        const std::size_t end = p.find(":]", i + 2);
+        const std::size_t n = end == std::string_view::npos ? 1 : end + 2 - i;
+        source.Add(p.substr(i, n), i);
+        i += n;
+        continue;
+      }
+      if (c == ']' && i != classStart) inClass = false;
+    } else if (c == '[') {
+      inClass = true;
+      classStart = i + 1 < p.size() && p[i + 1] == '^' ? i + 2 : i + 1;
+    }
+    source.Add(p.substr(i, 1), i);
+    ++i;
+  }
+  return source;
+}
+
+struct CodeFree {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct JitStackFree {
+  void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+};
+struct MatchContextFree {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// One piece of the replacement: text of its own, or a group of the match.
+struct Piece {
+  std::string text;  // UTF-8
+  int group = -1;
+};
+
+// A replacement as the literal search uses it: its text as typed.
+std::vector<Piece> LiteralPieces(const std::string& utf8) { return {Piece{utf8}}; }
+
+void AddText(std::vector<Piece>& pieces, std::string_view text) {
+  if (pieces.empty() || pieces.back().group >= 0) pieces.push_back({});
+  pieces.back().text += text;
+}
+
+int GroupNamed(const pcre2_code* code, const std::string& name) {
+  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return name.size() <= 3 ? std::stoi(name) : 1000;
+  const int number = pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+  if (number < 0) Refuse("置換文字列のグループ ${" + name + "} は検索する文字列にありません");
+  return number;
+}
+
+// $0–$99, ${name}, $$ and the escapes \n (a line break), \t and \\.
+std::vector<Piece> ExpandingPieces(const std::string& utf8, const pcre2_code* code) {
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  std::vector<Piece> pieces;
+  auto addGroup = [&](int group, const std::string& written) {
+    if (group < 0 || static_cast<std::uint32_t>(group) > captures)
+      Refuse("置換文字列のグループ " + written + " は検索する文字列にありません");
+    pieces.push_back({{}, group});
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    const char next = i + 1 < utf8.size() ? utf8[i + 1] : '\0';
+    if (c == '$' && next == '$') {
+      AddText(pieces, "$");
+      i += 2;
+    } else if (c == '$' && next >= '0' && next <= '9') {
+      std::size_t n = 1;
+      if (i + 2 < utf8.size() && utf8[i + 2] >= '0' && utf8[i + 2] <= '9') n = 2;
+      const std::string digits = utf8.substr(i + 1, n);
+      addGroup(std::stoi(digits), "$" + digits);
+      i += 1 + n;
+    } else if (c == '$' && next == '{' && utf8.find('}', i) != std::string::npos) {
+      const std::size_t close = utf8.find('}', i);
+      const std::string name = utf8.substr(i + 2, close - i - 2);
+      addGroup(GroupNamed(code, name), "${" + name + "}");
+      i = close + 1;
+    } else if (c == '\\' && (next == 'n' || next == 't' || next == '\\')) {
+      AddText(pieces, next == 'n' ? "\r\n" : next == 't' ? "\t" : "\\");
+      i += 2;
+    } else {
+      AddText(pieces, utf8.substr(i, 1));
+      ++i;
+    }
+  }
+  return pieces;
+}
+
+// UTF-16 as UTF-8, with the byte offset (in the undecoded text) of the
+// character that each UTF-8 byte belongs to, and one more for the end.
+void AppendUtf8(std::u16string_view units, const std::uint32_t* offsets, std::uint32_t end, std::string& out,
+                std::vector<std::uint32_t>& map) {
+  out.resize(units.size() * 3);
+  map.resize(units.size() * 3 + 1);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t cp = units[i];
+    const std::uint32_t at = offsets[i];
+    if (cp < 0x80) {
+      map[n] = at;
+      out[n++] = static_cast<char>(cp);
+      continue;
+    }
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
+    const std::size_t first = n;
+    if (cp < 0x800) {
+      out[n++] = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      out[n++] = static_cast<char>(0xE0 | (cp >> 12));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      out[n++] = static_cast<char>(0xF0 | (cp >> 18));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    for (std::size_t k = first; k < n; ++k) map[k] = at;
+  }
+  out.resize(n);
+  map[n] = end;
+  map.resize(n + 1);
+}
+
+// The byte behind the character at `at`; a CR LF counts as one.
+std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
+  const std::size_t size = text.Size();
+  if (at >= size) return at + 1;
+  const auto b = static_cast<unsigned char>(text.At(at));
+  std::size_t n = 1;
+  if (b == '\r' && at + 1 < size && text.At(at + 1) == '\n') {
+    n = 2;
+  } else if (b >= 0x80) {
+    switch (text.TextCodePage()) {
+      case CodePage::Utf8:
+        while (at + n < size && (static_cast<unsigned char>(text.At(at + n)) & 0xC0) == 0x80) ++n;
+        break;
+      case CodePage::Cp932: n = IsLeadByte(b, CodePage::Cp932) ? 2 : 1; break;
+      case CodePage::EucJp: n = b == 0x8F ? 3 : (b == 0x8E || b >= 0xA1) ? 2 : 1; break;
+    }
+  }
+  return std::min(at + n, size);
+}
+
+// How far back a search looks for what comes before it (lookbehind, \b).
+constexpr std::size_t kLineLookBack = 256;
+// The spans of a text in another code page decoded at once: short where
+// matches lie close together, longer while none is found.
+constexpr std::size_t kFirstSpan = 512;
+constexpr std::size_t kLongestSpan = std::size_t{1} << 20;
+
+class RegexMatcher : public Matcher {
+ public:
+  RegexMatcher(const RunHost& host, SearchOptions options) : host_(host), options_(options) {
+    Compile(host_.SearchText());
+    ParseReplacement(host_.ReplaceText());
+  }
+
+  bool Held(CodePage cp) override {
+    Refresh();
+    return PiecesIn(cp).has_value();
+  }
+
+  std::optional<Match> First(TextBuffer& text) override {
+    lastWasEmpty_ = false;
+    return Search(text, 0);
+  }
+
+  std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
+    if (lastWasEmpty_) from = NextCharacter(text, from);
+    return Search(text, from);
+  }
+
+  std::optional<std::string> Replacement(TextBuffer& text) override {
+    Refresh();
+    const std::optional<std::vector<std::string>> pieces = PiecesIn(text.TextCodePage());
+    if (!pieces) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const int group = pieces_[i].group;
+      if (group < 0)
+        out += (*pieces)[i];
+      else if (static_cast<std::size_t>(group) < groups_.size())
+        out += groups_[group];
+    }
+    return out;
+  }
+
+ private:
+  // Every input is read at its use; the pattern is compiled again only
+  // when its text changed.
+  void Refresh() {
+    const std::string search = host_.SearchText();
+    if (search != patternTyped_) {
+      Compile(search);
+      replacementTyped_.reset();
+    }
+    const std::string replace = host_.ReplaceText();
+    if (!replacementTyped_ || replace != *replacementTyped_) ParseReplacement(replace);
+  }
+
+  void Compile(const std::string& typed) {
+    const std::string utf8 = TypedAsUtf8(typed);
+    const PatternSource source =
+        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : WithLineBreaks(utf8);
+    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
+        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+    if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.text.data()), source.text.size(), flags,
+                                     &error, &offset, context.get());
+    if (!code) {
+      const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
+      Refuse("正規表現の誤り（" + std::to_string(CharactersIn(std::string_view(utf8).substr(0, typedOffset)) + 1) +
+             " 文字目）: " + EngineMessage(error));
+    }
+    code_.reset(code);
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+    if (!context_) {
+      context_.reset(pcre2_match_context_create(nullptr));
+      jitStack_.reset(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr));
+      pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
+    }
+    std::uint32_t lookBehind = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+    lookBack_ = 4 * (std::size_t{lookBehind} + 1) + 4;
+    patternTyped_ = typed;
+  }
+
+  void ParseReplacement(const std::string& typed) {
+    const std::string utf8 = TypedAsUtf8(typed);
+    pieces_ = options_.matching == Matching::Literal ? LiteralPieces(utf8) : ExpandingPieces(utf8, code_.get());
+    replacementTyped_ = typed;
+    piecesCodePage_.reset();
+  }
+
+  // The replacement's own text in the code page; none where it cannot hold it.
+  const std::optional<std::vector<std::string>>& PiecesIn(CodePage cp) {
+    if (piecesCodePage_ != cp) {
+      std::vector<std::string> converted;
+      bool held = true;
+      for (const Piece& piece : pieces_) {
+        std::optional<std::string> text = Transcode(piece.text, CodePage::Utf8, cp);
+        held = held && text.has_value();
+        converted.push_back(text.value_or(std::string()));
+      }
+      piecesIn_ = held ? std::optional(std::move(converted)) : std::nullopt;
+      piecesCodePage_ = cp;
+    }
+    return piecesIn_;
+  }
+
+  std::optional<Match> Search(TextBuffer& text, std::size_t from) {
+    Refresh();
+    if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
+    const std::optional<Match> found =
+        text.TextCodePage() == CodePage::Utf8 ? SearchUtf8(text, from) : SearchDecoded(text, from);
+    lastWasEmpty_ = found && found->length == 0;
+    return found;
+  }
+
+  // ^ holds at the subject's start only where a line starts there.
+  static std::uint32_t StartFlags(const TextBuffer& text, std::size_t subjectStart) {
+    return subjectStart > 0 && text.At(subjectStart - 1) != '\n' ? PCRE2_NOTBOL : 0;
+  }
+
+  // UTF-8 text is matched where it lies, with a little of what comes
+  // before `from` for lookbehind and word boundaries.
+  std::optional<Match> SearchUtf8(TextBuffer& text, std::size_t from) {
+    std::size_t start = from - std::min(from, lookBack_);
+    while (start > 0 && (static_cast<unsigned char>(text.At(start)) & 0xC0) == 0x80) --start;
+    const std::uint32_t flags = StartFlags(text, start);
+    const std::string_view subject = text.TextFrom(start);
+    const int rc = Run(subject, from - start, flags);
+    if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+    KeepGroups(rc, [&](std::size_t a, std::size_t b) { return std::string(subject.substr(a, b - a)); });
+    return Match{start + ov[0], ov[1] - ov[0]};
+  }
+
+  // Text in another code page is decoded span by span into UTF-8 whose
+  // bytes map back to the text's; a match that may run on past a span's
+  // end makes the span longer, a span without a match the next one.
+  std::optional<Match> SearchDecoded(TextBuffer& text, std::size_t from) {
+    const std::size_t size = text.Size();
+    std::size_t span = kFirstSpan;
+    while (true) {
+      const std::size_t start = LineStartNear(text, from);
+      const std::size_t end = Decode(text, start, SpanEnd(text, from, span));
+      const std::size_t offset = DecodedOffset(from - start);
+      const std::uint32_t flags = StartFlags(text, start) | (end < size ? PCRE2_PARTIAL_HARD : 0);
+      const int rc = Run(decoded_, std::min(offset, decoded_.size()), flags);
+      if (rc == PCRE2_ERROR_NOMATCH && end >= size) return std::nullopt;
+      if (rc == PCRE2_ERROR_PARTIAL || rc == PCRE2_ERROR_NOMATCH) {
+        if (rc == PCRE2_ERROR_NOMATCH) from = end;
+        span = std::min(span * 4, kLongestSpan);
+        if (rc == PCRE2_ERROR_PARTIAL && span == kLongestSpan) span = size;
+        continue;
+      }
+      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+      KeepGroups(rc, [&](std::size_t a, std::size_t b) { return text.Copy(start + Back(a), Back(b) - Back(a)); });
+      return Match{start + Back(ov[0]), Back(ov[1]) - Back(ov[0])};
+    }
+  }
+
+  // The start of the line that holds `from` where it is near; `from`
+  // itself otherwise.
+  static std::size_t LineStartNear(const TextBuffer& text, std::size_t from) {
+    const std::size_t floor = from - std::min(from, kLineLookBack);
+    for (std::size_t at = from; at > floor; --at)
+      if (text.At(at - 1) == '\n') return at;
+    return floor == 0 ? 0 : from;
+  }
+
+  // About `span` bytes behind `from`, never between CR and LF.
+  static std::size_t SpanEnd(const TextBuffer& text, std::size_t from, std::size_t span) {
+    const std::size_t size = text.Size();
+    if (size - from <= span) return size;
+    std::size_t end = from + span;
+    if (text.At(end - 1) == '\r') ++end;
+    return std::min(end, size);
+  }
+
+  // Decodes [start, end); a character cut off at the end of a span is left
+  // for the next one. Returns where the decoded text ends.
+  std::size_t Decode(TextBuffer& text, std::size_t start, std::size_t end) {
+    const std::string_view bytes = text.TextFrom(start).substr(0, end - start);
+    // ASCII reads the same in every code page: no decoding, no map.
+    ascii_ = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii_) {
+      decoded_.assign(bytes);
+      return end;
+    }
+    units_.resize(bytes.size());
+    offsets_.resize(bytes.size());
+    std::size_t n = DecodeToUtf16(bytes, units_.data(), offsets_.data(), text.TextCodePage());
+    std::size_t length = bytes.size();
+    if (end < text.Size()) {
+      while (n > 0 && units_[n - 1] == kPlaceholder && offsets_[n - 1] + 2 >= bytes.size() && offsets_[n - 1] > 0) {
+        length = offsets_[n - 1];
+        --n;
+      }
+    }
+    AppendUtf8(std::u16string_view(units_.data(), n), offsets_.data(), static_cast<std::uint32_t>(length), decoded_,
+               map_);
+    return start + length;
+  }
+
+  // Where a byte of the decoded span came from, relative to its start.
+  std::size_t Back(std::size_t decoded) const { return ascii_ ? decoded : map_[decoded]; }
+  // The first character of the decoded span at or behind a byte of the text.
+  std::size_t DecodedOffset(std::size_t byte) const {
+    if (ascii_) return byte;
+    return static_cast<std::size_t>(
+        std::lower_bound(map_.begin(), map_.end(), static_cast<std::uint32_t>(byte)) - map_.begin());
+  }
+
+  int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
+    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
+                               flags, data_.get(), context_.get());
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return rc;
+    throw Failure(FailureKind::MatchLimit, "正規表現の照合が限度を越えました: " + EngineMessage(rc));
+  }
+
+  template <typename Bytes>
+  void KeepGroups(int rc, Bytes bytes) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+    const auto count = static_cast<std::size_t>(rc > 0 ? rc : pcre2_get_ovector_count(data_.get()));
+    groups_.assign(count, std::string());
+    for (std::size_t i = 0; i < count; ++i)
+      if (ov[2 * i] != PCRE2_UNSET) groups_[i] = bytes(ov[2 * i], ov[2 * i + 1]);
+  }
+
+  const RunHost& host_;
+  const SearchOptions options_;
+  std::string patternTyped_;
+  std::optional<std::string> replacementTyped_;
+  std::unique_ptr<pcre2_code, CodeFree> code_;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data_;
+  std::unique_ptr<pcre2_match_context, MatchContextFree> context_;
+  std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack_;
+  std::size_t lookBack_ = 8;
+  std::vector<Piece> pieces_;
+  std::optional<CodePage> piecesCodePage_;
+  std::optional<std::vector<std::string>> piecesIn_;
+  std::vector<std::string> groups_;  // the bytes of each group of the match last found
+  bool lastWasEmpty_ = false;
+  // The span decoded last, and where each of its bytes came from.
+  std::u16string units_;
+  std::vector<std::uint32_t> offsets_;
+  std::string decoded_;
+  std::vector<std::uint32_t> map_;
+  bool ascii_ = false;  // the span was all ASCII: decoded as it stands
+};
+
+}  // namespace
+
+std::unique_ptr<Matcher> MakeMatcher(const RunHost& host) {
+  const SearchOptions options = host.Options();
+  if (IsPlainLiteral(options)) return std::make_unique<LiteralMatcher>(host);
+  return std::make_unique<RegexMatcher>(host, options);
+}
+
+}  // namespace run

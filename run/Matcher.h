@@ -1,0 +1,52 @@
+#pragma once
+// How a run finds what it replaces: the literal search of old, or a
+// regular expression (PCRE2), either of them with letter case folded. The
+// file step and the listing both find through it, so the listing counts
+// exactly what a run replaces. Inputs are read anew from the host at each
+// use: the user may retype them while a run waits.
+
+#include "run/RunHost.h"
+#include "text/CodePage.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class TextBuffer;
+}
+
+namespace run {
+
+struct Match {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+class Matcher {
+ public:
+  virtual ~Matcher() = default;
+  // Whether a file whose text is in `cp` can hold what this search needs
+  // of it (the search text, the replacement's own characters).
+  virtual bool Held(platform::CodePage cp) = 0;
+  // The first match in a text just loaded; none where there is none or
+  // the text cannot hold the search or the replacement.
+  virtual std::optional<Match> First(platform::TextBuffer& text) = 0;
+  // The next match at or behind `from`, the end of what the last match
+  // became; behind an empty match the search moves on by one character.
+  virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
+  // The bytes (in the text's code page) that replace the match last found;
+  // none where the text cannot hold them.
+  virtual std::optional<std::string> Replacement(platform::TextBuffer& text) = 0;
+};
+
+// The matcher for the host's options. Throws Failure (BadPattern) for a
+// pattern or a replacement that a regular expression search refuses, so a
+// run can refuse them before it touches any file.
+std::unique_ptr<Matcher> MakeMatcher(const RunHost& host);
+
+// Whether the options search for the typed bytes themselves, as of old.
+bool IsPlainLiteral(const SearchOptions& options);
+
+}  // namespace run

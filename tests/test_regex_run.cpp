@@ -1,0 +1,280 @@
+// Regular expressions and case-insensitive search through the real run: a
+// table of patterns, replacements and file bytes, each run in UTF-8 and in
+// Shift-JIS files under both system code pages, the listing counting what
+// the run replaces; and the patterns a run refuses before it touches a file.
+
+#include "base/Failure.h"
+#include "run/Replacement.h"
+#include "tests/CodePageScope.h"
+#include "tests/FormFixture.h"
+#include "tests/StoryHost.h"
+#include "text/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace platform;
+using run::LetterCase;
+using run::Matching;
+using testing_support::CodePageScope;
+using testing_support::ScratchDir;
+using testing_support::StateHomeScope;
+using testing_support::StoryHost;
+
+namespace {
+
+// UTF-8 text as the system's code page holds it (what the user types).
+std::string Typed(const std::string& utf8) { return *Transcode(utf8, CodePage::Utf8, SystemCodePage()); }
+
+struct RegexCase {
+  const char* name;
+  Matching matching;
+  LetterCase letterCase;
+  const char* search;
+  const char* replace;
+  const char* before;  // UTF-8
+  const char* after;   // UTF-8
+};
+
+constexpr Matching kRegex = Matching::RegularExpression;
+constexpr Matching kLiteral = Matching::Literal;
+constexpr LetterCase kCase = LetterCase::Sensitive;
+constexpr LetterCase kNoCase = LetterCase::Insensitive;
+
+const RegexCase kCases[] = {
+    {"groups", kRegex, kCase, R"((\w+)@old\.example)", "$1@new.example", "me@old.example, you@old.example\n",
+     "me@new.example, you@new.example\n"},
+    {"named_groups", kRegex, kCase, R"((?<user>\w+)@(?<host>\w+))", "${host}:${user}", "a@b c@d\n", "b:a d:c\n"},
+    {"dollar_dollar", kRegex, kCase, R"((\d+)円)", "$$$1", "100円と20円\n", "$100と$20\n"},
+    {"line_break_in_pattern_lf", kRegex, kCase, R"(end\nstart)", "joined", "end\nstart\n", "joined\n"},
+    {"line_break_in_pattern_crlf", kRegex, kCase, R"(end\nstart)", "joined", "end\r\nstart\r\n", "joined\r\n"},
+    {"no_line_break_in_class", kRegex, kCase, R"([^\n]+)", "<$0>", "ab\r\ncd\r\n", "<ab>\r\n<cd>\r\n"},
+    {"line_break_in_replacement_lf", kRegex, kCase, ", ", R"(\n)", "a, b\n", "a\nb\n"},
+    {"line_break_in_replacement_crlf", kRegex, kCase, ", ", R"(\n)", "a, b\r\n", "a\r\nb\r\n"},
+    {"tab_and_backslash_in_replacement", kRegex, kCase, "=", R"(\t\\)", "a=b\n", "a\t\\b\n"},
+    {"empty_matches", kRegex, kCase, "x*", "-", "axxb\n", "-a--b-\n-"},
+    {"empty_matches_crlf", kRegex, kCase, "x*", "-", "ab\r\nc", "-a-b-\r\n-c-"},
+    {"line_starts", kRegex, kCase, "^", "> ", "one\ntwo\n", "> one\n> two\n"},
+    {"line_ends_crlf", kRegex, kCase, "$", ";", "one\r\ntwo", "one;\r\ntwo;"},
+    {"dot_stops_at_line_break", kRegex, kCase, "o.", "0", "o\r\nox", "o\r\n0"},
+    {"regex_case_folded", kRegex, kNoCase, "[a-c]+", "*", "ABC abc xyz", "* * xyz"},
+    {"ascii_case_folded", kLiteral, kNoCase, "a.c", "X", "A.C abc a.C", "X abc X"},
+    {"full_width_case_folded", kLiteral, kNoCase, "ａｂ", "ok", "ＡＢ ａｂ Ａｂ", "ok ok ok"},
+    {"literal_case_folded_keeps_dollar", kLiteral, kNoCase, "(a)", "$1", "(A) (a)", "$1 $1"},
+    {"kanji_class", kRegex, kCase, "[一-龠]+", "<$0>", "これは日本語のテキスト\n", "これは<日本語>のテキスト\n"},
+    {"groups_swapped", kRegex, kCase, "(日)(本)", "$2$1", "日本\n", "本日\n"},
+    {"dot_takes_whole_characters", kRegex, kCase, "^.", "[$0]", "表x\nソ\n", "[表]x\n[ソ]\n"},
+    {"backslash_not_inside_a_character", kRegex, kCase, R"(\\)", "/", "表\\ソ\\\n", "表/ソ/\n"},
+};
+
+void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
+
+struct FileCase {
+  const char* name;
+  CodePage system;
+  FileEncoding file;
+};
+
+const FileCase kFiles[] = {
+    {"utf8_file_under_utf8", CodePage::Utf8, FileEncoding::Utf8},
+    {"sjis_file_under_utf8", CodePage::Utf8, FileEncoding::ShiftJis},
+    {"utf8_file_under_cp932", CodePage::Cp932, FileEncoding::Utf8},
+    {"sjis_file_under_cp932", CodePage::Cp932, FileEncoding::ShiftJis},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string InFile(const std::string& utf8, FileEncoding file) {
+  return file == FileEncoding::ShiftJis ? *Transcode(utf8, CodePage::Utf8, CodePage::Cp932) : utf8;
+}
+
+using Param = std::tuple<RegexCase, FileCase>;
+
+class RegexTable : public testing::TestWithParam<Param> {
+ protected:
+  RegexTable() : scope_(std::get<1>(GetParam()).system), state_(dir_ / "state") {
+    const RegexCase& c = std::get<0>(GetParam());
+    host_.directory = dir_.Path();
+    host_.subDir = false;
+    host_.search = Typed(c.search);
+    host_.replace = Typed(c.replace);
+    host_.options.matching = c.matching;
+    host_.options.letterCase = c.letterCase;
+  }
+
+  ScratchDir dir_;
+  CodePageScope scope_;
+  StateHomeScope state_;
+  StoryHost host_;
+};
+
+TEST_P(RegexTable, ReplacesAsTheTableSaysAndTheListingCountsAlike) {
+  const auto& [c, files] = GetParam();
+  dir_.Write("a.txt", InFile(c.before, files.file));
+  host_.run.List();
+  const std::int64_t listed = host_.run.Counters().ReplaceCount;
+  host_.Execute();
+  EXPECT_EQ(host_.FailureText(), "");
+  EXPECT_EQ(dir_.Read("a.txt"), InFile(c.after, files.file));
+  EXPECT_GT(host_.run.Counters().ReplaceCount, 0);
+  EXPECT_EQ(listed, host_.run.Counters().ReplaceCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegexTable, testing::Combine(testing::ValuesIn(kCases), testing::ValuesIn(kFiles)),
+                         [](const testing::TestParamInfo<Param>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+struct RefusedCase {
+  const char* name;
+  const char* search;
+  const char* replace;
+  const char* message;  // a part of the box's text
+};
+
+const RefusedCase kRefused[] = {
+    {"unclosed_group", "(ab", "x", "正規表現の誤り（4 文字目）: missing closing parenthesis"},
+    {"bad_class", "ab[", "x", "正規表現の誤り（4 文字目）: missing terminating ] for character class"},
+    {"unknown_group_number", "(a)b", "$2", "置換文字列のグループ $2 は検索する文字列にありません"},
+    {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedPattern : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedPattern, IsRefusedBeforeAnyFileIsTouched) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "(ab ab[ ab x\n");
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.search = GetParam().search;
+  host.replace = GetParam().replace;
+  host.options.matching = Matching::RegularExpression;
+  host.Execute();
+  EXPECT_NE(host.FailureText().find(GetParam().message), std::string::npos) << host.FailureText();
+  EXPECT_EQ(host.run.Counters().FileCount, 0);
+  EXPECT_EQ(dir.Read("a.txt"), "(ab ab[ ab x\n");
+  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_TRUE(host.CommandsEnabled());
+  EXPECT_THROW(host.run.List(), Failure);
+  EXPECT_EQ(host.run.Counters().FileCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPattern, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Without the option, the same text is searched for as it stands.
+TEST(LiteralSearch, TakesPatternCharactersAsThemselves) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "(ab x* AB\n");
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.search = "(ab";
+  host.replace = "$1";
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(dir.Read("a.txt"), "$1 x* AB\n");
+}
+
+// A pattern whose backtracking explodes fails the file with a message
+// that names it; nothing is written.
+TEST(RegexSearch, AMatchPastTheEnginesLimitFailsTheFile) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  const std::string text = std::string(40, 'a') + "!\n";
+  dir.Write("a.txt", text);
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.search = "(a+)+$";
+  host.replace = "x";
+  host.options.matching = Matching::RegularExpression;
+  host.Execute();
+  EXPECT_NE(host.FailureText().find("a.txt で正規表現の照合が限度を越えました"), std::string::npos)
+      << host.FailureText();
+  EXPECT_EQ(dir.Read("a.txt"), text);
+}
+
+
+// The pattern and the replacement are read anew at each use: what the
+// user retypes during a wait holds from the next match on, and an edit of
+// the text is searched as it stands.
+TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "a1 a2 a3 a4\n");
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.confirm = true;
+  host.search = R"(a(\d))";
+  host.replace = "<$1>";
+  host.options.matching = Matching::RegularExpression;
+  host.answers = {
+      {run::Decision::Replace, [](StoryHost& h) { h.replace = "[$1]"; }},
+      {run::Decision::Skip, [](StoryHost& h) { h.search = "a([34])"; }},
+      {run::Decision::Replace,
+       [](StoryHost& h) {
+         TextBuffer& memo = h.Memo();
+         memo.ReplaceByUser(std::string(memo.Text()).find("a4"), 2, "a5 a4");
+         const std::size_t a3 = std::string(memo.Text()).find("a3");
+         memo.Select(a3, a3 + 2);
+       }},
+      {run::Decision::Replace},
+  };
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(host.Waits(), (std::vector<std::string>{"a.txt: a1", "a.txt: a2", "a.txt: a3", "a.txt: a4"}));
+  EXPECT_EQ(dir.Read("a.txt"), "[1] a2 [3] a5 [4]\n");
+}
+
+// A Shift-JIS text far longer than the part decoded at once: matches run
+// across those parts, and no character is ever cut in two.
+class LongShiftJisText : public testing::TestWithParam<CodePage> {};
+
+TEST_P(LongShiftJisText, MatchesAcrossDecodedSpans) {
+  const CodePageScope scope(GetParam());
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  std::string line;
+  for (int i = 0; i < 3001; ++i) line += "表";
+  const std::string before = line + "\r\n" + line + "ソ\r\n";
+  struct {
+    const char* search;
+    const char* replace;
+    std::string after;
+  } cases[] = {
+      {"表+", "<$0>", "<" + line + ">\r\n<" + line + ">ソ\r\n"},
+      {"表表", "x", std::string(1500, 'x') + "表\r\n" + std::string(1500, 'x') + "表ソ\r\n"},
+      {R"(.\n.)", "-", line.substr(0, line.size() - 3) + "-" + line.substr(3) + "ソ\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    dir.Write("a.txt", InFile(before, FileEncoding::ShiftJis));
+    StoryHost host;
+    host.directory = dir.Path();
+    host.subDir = false;
+    host.search = Typed(c.search);
+    host.replace = Typed(c.replace);
+    host.options.matching = Matching::RegularExpression;
+    host.run.List();
+    const std::int64_t listed = host.run.Counters().ReplaceCount;
+    host.Execute();
+    EXPECT_EQ(host.FailureText(), "");
+    EXPECT_EQ(dir.Read("a.txt"), InFile(c.after, FileEncoding::ShiftJis));
+    EXPECT_EQ(listed, host.run.Counters().ReplaceCount);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, LongShiftJisText, testing::Values(CodePage::Utf8, CodePage::Cp932),
+                         [](const testing::TestParamInfo<CodePage>& info) {
+                           return std::string(info.param == CodePage::Utf8 ? "utf_8" : "cp932");
+                         });
+
+}  // namespace
