@@ -1,5 +1,7 @@
 #include "files/ReadAhead.h"
 
+#include "base/QuietThread.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -194,7 +196,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
 
 bool ReadAhead::Covers(const Folder& folder) { return KeepsChangeTimes(folder.Fd()); }
 
-ReadAhead::ReadAhead() : shared_(std::make_unique<Shared>()), thread_([this] { Work(); }) {}
+ReadAhead::ReadAhead() : shared_(std::make_unique<Shared>()), thread_(StartQuietThread([this] { Work(); })) {}
 
 ReadAhead::~ReadAhead() {
   std::deque<Ready> dropped;

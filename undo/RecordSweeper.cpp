@@ -1,5 +1,6 @@
 #include "undo/RecordSweeper.h"
 
+#include "base/QuietThread.h"
 #include "files/FileIo.h"
 #include "undo/StateFiles.h"
 
@@ -69,7 +70,7 @@ void RecordSweeper::Sweep(int trashFd) noexcept {
 
 void RecordSweeper::StartLocked() noexcept {
   try {
-    thread_ = std::thread([this] { Work(); });
+    thread_ = platform::StartQuietThread([this] { Work(); });
     working_ = true;
   } catch (const std::system_error&) {  // no thread to be had now (a limit on processes)
   }
