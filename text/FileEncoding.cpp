@@ -1,15 +1,13 @@
 #include "text/FileEncoding.h"
 
 #include "base/Utf8.h"
-#include "text/Cp932Table.h"
-#include "text/EucJpTable.h"
+#include "text/MultiByteCharacter.h"
 #include "text/TextCodec.h"
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace platform {
 namespace {
@@ -56,25 +54,10 @@ int ScoreOf(char16_t c) {
   return 0;
 }
 
-// The character at s[i] of a Shift-JIS or EUC-JP text and its length in
-// bytes; kNoChar where the bytes decode to none.
-std::pair<char16_t, std::size_t> CharacterAt(const unsigned char* s, std::size_t i, std::size_t n, CodePage cp) {
-  if (cp == CodePage::Cp932) {
-    const Cp932Tables& t = Cp932();
-    if (t.single[s[i]] != kNoChar) return {t.single[s[i]], 1};
-    if (i + 1 < n) return {t.pair[s[i] << 8 | s[i + 1]], 2};
-    return {kNoChar, 1};
-  }
-  const EucJpTables& t = EucJp();
-  const std::size_t length = EucJpCharacterLength(s, i, n);
-  if (length == 2) return {t.pair[s[i] << 8 | s[i + 1]], 2};
-  if (length == 3) return {t.triple[s[i + 1] << 8 | s[i + 2]], 3};
-  return {kNoChar, 1};
-}
-
 // How Japanese the bytes read in cp; nothing when a byte does not decode.
 // Runs of ASCII are passed over a word at a time; nothing is copied.
-std::optional<long> ScoreIfWhole(std::string_view bytes, CodePage cp) {
+template <CodePage kCodePage>
+std::optional<long> ScoreIfWhole(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   long score = 0;
@@ -91,20 +74,20 @@ std::optional<long> ScoreIfWhole(std::string_view bytes, CodePage cp) {
       ++i;
       continue;
     }
-    const auto [c, length] = CharacterAt(s, i, n, cp);
-    if (c == kNoChar) return std::nullopt;
-    score += ScoreOf(c);
-    i += length;
+    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    if (found.c == kNoChar) return std::nullopt;
+    score += ScoreOf(found.c);
+    i += found.length;
   }
   return score;
 }
 
 FileEncoding ShiftJisOrEucJp(std::string_view bytes, CodePage system) {
-  const std::optional<long> eucJp = ScoreIfWhole(bytes, CodePage::EucJp);
+  const std::optional<long> eucJp = ScoreIfWhole<CodePage::EucJp>(bytes);
   // What EUC-JP cannot read is Shift-JIS or nothing, and where the system
   // reads Shift-JIS both come to the same.
   if (!eucJp && system == CodePage::Cp932) return FileEncoding::ShiftJis;
-  const std::optional<long> shiftJis = ScoreIfWhole(bytes, CodePage::Cp932);
+  const std::optional<long> shiftJis = ScoreIfWhole<CodePage::Cp932>(bytes);
   if (shiftJis && eucJp) return *eucJp > *shiftJis ? FileEncoding::EucJp : FileEncoding::ShiftJis;
   if (shiftJis) return FileEncoding::ShiftJis;
   if (eucJp) return FileEncoding::EucJp;

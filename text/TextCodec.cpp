@@ -6,6 +6,7 @@
 #include "text/CodePage.h"
 #include "text/Cp932Table.h"
 #include "text/EucJpTable.h"
+#include "text/MultiByteCharacter.h"
 
 namespace platform {
 namespace {
@@ -14,25 +15,29 @@ namespace {
 // kOffsets, the byte offset of each unit's character; they return the count.
 enum class Offsets { Skip, Record };
 
-template <Offsets kOffsets>
-std::size_t DecodeCp932(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
-  const Cp932Tables& t = Cp932();
+// Where a character's bytes have no place in the tables: in code page 932
+// one placeholder for the first byte, the next byte read anew; in EUC-JP,
+// whose form tells every character's length, one per byte of it, so that
+// no byte of it is read as the start of another character.
+template <Offsets kOffsets, CodePage kCodePage>
+std::size_t DecodeMultiByte(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t units = 0;
+  auto put = [&](char16_t c, std::size_t at) {
+    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
+    out[units++] = c;
+  };
   for (std::size_t i = 0; i < n;) {
-    char16_t c = t.single[s[i]];
-    std::size_t length = 1;
-    if (c == kNoChar && i + 1 < n) {
-      const char16_t wide = t.pair[s[i] << 8 | s[i + 1]];
-      if (wide != kNoChar) {
-        c = wide;
-        length = 2;
-      }
+    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    if (found.c != kNoChar) {
+      put(found.c, i);
+      i += found.length;
+      continue;
     }
-    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(i);
-    out[units++] = c == kNoChar ? kPlaceholder : c;
-    i += length;
+    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
+    for (std::size_t k = 0; k < unread; ++k) put(kPlaceholder, i + k);
+    i += unread;
   }
   return units;
 }
@@ -72,40 +77,11 @@ std::size_t DecodeUtf8(std::string_view bytes, char16_t* out, std::uint32_t* off
   return units;
 }
 
-// A character whose bytes have the form of one but that the tables do not
-// know shows one placeholder per byte, so that no byte of it is read as
-// the start of another character.
-template <Offsets kOffsets>
-std::size_t DecodeEucJp(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
-  const EucJpTables& t = EucJp();
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t units = 0;
-  auto put = [&](char16_t c, std::size_t at) {
-    if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
-    out[units++] = c;
-  };
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t length = s[i] < 0x80 ? 1 : EucJpCharacterLength(s, i, n);
-    char16_t c = kNoChar;
-    if (length == 1 && s[i] < 0x80) c = s[i];
-    if (length == 2) c = t.pair[s[i] << 8 | s[i + 1]];
-    if (length == 3) c = t.triple[s[i + 1] << 8 | s[i + 2]];
-    if (c == kNoChar) {
-      for (std::size_t k = 0; k < length; ++k) put(kPlaceholder, i + k);
-    } else {
-      put(c, i);
-    }
-    i += length;
-  }
-  return units;
-}
-
 template <Offsets kOffsets>
 std::size_t Decode(std::string_view bytes, char16_t* out, std::uint32_t* offsets, CodePage cp) {
   switch (cp) {
-    case CodePage::Cp932: return DecodeCp932<kOffsets>(bytes, out, offsets);
-    case CodePage::EucJp: return DecodeEucJp<kOffsets>(bytes, out, offsets);
+    case CodePage::Cp932: return DecodeMultiByte<kOffsets, CodePage::Cp932>(bytes, out, offsets);
+    case CodePage::EucJp: return DecodeMultiByte<kOffsets, CodePage::EucJp>(bytes, out, offsets);
     case CodePage::Utf8: break;
   }
   return DecodeUtf8<kOffsets>(bytes, out, offsets);
