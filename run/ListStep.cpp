@@ -108,15 +108,15 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   const std::string encoding = ShownEncodingName(prepared.encoding);
   const CodePage cp = BufferCodePage(prepared.encoding);
   const std::size_t size = text.size();
+  if (!matcher_.Held(cp)) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
   Outcome outcome;
   if (IsPlainLiteral(host_.Options())) {
-    const std::optional<std::string> search = InTextCodePage(host_.SearchText(), cp);
-    const std::optional<std::string> replacement = InTextCodePage(host_.ReplaceText(), cp);
-    if (!search || !replacement) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
-    outcome.count = CountOccurrences(std::move(text), cp, *search);
-    outcome.size = SizeAfter(size, outcome.count, search->size(), replacement->size());
+    // Held: both texts have a place in the code page.
+    const std::string search = *InTextCodePage(host_.SearchText(), cp);
+    const std::string replacement = *InTextCodePage(host_.ReplaceText(), cp);
+    outcome.count = CountOccurrences(std::move(text), cp, search);
+    outcome.size = SizeAfter(size, outcome.count, search.size(), replacement.size());
   } else {
-    if (!matcher_.Held(cp)) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
     outcome = ReplacedThrough(matcher_, std::move(text), cp);
   }
   const std::int64_t count = outcome.count;
