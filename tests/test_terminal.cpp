@@ -149,6 +149,15 @@ const Files kTree = {
     {"sub/d.txt", "foo\n"},
 };
 
+// Runs the program on a fresh kTree; "DIR" in the arguments stands for the
+// tree's folder.
+Outcome RunOnTree(const Tree& tree, std::vector<std::string> arguments) {
+  for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
+  for (std::string& a : arguments)
+    if (a == "DIR") a = tree.Folder();
+  return tree.Run(arguments);
+}
+
 // replace and list with their options, each on a fresh tree.
 TEST(TerminalCommands, ReplaceAndListPrintTheSummaryAndChangeWhatTheyShould) {
   struct Case {
@@ -186,11 +195,7 @@ TEST(TerminalCommands, ReplaceAndListPrintTheSummaryAndChangeWhatTheyShould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tree tree;
-    for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
-    std::vector<std::string> arguments = c.arguments;
-    for (std::string& a : arguments)
-      if (a == "DIR") a = tree.Folder();
-    const Outcome o = tree.Run(arguments);
+    const Outcome o = RunOnTree(tree, c.arguments);
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, "");
@@ -214,11 +219,7 @@ TEST(TerminalCommands, UsageErrorsEndWithTwoAndTouchNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     Tree tree;
-    for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
-    std::vector<std::string> arguments = c.arguments;
-    for (std::string& a : arguments)
-      if (a == "DIR") a = tree.Folder();
-    const Outcome o = tree.Run(arguments);
+    const Outcome o = RunOnTree(tree, c.arguments);
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.err, c.says);
     EXPECT_EQ(o.out, "");
