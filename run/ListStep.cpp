@@ -51,14 +51,9 @@ Outcome ReplacedThrough(Matcher& matcher, std::string text, CodePage cp) {
   scratch.SetText(std::move(text), cp);
   Outcome outcome;
   for (std::optional<Match> found = matcher.First(scratch); found;) {
-    const std::optional<std::string> replacement = matcher.Replacement(scratch);
-    std::size_t behind = found->start + found->length;
-    if (replacement) {
-      scratch.Replace(found->start, found->length, *replacement);
-      behind = found->start + replacement->size();
-      ++outcome.count;
-    }
-    found = matcher.Next(scratch, behind);
+    scratch.Select(found->start, found->start + found->length);
+    if (matcher.ReplaceSelection(scratch)) ++outcome.count;
+    found = matcher.Next(scratch, scratch.SelStart() + scratch.SelLength());
   }
   outcome.size = scratch.Size();
   return outcome;

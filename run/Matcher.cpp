@@ -8,6 +8,7 @@
 
 #include "base/Failure.h"
 #include "run/FileText.h"
+#include "run/SearchWindow.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -41,11 +42,13 @@ class LiteralMatcher : public Matcher {
     if (at == TextBuffer::npos) return std::nullopt;
     return Match{at, search->size()};
   }
+
+ private:
   std::optional<std::string> Replacement(TextBuffer& text) override {
     return InTextCodePage(host_.ReplaceText(), text.TextCodePage());
   }
+  void Replaced(std::uint64_t, std::uint64_t, std::size_t, std::size_t, std::size_t) override {}
 
- private:
   const RunHost& host_;
 };
 
@@ -208,42 +211,6 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, const pcre2_code* co
   return pieces;
 }
 
-// UTF-16 as UTF-8, with the byte offset (in the undecoded text) of the
-// character that each UTF-8 byte belongs to, and one more for the end.
-void AppendUtf8(std::u16string_view units, const std::uint32_t* offsets, std::uint32_t end, std::string& out,
-                std::vector<std::uint32_t>& map) {
-  out.resize(units.size() * 3);
-  map.resize(units.size() * 3 + 1);
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t cp = units[i];
-    const std::uint32_t at = offsets[i];
-    if (cp < 0x80) {
-      map[n] = at;
-      out[n++] = static_cast<char>(cp);
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-    const std::size_t first = n;
-    if (cp < 0x800) {
-      out[n++] = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      out[n++] = static_cast<char>(0xE0 | (cp >> 12));
-      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      out[n++] = static_cast<char>(0xF0 | (cp >> 18));
-      out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    for (std::size_t k = first; k < n; ++k) map[k] = at;
-  }
-  out.resize(n);
-  map[n] = end;
-  map.resize(n + 1);
-}
-
 // The byte behind the character at `at`; a CR LF counts as one.
 std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
   const std::size_t size = text.Size();
@@ -264,12 +231,14 @@ std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
   return std::min(at + n, size);
 }
 
-// How far back a search looks for what comes before it (lookbehind, \b).
-constexpr std::size_t kLineLookBack = 256;
-// The spans of a text in another code page decoded at once: short where
-// matches lie close together, longer while none is found.
-constexpr std::size_t kFirstSpan = 512;
-constexpr std::size_t kLongestSpan = std::size_t{1} << 20;
+// How far back a search in Shift-JIS or EUC-JP text looks for the start of
+// its line, the first place where it knows a character to start: what
+// comes before the search (lookbehind, \b) is read from there on.
+constexpr std::size_t kLineLookBack = 4096;
+// The stretches of a text decoded at once: the first holds most files
+// whole, the next ones grow while no match is found.
+constexpr std::size_t kFirstSpan = std::size_t{64} << 10;
+constexpr std::size_t kLongestSpan = std::size_t{4} << 20;
 
 class RegexMatcher : public Matcher {
  public:
@@ -285,6 +254,7 @@ class RegexMatcher : public Matcher {
 
   std::optional<Match> First(TextBuffer& text) override {
     lastWasEmpty_ = false;
+    window_.Retire();  // another text, whatever its revision
     return Search(text, 0);
   }
 
@@ -293,6 +263,7 @@ class RegexMatcher : public Matcher {
     return Search(text, from);
   }
 
+ private:
   std::optional<std::string> Replacement(TextBuffer& text) override {
     Refresh();
     const std::optional<std::vector<std::string>> pieces = PiecesIn(text.TextCodePage());
@@ -308,7 +279,11 @@ class RegexMatcher : public Matcher {
     return out;
   }
 
- private:
+  void Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,
+                std::size_t inserted) override {
+    window_.Replaced(before, after, from, length, inserted);
+  }
+
   // Every input is read at its use; the pattern is compiled again only
   // when its text changed.
   void Refresh() {
@@ -379,54 +354,61 @@ class RegexMatcher : public Matcher {
   std::optional<Match> Search(TextBuffer& text, std::size_t from) {
     Refresh();
     if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
-    const std::optional<Match> found =
-        text.TextCodePage() == CodePage::Utf8 ? SearchUtf8(text, from) : SearchDecoded(text, from);
+    const std::optional<Match> found = SearchWindowed(text, from);
     lastWasEmpty_ = found && found->length == 0;
     return found;
   }
 
-  // ^ holds at the subject's start only where a line starts there.
-  static std::uint32_t StartFlags(const TextBuffer& text, std::size_t subjectStart) {
-    return subjectStart > 0 && text.At(subjectStart - 1) != '\n' ? PCRE2_NOTBOL : 0;
-  }
-
-  // UTF-8 text is matched where it lies, with a little of what comes
-  // before `from` for lookbehind and word boundaries.
-  std::optional<Match> SearchUtf8(TextBuffer& text, std::size_t from) {
-    std::size_t start = from - std::min(from, lookBack_);
-    while (start > 0 && (static_cast<unsigned char>(text.At(start)) & 0xC0) == 0x80) --start;
-    const std::uint32_t flags = StartFlags(text, start);
-    const std::string_view subject = text.TextFrom(start);
-    const int rc = Run(subject, from - start, flags);
-    if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
-    KeepGroups(rc, [&](std::size_t a, std::size_t b) { return std::string(subject.substr(a, b - a)); });
-    return Match{start + ov[0], ov[1] - ov[0]};
-  }
-
-  // Text in another code page is decoded span by span into UTF-8 whose
-  // bytes map back to the text's; a match that may run on past a span's
-  // end makes the span longer, a span without a match the next one.
-  std::optional<Match> SearchDecoded(TextBuffer& text, std::size_t from) {
-    const std::size_t size = text.Size();
+  // Searches the window from `from` on; a match that may run on past its
+  // end makes it longer, a window without a match gives way to the next.
+  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from) {
     std::size_t span = kFirstSpan;
+    if (!window_.Covers(text, from)) FillAt(text, from, span);
     while (true) {
-      const std::size_t start = LineStartNear(text, from);
-      const std::size_t end = Decode(text, start, SpanEnd(text, from, span));
-      const std::size_t offset = DecodedOffset(from - start);
-      const std::uint32_t flags = StartFlags(text, start) | (end < size ? PCRE2_PARTIAL_HARD : 0);
-      const int rc = Run(decoded_, std::min(offset, decoded_.size()), flags);
-      if (rc == PCRE2_ERROR_NOMATCH && end >= size) return std::nullopt;
-      if (rc == PCRE2_ERROR_PARTIAL || rc == PCRE2_ERROR_NOMATCH) {
-        if (rc == PCRE2_ERROR_NOMATCH) from = end;
-        span = std::min(span * 4, kLongestSpan);
-        if (rc == PCRE2_ERROR_PARTIAL && span == kLongestSpan) span = size;
+      const std::uint32_t flags =
+          (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
+      const int rc = Run(window_.Subject(), window_.SubjectOffset(from), flags);
+      if (rc >= 0) return Found(rc);
+      if (rc == PCRE2_ERROR_NOMATCH && window_.EndsText()) return std::nullopt;
+      span = std::min(span * 4, kLongestSpan);
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        window_.Extend(text, span == kLongestSpan ? text.Size() : SpanEnd(text, window_.TextEnd(), span));
         continue;
       }
-      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
-      KeepGroups(rc, [&](std::size_t a, std::size_t b) { return text.Copy(start + Back(a), Back(b) - Back(a)); });
-      return Match{start + Back(ov[0]), Back(ov[1]) - Back(ov[0])};
+      // No match starts before the window's end: the next one starts
+      // there, anew where what it looks back on is the text's own.
+      from = window_.TextEnd();
+      if (window_.OwnBefore(from, LookBack(text)))
+        FillAt(text, from, span);
+      else
+        window_.Extend(text, SpanEnd(text, from, span));
     }
+  }
+
+  // The match last run in the text, its groups kept for the replacement.
+  Match Found(int rc) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+    KeepGroups(rc, [&](std::size_t a, std::size_t b) { return window_.OwnBytes(a, b); });
+    const std::size_t start = window_.TextPosition(ov[0]);
+    return Match{start, window_.TextPosition(ov[1]) - start};
+  }
+
+  // How far before a search the window reaches.
+  std::size_t LookBack(const TextBuffer& text) const {
+    return text.TextCodePage() == CodePage::Utf8 ? lookBack_ + 3 : kLineLookBack;
+  }
+
+  void FillAt(TextBuffer& text, std::size_t from, std::size_t span) {
+    window_.Fill(text, WindowStart(text, from), SpanEnd(text, from, span));
+  }
+
+  // Where a window for a search from `from` starts: far enough back for
+  // lookbehind and word boundaries, at the start of a character.
+  std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
+    if (text.TextCodePage() != CodePage::Utf8) return LineStartNear(text, from);
+    std::size_t start = from - std::min(from, lookBack_);
+    while (start > 0 && (static_cast<unsigned char>(text.At(start)) & 0xC0) == 0x80) --start;
+    return start;
   }
 
   // The start of the line that holds `from` where it is near; `from`
@@ -445,40 +427,6 @@ class RegexMatcher : public Matcher {
     std::size_t end = from + span;
     if (text.At(end - 1) == '\r') ++end;
     return std::min(end, size);
-  }
-
-  // Decodes [start, end); a character cut off at the end of a span is left
-  // for the next one. Returns where the decoded text ends.
-  std::size_t Decode(TextBuffer& text, std::size_t start, std::size_t end) {
-    const std::string_view bytes = text.TextFrom(start).substr(0, end - start);
-    // ASCII reads the same in every code page: no decoding, no map.
-    ascii_ = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii_) {
-      decoded_.assign(bytes);
-      return end;
-    }
-    units_.resize(bytes.size());
-    offsets_.resize(bytes.size());
-    std::size_t n = DecodeToUtf16(bytes, units_.data(), offsets_.data(), text.TextCodePage());
-    std::size_t length = bytes.size();
-    if (end < text.Size()) {
-      while (n > 0 && units_[n - 1] == kPlaceholder && offsets_[n - 1] + 2 >= bytes.size() && offsets_[n - 1] > 0) {
-        length = offsets_[n - 1];
-        --n;
-      }
-    }
-    AppendUtf8(std::u16string_view(units_.data(), n), offsets_.data(), static_cast<std::uint32_t>(length), decoded_,
-               map_);
-    return start + length;
-  }
-
-  // Where a byte of the decoded span came from, relative to its start.
-  std::size_t Back(std::size_t decoded) const { return ascii_ ? decoded : map_[decoded]; }
-  // The first character of the decoded span at or behind a byte of the text.
-  std::size_t DecodedOffset(std::size_t byte) const {
-    if (ascii_) return byte;
-    return static_cast<std::size_t>(
-        std::lower_bound(map_.begin(), map_.end(), static_cast<std::uint32_t>(byte)) - map_.begin());
   }
 
   int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
@@ -511,15 +459,21 @@ class RegexMatcher : public Matcher {
   std::optional<std::vector<std::string>> piecesIn_;
   std::vector<std::string> groups_;  // the bytes of each group of the match last found
   bool lastWasEmpty_ = false;
-  // The span decoded last, and where each of its bytes came from.
-  std::u16string units_;
-  std::vector<std::uint32_t> offsets_;
-  std::string decoded_;
-  std::vector<std::uint32_t> map_;
-  bool ascii_ = false;  // the span was all ASCII: decoded as it stands
+  SearchWindow window_;
 };
 
 }  // namespace
+
+bool Matcher::ReplaceSelection(TextBuffer& text) {
+  const std::optional<std::string> bytes = Replacement(text);
+  if (!bytes) return false;
+  const std::uint64_t before = text.TextRevision();
+  const std::size_t from = text.SelStart();
+  const std::size_t length = text.SelLength();
+  text.ReplaceSelection(*bytes);
+  Replaced(before, text.TextRevision(), from, length, bytes->size());
+  return true;
+}
 
 std::unique_ptr<Matcher> MakeMatcher(const RunHost& host) {
   const SearchOptions options = host.Options();

@@ -9,6 +9,7 @@
 #include "text/CodePage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +37,19 @@ class Matcher {
   // The next match at or behind `from`, the end of what the last match
   // became; behind an empty match the search moves on by one character.
   virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
-  // The bytes (in the text's code page) that replace the match last found;
-  // none where the text cannot hold them.
+  // Replaces the selection by what replaces the match last found, in the
+  // text's code page, leaving the caret behind it; false, with nothing
+  // changed, where the text cannot hold it. The search behind it sees the
+  // text as it stood before, unless it is edited otherwise meanwhile.
+  bool ReplaceSelection(platform::TextBuffer& text);
+
+ protected:
+  // What replaces the match last found; none where the text cannot hold it.
   virtual std::optional<std::string> Replacement(platform::TextBuffer& text) = 0;
+  // The text's revision went from `before` to `after` by the replacement
+  // of [from, from + length) by `inserted` bytes.
+  virtual void Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,
+                        std::size_t inserted) = 0;
 };
 
 // The matcher for the host's options. Throws Failure (BadPattern) for a

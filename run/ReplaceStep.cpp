@@ -72,9 +72,7 @@ void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
     memo.SetSelLength(found->length);
     const bool replace = DecideOccurrence(walk);
     if (Stopped()) break;
-    const std::optional<std::string> replacement = replace ? matcher_.Replacement(memo) : std::nullopt;
-    if (replacement) {
-      memo.ReplaceSelection(*replacement);
+    if (replace && matcher_.ReplaceSelection(memo)) {
       ++counters_.ReplaceCount;
     } else {
       ++counters_.SkipCount;

@@ -66,6 +66,13 @@ const RegexCase kCases[] = {
     {"groups_swapped", kRegex, kCase, "(日)(本)", "$2$1", "日本\n", "本日\n"},
     {"dot_takes_whole_characters", kRegex, kCase, "^.", "[$0]", "表x\nソ\n", "[表]x\n[ソ]\n"},
     {"backslash_not_inside_a_character", kRegex, kCase, R"(\\)", "/", "表\\ソ\\\n", "表/ソ/\n"},
+    // Behind a replacement the search judges the text as it stood before,
+    // as sed and perl do: an anchor, a word boundary or a lookbehind does
+    // not hold anew because of what the run has put in.
+    {"anchor_behind_a_replacement", kRegex, kCase, "^a", "", "aaa\naa\n", "aa\na\n"},
+    {"word_boundary_behind_a_replacement", kRegex, kCase, R"(\ba)", " ", "aa ab\n", " a  b\n"},
+    {"lookbehind_behind_a_replacement", kRegex, kCase, "(?<=a)b", "", "abb ab\n", "ab a\n"},
+    {"line_start_put_in_by_a_replacement", kRegex, kCase, "^x|,", R"(\n)", "x,x\n", "\n\nx\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
@@ -234,29 +241,35 @@ TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
   EXPECT_EQ(dir.Read("a.txt"), "[1] a2 [3] a5 [4]\n");
 }
 
-// A Shift-JIS text far longer than the part decoded at once: matches run
-// across those parts, and no character is ever cut in two.
-class LongShiftJisText : public testing::TestWithParam<CodePage> {};
+// A text far longer than the part decoded at once, in UTF-8 and in
+// Shift-JIS files: matches run across those parts, no character is ever
+// cut in two, and an anchor still judges the text as it stood.
+class LongText : public testing::TestWithParam<FileCase> {};
 
-TEST_P(LongShiftJisText, MatchesAcrossDecodedSpans) {
-  const CodePageScope scope(GetParam());
+TEST_P(LongText, MatchesAcrossDecodedSpans) {
+  const CodePageScope scope(GetParam().system);
+  const FileEncoding file = GetParam().file;
   ScratchDir dir;
   const StateHomeScope state(dir / "state");
+  constexpr int kLength = 60001;  // characters; 120 KB in Shift-JIS
   std::string line;
-  for (int i = 0; i < 3001; ++i) line += "表";
+  for (int i = 0; i < kLength; ++i) line += "表";
   const std::string before = line + "\r\n" + line + "ソ\r\n";
+  const std::string half(kLength / 2, 'x');
+  const std::string rest = line.substr(3);  // all but one character
   struct {
     const char* search;
     const char* replace;
     std::string after;
   } cases[] = {
       {"表+", "<$0>", "<" + line + ">\r\n<" + line + ">ソ\r\n"},
-      {"表表", "x", std::string(1500, 'x') + "表\r\n" + std::string(1500, 'x') + "表ソ\r\n"},
-      {R"(.\n.)", "-", line.substr(0, line.size() - 3) + "-" + line.substr(3) + "ソ\r\n"},
+      {"表表", "x", half + "表\r\n" + half + "表ソ\r\n"},
+      {R"(.\n.)", "-", line.substr(0, line.size() - 3) + "-" + rest + "ソ\r\n"},
+      {"^表", "", rest + "\r\n" + rest + "ソ\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
-    dir.Write("a.txt", InFile(before, FileEncoding::ShiftJis));
+    dir.Write("a.txt", InFile(before, file));
     StoryHost host;
     host.directory = dir.Path();
     host.subDir = false;
@@ -267,14 +280,12 @@ TEST_P(LongShiftJisText, MatchesAcrossDecodedSpans) {
     const std::int64_t listed = host.run.Counters().ReplaceCount;
     host.Execute();
     EXPECT_EQ(host.FailureText(), "");
-    EXPECT_EQ(dir.Read("a.txt"), InFile(c.after, FileEncoding::ShiftJis));
+    EXPECT_TRUE(dir.Read("a.txt") == InFile(c.after, file));
     EXPECT_EQ(listed, host.run.Counters().ReplaceCount);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CodePages, LongShiftJisText, testing::Values(CodePage::Utf8, CodePage::Cp932),
-                         [](const testing::TestParamInfo<CodePage>& info) {
-                           return std::string(info.param == CodePage::Utf8 ? "utf_8" : "cp932");
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, LongText, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,6 +97,7 @@ void TextBuffer::SetText(std::string text, std::optional<CodePage> codePage) {
   undo_.Clear();
   charStart_ = 0;
   ++revision_;
+  ++textRevision_;
   Notify(BufferChange::Text);
 }
 
@@ -159,6 +160,7 @@ void TextBuffer::Splice(std::size_t from, std::size_t length, std::string_view t
   if (from < charStart_) charStart_ = 0;
   modified_ = true;
   ++revision_;
+  ++textRevision_;
   Notify(BufferChange::Text);
 }
 

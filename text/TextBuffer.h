@@ -6,7 +6,7 @@
 // the text (search, select, replace, search on) costs time in proportion
 // to the text plus the edits, not to the text once per edit. Views observe
 // the model and never change it behind its back; every change of text or
-// selection bumps Revision().
+// selection bumps Revision(), every change of the text TextRevision().
 //
 // Two kinds of edit: the program's (SetText, Replace, ReplaceSelection,
 // AppendLine), which empty the undo history so that an undo never brings
@@ -150,6 +150,7 @@ class TextBuffer {
   void SetModified(bool modified) { modified_ = modified; }
 
   std::uint64_t Revision() const { return revision_; }
+  std::uint64_t TextRevision() const { return textRevision_; }
 
   [[nodiscard]] Subscription Subscribe(TextBufferObserver& observer);
 
@@ -173,6 +174,7 @@ class TextBuffer {
   std::size_t caret_ = 0;
   bool modified_ = false;
   std::uint64_t revision_ = 0;
+  std::uint64_t textRevision_ = 0;
   EditUndo undo_;
   // A known character start that the search has reached, so that a long
   // run of lead bytes is counted once, not once per occurrence. Edits in

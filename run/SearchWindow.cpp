@@ -1,0 +1,156 @@
+#include "run/SearchWindow.h"
+
+#include "text/MultiByteCharacter.h"
+#include "text/TextBuffer.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace run {
+
+namespace {
+
+// The longest character of any code page, less its first byte: a
+// character that starts inside a stretch is read whole.
+constexpr std::size_t kCharacterTail = 3;
+
+void AppendUtf8(char16_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes the characters of a Shift-JIS or EUC-JP text that start before
+// `upTo` into UTF-8, each byte of it mapped to `base` plus the offset of
+// its character; a byte that starts no character becomes one U+FFFD.
+// Returns how many bytes the characters took.
+template <CodePage kCodePage>
+std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_t base, std::string& utf8,
+                            std::vector<std::uint32_t>& map) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  auto put = [&](char16_t c, std::size_t at) {
+    const std::size_t before = utf8.size();
+    AppendUtf8(c, utf8);
+    map.insert(map.end(), utf8.size() - before, static_cast<std::uint32_t>(base + at));
+  };
+  while (i < upTo) {
+    if (s[i] < 0x80) {
+      utf8 += static_cast<char>(s[i]);
+      map.push_back(static_cast<std::uint32_t>(base + i));
+      ++i;
+      continue;
+    }
+    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    if (found.c != kNoChar) {
+      put(found.c, i);
+      i += found.length;
+      continue;
+    }
+    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
+    for (std::size_t k = 0; k < unread; ++k) put(u'\uFFFD', i + k);
+    i += unread;
+  }
+  return i;
+}
+
+bool AllAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void SearchWindow::Fill(TextBuffer& text, std::size_t start, std::size_t end) {
+  revision_ = text.TextRevision();
+  start_ = start;
+  shift_ = 0;
+  ownFrom_ = 0;
+  replaced_ = false;
+  identity_ = true;
+  utf8_.clear();
+  raw_.clear();
+  map_.clear();
+  lineStart_ = start == 0 || text.At(start - 1) == '\n';
+  endsText_ = false;
+  Extend(text, end);
+}
+
+void SearchWindow::Extend(TextBuffer& text, std::size_t end) {
+  const std::size_t from = TextEnd();
+  end = std::clamp(end, from, text.Size());
+  const std::string_view rest = text.TextFrom(from);
+  Append(rest.substr(0, end - from + kCharacterTail), end - from, text.TextCodePage());
+  endsText_ = TextEnd() >= text.Size();
+}
+
+void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp) {
+  upTo = std::min(upTo, bytes.size());
+  if (identity_ && cp == CodePage::Utf8) {
+    while (upTo < bytes.size() && (static_cast<unsigned char>(bytes[upTo]) & 0xC0) == 0x80) ++upTo;
+    utf8_.append(bytes.substr(0, upTo));
+    return;
+  }
+  // ASCII reads the same in every code page: no decoding, no map.
+  if (identity_ && AllAscii(bytes.substr(0, upTo))) {
+    utf8_.append(bytes.substr(0, upTo));
+    return;
+  }
+  if (identity_) {
+    raw_ = utf8_;
+    map_.resize(utf8_.size());
+    for (std::size_t i = 0; i < map_.size(); ++i) map_[i] = static_cast<std::uint32_t>(i);
+    identity_ = false;
+  }
+  const std::size_t base = raw_.size();
+  const std::size_t taken = cp == CodePage::EucJp
+                                ? DecodeMultiByte<CodePage::EucJp>(bytes, upTo, base, utf8_, map_)
+                                : DecodeMultiByte<CodePage::Cp932>(bytes, upTo, base, utf8_, map_);
+  raw_.append(bytes.substr(0, taken));
+}
+
+bool SearchWindow::Covers(const TextBuffer& text, std::size_t at) const {
+  return revision_ == text.TextRevision() && at >= TextAt(ownFrom_) && at <= TextEnd();
+}
+
+bool SearchWindow::OwnBefore(std::size_t at, std::size_t before) const {
+  return !replaced_ || at >= TextAt(ownFrom_) + before + 1;
+}
+
+std::size_t SearchWindow::SubjectOffset(std::size_t at) const {
+  const auto raw = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at - start_) - shift_);
+  if (identity_) return raw;
+  return static_cast<std::size_t>(std::lower_bound(map_.begin(), map_.end(), raw) - map_.begin());
+}
+
+std::size_t SearchWindow::RawOffset(std::size_t offset) const {
+  if (identity_) return offset;
+  return offset < map_.size() ? map_[offset] : raw_.size();
+}
+
+std::size_t SearchWindow::TextPosition(std::size_t offset) const { return TextAt(RawOffset(offset)); }
+
+std::string SearchWindow::OwnBytes(std::size_t from, std::size_t to) const {
+  if (identity_) return utf8_.substr(from, to - from);
+  const std::size_t a = RawOffset(from);
+  return raw_.substr(a, RawOffset(to) - a);
+}
+
+void SearchWindow::Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,
+                            std::size_t inserted) {
+  if (revision_ != before || from < TextAt(ownFrom_) || from + length > TextEnd()) return Retire();
+  ownFrom_ = from + length - TextAt(0);
+  shift_ += static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(length);
+  replaced_ = true;
+  revision_ = after;
+}
+
+}  // namespace run
