@@ -14,18 +14,24 @@ namespace {
 // The longest character of any code page, less its first byte: a
 // character that starts inside a stretch is read whole.
 constexpr std::size_t kCharacterTail = 3;
+// How much is decoded in one go.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
 
-void AppendUtf8(char16_t c, std::string& out) {
+// Writes c as UTF-8 at out; returns the bytes written.
+std::size_t PutUtf8(char16_t c, char* out) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out[0] = static_cast<char>(c);
+    return 1;
   }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
 }
 
 // Decodes the characters of a Shift-JIS or EUC-JP text that start before
@@ -37,29 +43,38 @@ std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_
                             std::vector<std::uint32_t>& map) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
+  const auto& tables = TablesOf<kCodePage>();
+  // No byte gives more than three bytes of UTF-8.
+  const std::size_t had = utf8.size();
+  utf8.resize(had + 3 * n);
+  map.resize(had + 3 * n);
+  char* out = utf8.data() + had;
+  std::uint32_t* from = map.data() + had;
+  std::size_t k = 0;
   auto put = [&](char16_t c, std::size_t at) {
-    const std::size_t before = utf8.size();
-    AppendUtf8(c, utf8);
-    map.insert(map.end(), utf8.size() - before, static_cast<std::uint32_t>(base + at));
+    const std::size_t length = PutUtf8(c, out + k);
+    for (std::size_t j = 0; j < length; ++j) from[k + j] = static_cast<std::uint32_t>(base + at);
+    k += length;
   };
+  std::size_t i = 0;
   while (i < upTo) {
     if (s[i] < 0x80) {
-      utf8 += static_cast<char>(s[i]);
-      map.push_back(static_cast<std::uint32_t>(base + i));
-      ++i;
+      out[k] = static_cast<char>(s[i]);
+      from[k++] = static_cast<std::uint32_t>(base + i++);
       continue;
     }
-    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
     if (found.c != kNoChar) {
       put(found.c, i);
       i += found.length;
       continue;
     }
     const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
-    for (std::size_t k = 0; k < unread; ++k) put(u'\uFFFD', i + k);
+    for (std::size_t j = 0; j < unread; ++j) put(u'\uFFFD', i + j);
     i += unread;
   }
+  utf8.resize(had + k);
+  map.resize(had + k);
   return i;
 }
 
@@ -110,10 +125,15 @@ void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp)
     for (std::size_t i = 0; i < map_.size(); ++i) map_[i] = static_cast<std::uint32_t>(i);
     identity_ = false;
   }
-  const std::size_t base = raw_.size();
-  const std::size_t taken = cp == CodePage::EucJp
-                                ? DecodeMultiByte<CodePage::EucJp>(bytes, upTo, base, utf8_, map_)
-                                : DecodeMultiByte<CodePage::Cp932>(bytes, upTo, base, utf8_, map_);
+  // In pieces, so that room made for the worst case stays small.
+  std::size_t taken = 0;
+  while (taken < upTo) {
+    const std::size_t piece = std::min(upTo - taken, kPiece);
+    const std::string_view rest = bytes.substr(taken, piece + kCharacterTail);
+    const std::size_t base = raw_.size() + taken;
+    taken += cp == CodePage::EucJp ? DecodeMultiByte<CodePage::EucJp>(rest, piece, base, utf8_, map_)
+                                   : DecodeMultiByte<CodePage::Cp932>(rest, piece, base, utf8_, map_);
+  }
   raw_.append(bytes.substr(0, taken));
 }
 

@@ -61,6 +61,7 @@ std::optional<long> ScoreIfWhole(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   long score = 0;
+  const auto& tables = TablesOf<kCodePage>();
   for (std::size_t i = 0; i < n;) {
     if (i + 8 <= n) {
       std::uint64_t word;
@@ -74,7 +75,7 @@ std::optional<long> ScoreIfWhole(std::string_view bytes) {
       ++i;
       continue;
     }
-    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
     if (found.c == kNoChar) return std::nullopt;
     score += ScoreOf(found.c);
     i += found.length;

@@ -16,17 +16,25 @@ struct MultiByteCharacter {
   std::size_t length;  // bytes it takes, or would take by its form
 };
 
+// The lookup tables of a code page, fetched once before a loop over its
+// characters.
 template <CodePage kCodePage>
-MultiByteCharacter CharacterAt(const unsigned char* s, std::size_t i, std::size_t n) {
+const auto& TablesOf() {
   static_assert(kCodePage == CodePage::Cp932 || kCodePage == CodePage::EucJp);
+  if constexpr (kCodePage == CodePage::Cp932)
+    return Cp932();
+  else
+    return EucJp();
+}
+
+template <CodePage kCodePage, typename Tables>
+inline MultiByteCharacter CharacterAt(const Tables& t, const unsigned char* s, std::size_t i, std::size_t n) {
   if constexpr (kCodePage == CodePage::Cp932) {
-    const Cp932Tables& t = Cp932();
     if (t.single[s[i]] != kNoChar) return {t.single[s[i]], 1};
     if (i + 1 < n) return {t.pair[s[i] << 8 | s[i + 1]], 2};
     return {kNoChar, 1};
   } else {
     if (s[i] < 0x80) return {static_cast<char16_t>(s[i]), 1};
-    const EucJpTables& t = EucJp();
     const std::size_t length = EucJpCharacterLength(s, i, n);
     if (length == 2) return {t.pair[s[i] << 8 | s[i + 1]], 2};
     if (length == 3) return {t.triple[s[i + 1] << 8 | s[i + 2]], 3};

@@ -24,12 +24,13 @@ std::size_t DecodeMultiByte(std::string_view bytes, char16_t* out, std::uint32_t
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t units = 0;
+  const auto& tables = TablesOf<kCodePage>();
   auto put = [&](char16_t c, std::size_t at) {
     if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
     out[units++] = c;
   };
   for (std::size_t i = 0; i < n;) {
-    const MultiByteCharacter found = CharacterAt<kCodePage>(s, i, n);
+    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
     if (found.c != kNoChar) {
       put(found.c, i);
       i += found.length;
