@@ -49,6 +49,8 @@ const RegexCase kCases[] = {
     {"dollar_dollar", kRegex, kCase, R"((\d+)円)", "$$$1", "100円と20円\n", "$100と$20\n"},
     {"line_break_in_pattern_lf", kRegex, kCase, R"(end\nstart)", "joined", "end\nstart\n", "joined\n"},
     {"line_break_in_pattern_crlf", kRegex, kCase, R"(end\nstart)", "joined", "end\r\nstart\r\n", "joined\r\n"},
+    {"line_break_in_lookbehind", kRegex, kCase, R"((?<=end\n)start|(?<!\n)x)", "-", "end\nstart\nx\nyx\n",
+     "end\n-\nx\ny-\n"},
     {"no_line_break_in_class", kRegex, kCase, R"([^\n]+)", "<$0>", "ab\r\ncd\r\n", "<ab>\r\n<cd>\r\n"},
     {"line_break_in_replacement_lf", kRegex, kCase, ", ", R"(\n)", "a, b\n", "a\nb\n"},
     {"line_break_in_replacement_crlf", kRegex, kCase, ", ", R"(\n)", "a, b\r\n", "a\r\nb\r\n"},
@@ -239,6 +241,38 @@ TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
   EXPECT_EQ(host.FailureText(), "");
   EXPECT_EQ(host.Waits(), (std::vector<std::string>{"a.txt: a1", "a.txt: a2", "a.txt: a3", "a.txt: a4"}));
   EXPECT_EQ(dir.Read("a.txt"), "[1] a2 [3] a5 [4]\n");
+}
+
+// After an edit during a wait the search starts afresh where it resumes;
+// a lookbehind there still sees the line before, in a Shift-JIS file too.
+TEST(RegexSearch, ALookbehindAfterAnEditSeesTheLineBefore) {
+  const CodePageScope scope(CodePage::Utf8);
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", InFile("表a\nb\n", FileEncoding::ShiftJis));
+  StoryHost host;
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.confirm = true;
+  host.search = R"(\n|(?<=a\n)b)";
+  host.replace = "x";
+  host.options.matching = Matching::RegularExpression;
+  host.answers = {
+      {run::Decision::Skip,
+       [](StoryHost& h) {
+         TextBuffer& memo = h.Memo();
+         const std::size_t start = memo.SelStart();
+         const std::size_t end = start + memo.SelLength();
+         memo.ReplaceByUser(memo.Size(), 0, "z");
+         memo.Select(start, end);
+       }},
+      {run::Decision::Replace},
+      {run::Decision::Skip},
+      {run::Decision::Skip},
+  };
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(dir.Read("a.txt"), InFile("表a\nx\nz", FileEncoding::ShiftJis));
 }
 
 // A text far longer than the part decoded at once, in UTF-8 and in

@@ -1,0 +1,326 @@
+// The regular expression search through PCRE2 on the text as decoded in
+// the file's own encoding.
+
+#include "run/RegexMatcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include "base/Failure.h"
+#include "run/RegexPattern.h"
+#include "run/RegexReplacement.h"
+#include "run/SearchWindow.h"
+#include "text/TextBuffer.h"
+#include "text/TextCodec.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace platform;
+
+namespace run {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message) { throw Failure(FailureKind::BadPattern, message); }
+
+std::string EngineMessage(int code) {
+  PCRE2_UCHAR buffer[256];
+  if (pcre2_get_error_message(code, buffer, sizeof buffer) < 0) return "error " + std::to_string(code);
+  return reinterpret_cast<const char*>(buffer);
+}
+
+std::string TypedAsUtf8(const std::string& typed) {
+  std::optional<std::string> utf8 = Transcode(typed, SystemCodePage(), CodePage::Utf8);
+  if (!utf8) Refuse("検索する文字列を正規表現として読めません");
+  return *utf8;
+}
+
+std::size_t CharactersIn(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+struct CodeFree {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct JitStackFree {
+  void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+};
+struct MatchContextFree {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// The byte behind the character at `at`; a CR LF counts as one.
+std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
+  const std::size_t size = text.Size();
+  if (at >= size) return at + 1;
+  const auto b = static_cast<unsigned char>(text.At(at));
+  std::size_t n = 1;
+  if (b == '\r' && at + 1 < size && text.At(at + 1) == '\n') {
+    n = 2;
+  } else if (b >= 0x80) {
+    switch (text.TextCodePage()) {
+      case CodePage::Utf8:
+        while (at + n < size && (static_cast<unsigned char>(text.At(at + n)) & 0xC0) == 0x80) ++n;
+        break;
+      case CodePage::Cp932: n = IsLeadByte(b, CodePage::Cp932) ? 2 : 1; break;
+      case CodePage::EucJp: n = b == 0x8F ? 3 : (b == 0x8E || b >= 0xA1) ? 2 : 1; break;
+    }
+  }
+  return std::min(at + n, size);
+}
+
+// How much further back than its lookbehind needs a window looks for a
+// byte behind which a character starts for sure, in Shift-JIS or EUC-JP.
+constexpr std::size_t kCharacterStartLookBack = 4096;
+// The stretches of a text decoded at once: the first holds most files
+// whole, the next ones grow while no match is found.
+constexpr std::size_t kFirstSpan = std::size_t{64} << 10;
+constexpr std::size_t kLongestSpan = std::size_t{4} << 20;
+
+class RegexMatcher : public Matcher {
+ public:
+  RegexMatcher(const RunHost& host, SearchOptions options) : host_(host), options_(options) {
+    Compile(host_.SearchText());
+    ParseReplacement(host_.ReplaceText());
+  }
+
+  bool Held(CodePage cp) override {
+    Refresh();
+    return PiecesIn(cp).has_value();
+  }
+
+  std::optional<Match> First(TextBuffer& text) override {
+    lastWasEmpty_ = false;
+    window_.Retire();  // another text, whatever its revision
+    return Search(text, 0);
+  }
+
+  std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
+    if (lastWasEmpty_) from = NextCharacter(text, from);
+    return Search(text, from);
+  }
+
+ private:
+  std::optional<std::string> Replacement(TextBuffer& text) override {
+    Refresh();
+    const std::optional<std::vector<std::string>> pieces = PiecesIn(text.TextCodePage());
+    if (!pieces) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const int group = pieces_[i].group;
+      if (group < 0)
+        out += (*pieces)[i];
+      else if (static_cast<std::size_t>(group) < groups_.size())
+        out += groups_[group];
+    }
+    return out;
+  }
+
+  void Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,
+                std::size_t inserted) override {
+    window_.Replaced(before, after, from, length, inserted);
+  }
+
+  // Every input is read at its use; the pattern is compiled again only
+  // when its text changed.
+  void Refresh() {
+    const std::string search = host_.SearchText();
+    if (search != patternTyped_) {
+      Compile(search);
+      replacementTyped_.reset();
+    }
+    const std::string replace = host_.ReplaceText();
+    if (!replacementTyped_ || replace != *replacementTyped_) ParseReplacement(replace);
+  }
+
+  void Compile(const std::string& typed) {
+    const std::string utf8 = TypedAsUtf8(typed);
+    const PatternSource source =
+        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : WithLineBreaks(utf8);
+    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
+        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+    if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.text.data()), source.text.size(), flags,
+                                     &error, &offset, context.get());
+    if (!code) {
+      const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
+      Refuse("正規表現の誤り（" + std::to_string(CharactersIn(std::string_view(utf8).substr(0, typedOffset)) + 1) +
+             " 文字目）: " + EngineMessage(error));
+    }
+    code_.reset(code);
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
+    if (!context_) {
+      context_.reset(pcre2_match_context_create(nullptr));
+      jitStack_.reset(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr));
+      pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
+    }
+    std::uint32_t lookBehind = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+    lookBack_ = 4 * (std::size_t{lookBehind} + 1) + 4;
+    patternTyped_ = typed;
+  }
+
+  std::uint32_t Captures() const {
+    std::uint32_t captures = 0;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+    return captures;
+  }
+
+  GroupNumber Named() const {
+    return [code = code_.get()](const std::string& name) {
+      return pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+    };
+  }
+
+  void ParseReplacement(const std::string& typed) {
+    const std::string utf8 = TypedAsUtf8(typed);
+    pieces_ = options_.matching == Matching::Literal ? LiteralPieces(utf8) : ExpandingPieces(utf8, Captures(), Named());
+    replacementTyped_ = typed;
+    piecesCodePage_.reset();
+  }
+
+  // The replacement's own text in the code page; none where it cannot hold it.
+  const std::optional<std::vector<std::string>>& PiecesIn(CodePage cp) {
+    if (piecesCodePage_ != cp) {
+      std::vector<std::string> converted;
+      bool held = true;
+      for (const Piece& piece : pieces_) {
+        std::optional<std::string> text = Transcode(piece.text, CodePage::Utf8, cp);
+        held = held && text.has_value();
+        converted.push_back(text.value_or(std::string()));
+      }
+      piecesIn_ = held ? std::optional(std::move(converted)) : std::nullopt;
+      piecesCodePage_ = cp;
+    }
+    return piecesIn_;
+  }
+
+  std::optional<Match> Search(TextBuffer& text, std::size_t from) {
+    Refresh();
+    if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
+    const std::optional<Match> found = SearchWindowed(text, from);
+    lastWasEmpty_ = found && found->length == 0;
+    return found;
+  }
+
+  // Searches the window from `from` on; a match that may run on past its
+  // end makes it longer, a window without a match gives way to the next.
+  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from) {
+    std::size_t span = kFirstSpan;
+    if (!window_.Covers(text, from)) FillAt(text, from, span);
+    while (true) {
+      const std::uint32_t flags =
+          (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
+      const int rc = Run(window_.Subject(), window_.SubjectOffset(from), flags);
+      if (rc >= 0) return Found(rc);
+      if (rc == PCRE2_ERROR_NOMATCH && window_.EndsText()) return std::nullopt;
+      span = std::min(span * 4, kLongestSpan);
+      if (rc == PCRE2_ERROR_PARTIAL) {
+        window_.Extend(text, span == kLongestSpan ? text.Size() : SpanEnd(text, window_.TextEnd(), span));
+        continue;
+      }
+      // No match starts before the window's end: the next one starts
+      // there, anew where what it looks back on is the text's own.
+      from = window_.TextEnd();
+      if (window_.OwnBefore(from, LookBack(text)))
+        FillAt(text, from, span);
+      else
+        window_.Extend(text, SpanEnd(text, from, span));
+    }
+  }
+
+  // The match last run in the text, its groups kept for the replacement.
+  Match Found(int rc) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+    KeepGroups(rc, [&](std::size_t a, std::size_t b) { return window_.OwnBytes(a, b); });
+    const std::size_t start = window_.TextPosition(ov[0]);
+    return Match{start, window_.TextPosition(ov[1]) - start};
+  }
+
+  // How far before a search the window reaches.
+  std::size_t LookBack(const TextBuffer& text) const {
+    return text.TextCodePage() == CodePage::Utf8 ? lookBack_ + 3 : lookBack_ + kCharacterStartLookBack;
+  }
+
+  void FillAt(TextBuffer& text, std::size_t from, std::size_t span) {
+    window_.Fill(text, WindowStart(text, from), SpanEnd(text, from, span));
+  }
+
+  // Where a window for a search from `from` starts: far enough back for
+  // lookbehind and word boundaries, at the start of a character.
+  std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
+    const std::size_t want = from - std::min(from, lookBack_);
+    const CodePage cp = text.TextCodePage();
+    std::size_t start = want;
+    if (cp == CodePage::Utf8) {
+      while (start > 0 && (static_cast<unsigned char>(text.At(start)) & 0xC0) == 0x80) --start;
+      return start;
+    }
+    // A byte below 0x40 (Shift-JIS) or 0x80 (EUC-JP) is a character of its
+    // own: the next one starts behind it.
+    const unsigned char single = cp == CodePage::Cp932 ? 0x40 : 0x80;
+    const std::size_t floor = want - std::min(want, kCharacterStartLookBack);
+    while (start > floor && static_cast<unsigned char>(text.At(start - 1)) >= single) --start;
+    if (start == 0 || static_cast<unsigned char>(text.At(start - 1)) < single) return start;
+    return from;  // `from` itself starts a character
+  }
+
+  // About `span` bytes behind `from`, never between CR and LF.
+  static std::size_t SpanEnd(const TextBuffer& text, std::size_t from, std::size_t span) {
+    const std::size_t size = text.Size();
+    if (size - from <= span) return size;
+    std::size_t end = from + span;
+    if (text.At(end - 1) == '\r') ++end;
+    return std::min(end, size);
+  }
+
+  int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
+    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
+                               flags, data_.get(), context_.get());
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return rc;
+    throw Failure(FailureKind::MatchLimit, "正規表現の照合が限度を越えました: " + EngineMessage(rc));
+  }
+
+  template <typename Bytes>
+  void KeepGroups(int rc, Bytes bytes) {
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
+    const auto count = static_cast<std::size_t>(rc > 0 ? rc : pcre2_get_ovector_count(data_.get()));
+    groups_.assign(count, std::string());
+    for (std::size_t i = 0; i < count; ++i)
+      if (ov[2 * i] != PCRE2_UNSET) groups_[i] = bytes(ov[2 * i], ov[2 * i + 1]);
+  }
+
+  const RunHost& host_;
+  const SearchOptions options_;
+  std::string patternTyped_;
+  std::optional<std::string> replacementTyped_;
+  std::unique_ptr<pcre2_code, CodeFree> code_;
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data_;
+  std::unique_ptr<pcre2_match_context, MatchContextFree> context_;
+  std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack_;
+  std::size_t lookBack_ = 8;
+  std::vector<Piece> pieces_;
+  std::optional<CodePage> piecesCodePage_;
+  std::optional<std::vector<std::string>> piecesIn_;
+  std::vector<std::string> groups_;  // the bytes of each group of the match last found
+  bool lastWasEmpty_ = false;
+  SearchWindow window_;
+};
+
+}  // namespace
+
+std::unique_ptr<Matcher> MakeRegexMatcher(const RunHost& host, SearchOptions options) {
+  return std::make_unique<RegexMatcher>(host, options);
+}
+
+}  // namespace run
