@@ -232,10 +232,12 @@ class RegexMatcher : public Matcher {
       // No match starts before the window's end: the next one starts
       // there, anew where what it looks back on is the text's own.
       from = window_.TextEnd();
-      if (window_.OwnBefore(from, LookBack(text)))
+      if (window_.OwnBefore(from, LookBack(text))) {
         FillAt(text, from, span);
-      else
+      } else {
+        window_.DropBefore(from, LookBack(text));
         window_.Extend(text, SpanEnd(text, from, span));
+      }
     }
   }
 

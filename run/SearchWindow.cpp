@@ -137,6 +137,25 @@ void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp)
   raw_.append(bytes.substr(0, taken));
 }
 
+void SearchWindow::DropBefore(std::size_t at, std::size_t keep) {
+  const std::size_t offset = SubjectOffset(at);
+  std::size_t drop = offset - std::min(offset, keep);
+  // Only whole characters: a UTF-8 byte that starts one.
+  while (drop > 0 && (static_cast<unsigned char>(utf8_[drop]) & 0xC0) == 0x80) --drop;
+  if (drop == 0) return;
+  const std::size_t raw = RawOffset(drop);
+  const char before = identity_ ? utf8_[drop - 1] : raw_[raw - 1];
+  lineStart_ = before == '\n';
+  utf8_.erase(0, drop);
+  if (!identity_) {
+    raw_.erase(0, raw);
+    map_.erase(map_.begin(), map_.begin() + static_cast<std::ptrdiff_t>(drop));
+    for (std::uint32_t& from : map_) from -= static_cast<std::uint32_t>(raw);
+  }
+  start_ += raw;
+  ownFrom_ -= std::min(ownFrom_, raw);
+}
+
 bool SearchWindow::Covers(const TextBuffer& text, std::size_t at) const {
   return revision_ == text.TextRevision() && at >= TextAt(ownFrom_) && at <= TextEnd();
 }

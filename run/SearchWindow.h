@@ -31,6 +31,9 @@ class SearchWindow {
   // Decodes the characters behind the window up to `end` as well.
   void Extend(platform::TextBuffer& text, std::size_t end);
   void Retire() { revision_ = kNone; }
+  // Lets go of what lies more than `keep` bytes before `at` (in the text
+  // as it is now), so that a window kept across replacements stays small.
+  void DropBefore(std::size_t at, std::size_t keep);
 
   // Whether the window still mirrors the text at `at` (in the text as it
   // is now), so that a search may start there.
