@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,28 +18,64 @@ namespace term {
 
 namespace {
 
+// Ctrl+Z during a wait, noted by its handler; the wait acts on it.
+volatile sig_atomic_t g_suspendAsked = 0;
+void NoteSuspend(int) { g_suspendAsked = 1; }
+
 // Single keys without Enter and without echo; Ctrl+C still raises SIGINT.
-// The settings are put back however the wait ends.
+// The settings are put back however the wait ends, and while Ctrl+Z has
+// the program stopped.
 class RawKeys {
  public:
   explicit RawKeys(int fd) : fd_(fd) {
     if (::tcgetattr(fd_, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+    raw_ = saved_;
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    active_ = ::tcsetattr(fd_, TCSANOW, &raw_) == 0;
+    if (!active_) return;
+    g_suspendAsked = 0;
+    struct sigaction note {};
+    note.sa_handler = NoteSuspend;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = 0;  // the wait's poll returns to act on it
+    ::sigaction(SIGTSTP, &note, &beforeSuspend_);
+    // Where stopping was ignored when we started, it stays ignored.
+    if (beforeSuspend_.sa_handler == SIG_IGN) ::sigaction(SIGTSTP, &beforeSuspend_, nullptr);
   }
   ~RawKeys() {
-    if (active_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    if (!active_) return;
+    ::sigaction(SIGTSTP, &beforeSuspend_, nullptr);
+    ::tcsetattr(fd_, TCSANOW, &saved_);
   }
   RawKeys(const RawKeys&) = delete;
   RawKeys& operator=(const RawKeys&) = delete;
 
+  static bool SuspendAsked() { return g_suspendAsked != 0; }
+
+  // Stops the program as Ctrl+Z asks, the terminal in its own settings,
+  // and takes the keys again once the program goes on.
+  void Suspend() {
+    g_suspendAsked = 0;
+    struct sigaction note {};
+    ::sigaction(SIGTSTP, nullptr, &note);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+    ::raise(SIGTSTP);  // returns once continued
+    ::sigaction(SIGTSTP, &note, nullptr);
+    ::tcsetattr(fd_, TCSANOW, &raw_);
+  }
+
  private:
   int fd_;
   termios saved_{};
+  termios raw_{};
   bool active_ = false;
+  struct sigaction beforeSuspend_ {};
 };
 
 void Write(std::string_view bytes) {
@@ -56,11 +93,21 @@ std::optional<run::Decision> DecisionOfKey(char key) {
   }
 }
 
-// Waits until standard input or the signals' pipe is readable.
+// Waits until standard input or the signals' pipe is readable, a stop
+// signal is caught, or Ctrl+Z asks to stop the program. Ctrl+Z is let in
+// only while the wait sleeps, so that none is missed.
 void WaitForInput(int wakeFd) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  while (::poll(fds, wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR && !StopSignals::Caught()) {
+  sigset_t suspend, before;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  ::pthread_sigmask(SIG_BLOCK, &suspend, &before);
+  sigset_t during = before;
+  sigdelset(&during, SIGTSTP);
+  while (!StopSignals::Caught() && !RawKeys::SuspendAsked()) {
+    if (::ppoll(fds, wakeFd >= 0 ? 2 : 1, nullptr, &during) >= 0 || errno != EINTR) break;
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
@@ -110,8 +157,10 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
 
 Answer AskForDecision(const StopSignals& stop) {
   const std::string prompt = platform::Ansi(kPromptText);
+  // Keys first, then the question: a key (or Ctrl+Z) typed as soon as it
+  // shows is taken as an answer.
+  RawKeys raw(STDIN_FILENO);
   Write(prompt);
-  const RawKeys raw(STDIN_FILENO);
   for (;;) {
     if (StopSignals::Caught()) {
       Write("\n");
@@ -119,6 +168,12 @@ Answer AskForDecision(const StopSignals& stop) {
     }
     WaitForInput(stop.WakeFd());
     if (StopSignals::Caught()) continue;
+    if (RawKeys::SuspendAsked()) {
+      Write("\n");
+      raw.Suspend();
+      Write(prompt);
+      continue;
+    }
     char keys[16];
     const ssize_t n = ::read(STDIN_FILENO, keys, sizeof keys);
     if (n < 0 && errno == EINTR) continue;

@@ -462,6 +462,16 @@ class OnTerminal {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) ExecProgram(arguments, ChildEnvironment(environment));
   }
+  // An interactive shell with job control instead, for the commands typed.
+  struct Shell {};
+  OnTerminal(Shell, const std::vector<std::string>& environment) {
+    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ != 0) return;
+    std::vector<std::string> arguments{"/bin/bash", "--norc", "--noprofile", "-i"};
+    std::vector<std::string> variables = ChildEnvironment(environment);
+    ::execve(arguments[0].c_str(), Pointers(arguments).data(), Pointers(variables).data());
+    ::_exit(127);
+  }
   ~OnTerminal() {
     if (pid_ > 0 && status_ < 0) {
       ::kill(pid_, SIGKILL);
@@ -573,6 +583,30 @@ TEST(TerminalConfirmation, CtrlCDuringAWaitLeavesTheFileUntouched) {
   EXPECT_EQ(tree.dir.Read("one.txt"), "foo\n");
   EXPECT_TRUE(terminal.LocalModesAfter() & ICANON);
   EXPECT_TRUE(terminal.LocalModesAfter() & ECHO);
+}
+
+// Ctrl+Z during a wait stops the program with the terminal as the shell
+// knows it; `fg` brings the question back, and a single key answers it.
+TEST(TerminalConfirmation, CtrlZDuringAWaitHandsTheTerminalBack) {
+  Tree tree;
+  tree.dir.Write("one.txt", "foo\n");
+  const std::string shellPrompt = "shell> ";
+  OnTerminal terminal(OnTerminal::Shell{}, {"LANG=C.UTF-8", "NO_COLOR=1", "PS1=" + shellPrompt,
+                                             "XDG_STATE_HOME=" + tree.state.Path()});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(shellPrompt)) << terminal.Output();
+  terminal.Type(std::string(NUMORIA_EXE) + " replace -c foo bar '" + tree.Folder() + "'\n");
+  ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+  terminal.Type("\x1a");
+  ASSERT_TRUE(terminal.WaitFor(shellPrompt, 2)) << terminal.Output();
+  terminal.Type("fg\n");
+  ASSERT_TRUE(terminal.WaitFor(kPrompt, 2)) << terminal.Output();
+  terminal.Type("y");
+  ASSERT_TRUE(terminal.WaitFor(shellPrompt, 3)) << terminal.Output();
+  EXPECT_THAT(terminal.Output(), HasSubstr("置換えた回数　　　＝ 1"));
+  EXPECT_EQ(tree.dir.Read("one.txt"), "bar\n");
+  terminal.Type("exit\n");
+  EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
 }
 
 // --- the pieces -------------------------------------------------------------
