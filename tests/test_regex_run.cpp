@@ -90,12 +90,17 @@ const FileCase kFiles[] = {
     {"sjis_file_under_utf8", CodePage::Utf8, FileEncoding::ShiftJis},
     {"utf8_file_under_cp932", CodePage::Cp932, FileEncoding::Utf8},
     {"sjis_file_under_cp932", CodePage::Cp932, FileEncoding::ShiftJis},
+    {"eucjp_file_under_utf8", CodePage::Utf8, FileEncoding::EucJp},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 std::string InFile(const std::string& utf8, FileEncoding file) {
-  return file == FileEncoding::ShiftJis ? *Transcode(utf8, CodePage::Utf8, CodePage::Cp932) : utf8;
+  switch (file) {
+    case FileEncoding::ShiftJis: return *Transcode(utf8, CodePage::Utf8, CodePage::Cp932);
+    case FileEncoding::EucJp: return *Transcode(utf8, CodePage::Utf8, CodePage::EucJp);
+    default: return utf8;
+  }
 }
 
 using Param = std::tuple<RegexCase, FileCase>;
