@@ -36,46 +36,27 @@ std::size_t PutUtf8(char16_t c, char* out) {
 
 // Decodes the characters of a Shift-JIS or EUC-JP text that start before
 // `upTo` into UTF-8, each byte of it mapped to `base` plus the offset of
-// its character; a byte that starts no character becomes one U+FFFD.
-// Returns how many bytes the characters took.
+// its character, placeholders as the decoders make them. Returns how many
+// bytes the characters took.
 template <CodePage kCodePage>
 std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_t base, std::string& utf8,
                             std::vector<std::uint32_t>& map) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  const auto& tables = TablesOf<kCodePage>();
   // No byte gives more than three bytes of UTF-8.
   const std::size_t had = utf8.size();
-  utf8.resize(had + 3 * n);
-  map.resize(had + 3 * n);
+  utf8.resize(had + 3 * bytes.size());
+  map.resize(had + 3 * bytes.size());
   char* out = utf8.data() + had;
   std::uint32_t* from = map.data() + had;
   std::size_t k = 0;
-  auto put = [&](char16_t c, std::size_t at) {
+  const std::size_t taken = ForEachCharacter<kCodePage>(s, upTo, bytes.size(), [&](char16_t c, std::size_t at) {
     const std::size_t length = PutUtf8(c, out + k);
     for (std::size_t j = 0; j < length; ++j) from[k + j] = static_cast<std::uint32_t>(base + at);
     k += length;
-  };
-  std::size_t i = 0;
-  while (i < upTo) {
-    if (s[i] < 0x80) {
-      out[k] = static_cast<char>(s[i]);
-      from[k++] = static_cast<std::uint32_t>(base + i++);
-      continue;
-    }
-    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
-    if (found.c != kNoChar) {
-      put(found.c, i);
-      i += found.length;
-      continue;
-    }
-    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
-    for (std::size_t j = 0; j < unread; ++j) put(u'\uFFFD', i + j);
-    i += unread;
-  }
+  });
   utf8.resize(had + k);
   map.resize(had + k);
-  return i;
+  return taken;
 }
 
 bool AllAscii(std::string_view bytes) {

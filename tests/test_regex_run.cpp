@@ -27,6 +27,16 @@ namespace {
 // UTF-8 text as the system's code page holds it (what the user types).
 std::string Typed(const std::string& utf8) { return *Transcode(utf8, CodePage::Utf8, SystemCodePage()); }
 
+// Sets up the host's run: the regular expression `search` replaced by `replace`
+// in the files of `dir`, subfolders left out.
+void SetUpRegexRun(StoryHost& host, const ScratchDir& dir, const std::string& search, const std::string& replace) {
+  host.directory = dir.Path();
+  host.subDir = false;
+  host.search = search;
+  host.replace = replace;
+  host.options.matching = Matching::RegularExpression;
+}
+
 struct RegexCase {
   const char* name;
   Matching matching;
@@ -163,11 +173,7 @@ TEST_P(RefusedPattern, IsRefusedBeforeAnyFileIsTouched) {
   const StateHomeScope state(dir / "state");
   dir.Write("a.txt", "(ab ab[ ab x\n");
   StoryHost host;
-  host.directory = dir.Path();
-  host.subDir = false;
-  host.search = GetParam().search;
-  host.replace = GetParam().replace;
-  host.options.matching = Matching::RegularExpression;
+  SetUpRegexRun(host, dir, GetParam().search, GetParam().replace);
   host.Execute();
   EXPECT_NE(host.FailureText().find(GetParam().message), std::string::npos) << host.FailureText();
   EXPECT_EQ(host.run.Counters().FileCount, 0);
@@ -204,11 +210,7 @@ TEST(RegexSearch, AMatchPastTheEnginesLimitFailsTheFile) {
   const std::string text = std::string(40, 'a') + "!\n";
   dir.Write("a.txt", text);
   StoryHost host;
-  host.directory = dir.Path();
-  host.subDir = false;
-  host.search = "(a+)+$";
-  host.replace = "x";
-  host.options.matching = Matching::RegularExpression;
+  SetUpRegexRun(host, dir, "(a+)+$", "x");
   host.Execute();
   EXPECT_NE(host.FailureText().find("a.txt で正規表現の照合が限度を越えました"), std::string::npos)
       << host.FailureText();
@@ -224,12 +226,8 @@ TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
   const StateHomeScope state(dir / "state");
   dir.Write("a.txt", "a1 a2 a3 a4\n");
   StoryHost host;
-  host.directory = dir.Path();
-  host.subDir = false;
+  SetUpRegexRun(host, dir, R"(a(\d))", "<$1>");
   host.confirm = true;
-  host.search = R"(a(\d))";
-  host.replace = "<$1>";
-  host.options.matching = Matching::RegularExpression;
   host.answers = {
       {run::Decision::Replace, [](StoryHost& h) { h.replace = "[$1]"; }},
       {run::Decision::Skip, [](StoryHost& h) { h.search = "a([34])"; }},
@@ -256,12 +254,8 @@ TEST(RegexSearch, ALookbehindAfterAnEditSeesTheLineBefore) {
   const StateHomeScope state(dir / "state");
   dir.Write("a.txt", InFile("表a\nb\n", FileEncoding::ShiftJis));
   StoryHost host;
-  host.directory = dir.Path();
-  host.subDir = false;
+  SetUpRegexRun(host, dir, R"(\n|(?<=a\n)b)", "x");
   host.confirm = true;
-  host.search = R"(\n|(?<=a\n)b)";
-  host.replace = "x";
-  host.options.matching = Matching::RegularExpression;
   host.answers = {
       {run::Decision::Skip,
        [](StoryHost& h) {
@@ -310,11 +304,7 @@ TEST_P(LongText, MatchesAcrossDecodedSpans) {
     SCOPED_TRACE(c.search);
     dir.Write("a.txt", InFile(before, file));
     StoryHost host;
-    host.directory = dir.Path();
-    host.subDir = false;
-    host.search = Typed(c.search);
-    host.replace = Typed(c.replace);
-    host.options.matching = Matching::RegularExpression;
+    SetUpRegexRun(host, dir, Typed(c.search), Typed(c.replace));
     host.run.List();
     const std::int64_t listed = host.run.Counters().ReplaceCount;
     host.Execute();

@@ -8,6 +8,7 @@
 #include "text/CodePage.h"
 #include "text/Cp932Table.h"
 #include "text/EucJpTable.h"
+#include "text/TextCodec.h"
 
 namespace platform {
 
@@ -40,6 +41,31 @@ inline MultiByteCharacter CharacterAt(const Tables& t, const unsigned char* s, s
     if (length == 3) return {t.triple[s[i + 1] << 8 | s[i + 2]], 3};
     return {kNoChar, 1};
   }
+}
+
+// Calls put(c, at) for each character that starts in s[0, upTo) (it may
+// end in s[upTo, n)), with the offset it starts at. Where a character's
+// bytes have no place in the tables: in code page 932 one placeholder for
+// the first byte, the next byte read anew; in EUC-JP, whose form tells
+// every character's length, one per byte of it, so that no byte of it is
+// read as the start of another character. Returns where the last
+// character ends.
+template <CodePage kCodePage, typename Put>
+std::size_t ForEachCharacter(const unsigned char* s, std::size_t upTo, std::size_t n, Put put) {
+  const auto& tables = TablesOf<kCodePage>();
+  std::size_t i = 0;
+  while (i < upTo) {
+    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
+    if (found.c != kNoChar) {
+      put(found.c, i);
+      i += found.length;
+      continue;
+    }
+    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
+    for (std::size_t k = 0; k < unread; ++k) put(kPlaceholder, i + k);
+    i += unread;
+  }
+  return i;
 }
 
 }  // namespace platform

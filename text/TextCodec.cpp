@@ -15,31 +15,14 @@ namespace {
 // kOffsets, the byte offset of each unit's character; they return the count.
 enum class Offsets { Skip, Record };
 
-// Where a character's bytes have no place in the tables: in code page 932
-// one placeholder for the first byte, the next byte read anew; in EUC-JP,
-// whose form tells every character's length, one per byte of it, so that
-// no byte of it is read as the start of another character.
 template <Offsets kOffsets, CodePage kCodePage>
 std::size_t DecodeMultiByte(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
   std::size_t units = 0;
-  const auto& tables = TablesOf<kCodePage>();
-  auto put = [&](char16_t c, std::size_t at) {
+  ForEachCharacter<kCodePage>(s, bytes.size(), bytes.size(), [&](char16_t c, std::size_t at) {
     if constexpr (kOffsets == Offsets::Record) offsets[units] = static_cast<std::uint32_t>(at);
     out[units++] = c;
-  };
-  for (std::size_t i = 0; i < n;) {
-    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
-    if (found.c != kNoChar) {
-      put(found.c, i);
-      i += found.length;
-      continue;
-    }
-    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
-    for (std::size_t k = 0; k < unread; ++k) put(kPlaceholder, i + k);
-    i += unread;
-  }
+  });
   return units;
 }
 
