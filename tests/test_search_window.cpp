@@ -1,0 +1,96 @@
+// The regular expression's window over a text: where its bytes map back to
+// in the text as it is now, across the run's own replacements and after it
+// lets go of its front, in every code page; and any other edit retires it.
+
+#include "run/SearchWindow.h"
+#include "text/TextBuffer.h"
+#include "text/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+using run::SearchWindow;
+
+namespace {
+
+struct WindowCase {
+  const char* name;
+  CodePage cp;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchWindowIn : public testing::TestWithParam<WindowCase> {
+ protected:
+  // UTF-8 as the case's code page holds it.
+  std::string In(const std::string& utf8) const { return *Transcode(utf8, CodePage::Utf8, GetParam().cp); }
+  // The subject's bytes from the text's byte `at`, as far as `length` bytes of the text go.
+  static std::string SubjectFrom(const SearchWindow& window, std::size_t at, std::size_t textLength) {
+    const std::size_t from = window.SubjectOffset(at);
+    const std::size_t to = window.SubjectOffset(at + textLength);
+    return std::string(window.Subject().substr(from, to - from));
+  }
+};
+
+TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
+  TextBuffer text;
+  const std::string before = In("表a\r\nソb表c");
+  text.SetText(before, GetParam().cp);
+  SearchWindow window;
+  window.Fill(text, 0, text.Size());
+  ASSERT_TRUE(window.EndsText());
+  EXPECT_EQ(window.Subject(), "表a\r\nソb表c");
+
+  // The run replaces ソ (behind the line break) by three bytes.
+  const std::size_t so = In("表a\r\n").size();
+  const std::size_t soLength = In("ソ").size();
+  text.Select(so, so + soLength);
+  const std::uint64_t revision = text.TextRevision();
+  text.ReplaceSelection("xyz");
+  window.Replaced(revision, text.TextRevision(), so, soLength, 3);
+
+  // Behind the replacement the window still mirrors the text, shifted.
+  const std::size_t behind = so + 3;
+  ASSERT_TRUE(window.Covers(text, behind));
+  EXPECT_FALSE(window.Covers(text, so));  // inside what the run put in
+  EXPECT_EQ(SubjectFrom(window, behind, text.Size() - behind), "b表c");
+  const std::size_t kanji = window.Subject().find("表c");
+  EXPECT_EQ(window.TextPosition(kanji), behind + 1);
+  // Before the resume point the subject keeps the text as it stood.
+  EXPECT_EQ(window.OwnBytes(window.SubjectOffset(behind) - std::string("ソ").size(), window.SubjectOffset(behind)),
+            In("ソ"));
+
+  // Letting go of the front keeps every position and whether a line starts there.
+  window.DropBefore(behind, 2);
+  EXPECT_TRUE(window.Covers(text, behind));
+  EXPECT_EQ(window.TextPosition(window.Subject().find("表c")), behind + 1);
+  EXPECT_EQ(SubjectFrom(window, behind, text.Size() - behind), "b表c");
+  EXPECT_TRUE(window.Subject().size() < std::string("表a\r\nソb表c").size());
+
+  // An edit of the user's retires it.
+  text.ReplaceByUser(text.Size(), 0, "d");
+  EXPECT_FALSE(window.Covers(text, behind));
+}
+
+TEST_P(SearchWindowIn, AFrontLetGoOfTellsWhetherALineStartsThere) {
+  TextBuffer text;
+  text.SetText(In("表表\r\nab"), GetParam().cp);
+  SearchWindow window;
+  window.Fill(text, 0, text.Size());
+  const std::size_t a = In("表表\r\n").size();
+  window.DropBefore(a, 0);
+  EXPECT_TRUE(window.LineStartsAtStart());
+  EXPECT_EQ(window.Subject(), "ab");
+  window.DropBefore(a + 1, 0);
+  EXPECT_FALSE(window.LineStartsAtStart());
+  EXPECT_EQ(window.TextPosition(0), a + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, SearchWindowIn,
+                         testing::Values(WindowCase{"utf_8", CodePage::Utf8}, WindowCase{"shift_jis", CodePage::Cp932},
+                                         WindowCase{"euc_jp", CodePage::EucJp}),
+                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
