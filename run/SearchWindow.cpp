@@ -36,27 +36,38 @@ std::size_t PutUtf8(char16_t c, char* out) {
 
 // Decodes the characters of a Shift-JIS or EUC-JP text that start before
 // `upTo` into UTF-8, each byte of it mapped to `base` plus the offset of
-// its character, placeholders as the decoders make them. Returns how many
+// its character, placeholders as the decoders make them. Runs of ASCII,
+// the same in every code page, are copied as they stand. Returns how many
 // bytes the characters took.
 template <CodePage kCodePage>
-std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_t base, std::string& utf8,
-                            std::vector<std::uint32_t>& map) {
+std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_t base,
+                            UninitializedVector<char>& utf8, UninitializedVector<std::uint32_t>& map) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const auto& tables = TablesOf<kCodePage>();
   // No byte gives more than three bytes of UTF-8.
   const std::size_t had = utf8.size();
-  utf8.resize(had + 3 * bytes.size());
-  map.resize(had + 3 * bytes.size());
+  utf8.resize(had + 3 * n);
+  map.resize(had + 3 * n);
   char* out = utf8.data() + had;
   std::uint32_t* from = map.data() + had;
   std::size_t k = 0;
-  const std::size_t taken = ForEachCharacter<kCodePage>(s, upTo, bytes.size(), [&](char16_t c, std::size_t at) {
+  auto put = [&](char16_t c, std::size_t at) {
     const std::size_t length = PutUtf8(c, out + k);
     for (std::size_t j = 0; j < length; ++j) from[k + j] = static_cast<std::uint32_t>(base + at);
     k += length;
-  });
+  };
+  std::size_t i = 0;
+  while (i < upTo) {
+    for (; i < upTo && s[i] < 0x80; ++i, ++k) {
+      out[k] = static_cast<char>(s[i]);
+      from[k] = static_cast<std::uint32_t>(base + i);
+    }
+    if (i < upTo) i += PutCharacterAt<kCodePage>(tables, s, i, n, put);
+  }
   utf8.resize(had + k);
   map.resize(had + k);
-  return taken;
+  return i;
 }
 
 bool AllAscii(std::string_view bytes) {
@@ -92,16 +103,16 @@ void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp)
   upTo = std::min(upTo, bytes.size());
   if (identity_ && cp == CodePage::Utf8) {
     while (upTo < bytes.size() && (static_cast<unsigned char>(bytes[upTo]) & 0xC0) == 0x80) ++upTo;
-    utf8_.append(bytes.substr(0, upTo));
+    utf8_.insert(utf8_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo));
     return;
   }
   // ASCII reads the same in every code page: no decoding, no map.
   if (identity_ && AllAscii(bytes.substr(0, upTo))) {
-    utf8_.append(bytes.substr(0, upTo));
+    utf8_.insert(utf8_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo));
     return;
   }
   if (identity_) {
-    raw_ = utf8_;
+    raw_.assign(utf8_.begin(), utf8_.end());
     map_.resize(utf8_.size());
     for (std::size_t i = 0; i < map_.size(); ++i) map_[i] = static_cast<std::uint32_t>(i);
     identity_ = false;
@@ -127,7 +138,7 @@ void SearchWindow::DropBefore(std::size_t at, std::size_t keep) {
   const std::size_t raw = RawOffset(drop);
   const char before = identity_ ? utf8_[drop - 1] : raw_[raw - 1];
   lineStart_ = before == '\n';
-  utf8_.erase(0, drop);
+  utf8_.erase(utf8_.begin(), utf8_.begin() + static_cast<std::ptrdiff_t>(drop));
   if (!identity_) {
     raw_.erase(0, raw);
     map_.erase(map_.begin(), map_.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -159,7 +170,7 @@ std::size_t SearchWindow::RawOffset(std::size_t offset) const {
 std::size_t SearchWindow::TextPosition(std::size_t offset) const { return TextAt(RawOffset(offset)); }
 
 std::string SearchWindow::OwnBytes(std::size_t from, std::size_t to) const {
-  if (identity_) return utf8_.substr(from, to - from);
+  if (identity_) return std::string(Subject().substr(from, to - from));
   const std::size_t a = RawOffset(from);
   return raw_.substr(a, RawOffset(to) - a);
 }

@@ -9,6 +9,7 @@
 // and perl do: `^`, `\b` and lookbehind there judge the old text, not what
 // the run has just put in.
 
+#include "base/UninitializedVector.h"
 #include "text/CodePage.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ class SearchWindow {
   // that decides `^`) is still the text's own and not a replacement.
   bool OwnBefore(std::size_t at, std::size_t before) const;
 
-  std::string_view Subject() const { return utf8_; }
+  std::string_view Subject() const { return {utf8_.data(), utf8_.size()}; }
   // The offset in the subject of the text's byte at `at` (Covers(at)).
   std::size_t SubjectOffset(std::size_t at) const;
   // Where a subject offset behind the last replacement lies in the text.
@@ -80,9 +81,10 @@ class SearchWindow {
   bool lineStart_ = true;
   // UTF-8 or ASCII text: the subject is the text's bytes themselves.
   bool identity_ = true;
-  std::string utf8_;
-  std::string raw_;                 // the text's bytes, where not the subject itself
-  std::vector<std::uint32_t> map_;  // per subject byte, and one for its end: the raw offset of its character
+  platform::UninitializedVector<char> utf8_;
+  std::string raw_;  // the text's bytes, where not the subject itself
+  // Per subject byte, the raw offset of its character.
+  platform::UninitializedVector<std::uint32_t> map_;
 };
 
 }  // namespace run

@@ -43,28 +43,32 @@ inline MultiByteCharacter CharacterAt(const Tables& t, const unsigned char* s, s
   }
 }
 
-// Calls put(c, at) for each character that starts in s[0, upTo) (it may
-// end in s[upTo, n)), with the offset it starts at. Where a character's
+// Calls put(c, at) for the character that starts at s[i], with the offset
+// of each piece; returns how many bytes it takes. Where a character's
 // bytes have no place in the tables: in code page 932 one placeholder for
 // the first byte, the next byte read anew; in EUC-JP, whose form tells
 // every character's length, one per byte of it, so that no byte of it is
-// read as the start of another character. Returns where the last
+// read as the start of another character.
+template <CodePage kCodePage, typename Tables, typename Put>
+std::size_t PutCharacterAt(const Tables& tables, const unsigned char* s, std::size_t i, std::size_t n, Put& put) {
+  const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
+  if (found.c != kNoChar) {
+    put(found.c, i);
+    return found.length;
+  }
+  const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
+  for (std::size_t k = 0; k < unread; ++k) put(kPlaceholder, i + k);
+  return unread;
+}
+
+// Calls put(c, at) for each character that starts in s[0, upTo) (it may
+// end in s[upTo, n)), as PutCharacterAt does. Returns where the last
 // character ends.
 template <CodePage kCodePage, typename Put>
 std::size_t ForEachCharacter(const unsigned char* s, std::size_t upTo, std::size_t n, Put put) {
   const auto& tables = TablesOf<kCodePage>();
   std::size_t i = 0;
-  while (i < upTo) {
-    const MultiByteCharacter found = CharacterAt<kCodePage>(tables, s, i, n);
-    if (found.c != kNoChar) {
-      put(found.c, i);
-      i += found.length;
-      continue;
-    }
-    const std::size_t unread = kCodePage == CodePage::EucJp ? found.length : 1;
-    for (std::size_t k = 0; k < unread; ++k) put(kPlaceholder, i + k);
-    i += unread;
-  }
+  while (i < upTo) i += PutCharacterAt<kCodePage>(tables, s, i, n, put);
   return i;
 }
 
