@@ -591,7 +591,7 @@ TEST(TerminalConfirmation, CtrlZDuringAWaitHandsTheTerminalBack) {
   Tree tree;
   tree.dir.Write("one.txt", "foo\n");
   const std::string shellPrompt = "shell> ";
-  OnTerminal terminal(OnTerminal::Shell{}, {"LANG=C.UTF-8", "NO_COLOR=1", "PS1=" + shellPrompt,
+  OnTerminal terminal(OnTerminal::Shell{}, {"LANG=C.UTF-8", "NO_COLOR=1", "PS1=" + shellPrompt, "HISTFILE=/dev/null",
                                              "XDG_STATE_HOME=" + tree.state.Path()});
   ASSERT_TRUE(terminal.Started());
   ASSERT_TRUE(terminal.WaitFor(shellPrompt)) << terminal.Output();
