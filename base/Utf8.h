@@ -2,9 +2,25 @@
 // UTF-8 sequences, as file names and UTF-8 text hold them.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
+
+// Whether every byte is below 0x80: ASCII, which reads the same in every
+// code page. Eight bytes at a time.
+inline bool AllBelow0x80(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
 
 // Length of the well-formed UTF-8 sequence at s[i] (shortest form, no
 // surrogates, nothing above U+10FFFF), or 0 when none starts there.

@@ -108,7 +108,7 @@ class RegexMatcher : public Matcher {
  private:
   std::optional<std::string> Replacement(TextBuffer& text) override {
     Refresh();
-    const std::optional<std::vector<std::string>> pieces = PiecesIn(text.TextCodePage());
+    const std::optional<std::vector<std::string>>& pieces = PiecesIn(text.TextCodePage());
     if (!pieces) return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "run/SearchWindow.h"
 
+#include "base/Utf8.h"
 #include "text/MultiByteCharacter.h"
 #include "text/TextBuffer.h"
 
@@ -70,10 +71,6 @@ std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_
   return i;
 }
 
-bool AllAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
 void SearchWindow::Fill(TextBuffer& text, std::size_t start, std::size_t end) {
@@ -107,7 +104,7 @@ void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp)
     return;
   }
   // ASCII reads the same in every code page: no decoding, no map.
-  if (identity_ && AllAscii(bytes.substr(0, upTo))) {
+  if (identity_ && AllBelow0x80(bytes.substr(0, upTo))) {
     utf8_.insert(utf8_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo));
     return;
   }
