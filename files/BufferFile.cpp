@@ -20,11 +20,11 @@ void RefusePartialText(const FileAsLoaded& loaded, const std::string& displayPat
 }
 
 // Makes the loaded text the buffer's, as a load does.
-FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentity& identity) {
+FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentity& identity, FileDescriptor opened) {
   std::string& text = file.text;
   if (text.size() > kWorkingBufferCapacity)
     throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
-  FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum, file.encoding};
+  FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum, file.encoding, std::move(opened)};
   const CodePage cp = BufferCodePage(file.encoding);
   if (buffer.Size() == text.size() && buffer.TextCodePage() == cp && buffer.Text() == text) {
     buffer.ClearUndo();  // a load never leaves an undo into another text
@@ -39,7 +39,7 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentit
 }
 
 FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading) {
-  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity);
+  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file));
 }
 
 // The text as UTF-16 bytes: line breaks as the file had them, then each
@@ -61,7 +61,7 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std:
     if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
       PreparedFile loaded =
           ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early), reading);
-      return TakeLoaded(buffer, std::move(loaded.text), loaded.identity);
+      return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file));
     }
   }
   return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading);
@@ -77,9 +77,9 @@ FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const st
   RefusePartialText(loaded, displayPath);
   if (IsTranscoded(loaded.encoding))
     return SaveFileSafely(folder, name, displayPath, AsUtf16(buffer, loaded), {}, loaded.identity,
-                          LineBreakStyle::CrLf, witness);
+                          LineBreakStyle::CrLf, witness, SystemCodePage(), loaded.file.get());
   return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
-                        loaded.lineBreaks, witness, BufferCodePage(loaded.encoding));
+                        loaded.lineBreaks, witness, BufferCodePage(loaded.encoding), loaded.file.get());
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded) {

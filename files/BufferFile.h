@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FileDescriptor.h"
 #include "files/FileIdentity.h"
 #include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
@@ -31,6 +32,9 @@ struct FileAsLoaded {
   std::uint64_t checksum = 0;
   // The encoding the file was read in, and is written back in.
   FileEncoding encoding = FileEncoding::Utf8;
+  // The file as the load opened it, open for as long as this lasts: the
+  // save takes the old file from it.
+  FileDescriptor file;
 };
 
 // Reads the file `name` of folder (checked against expectedEntry when

@@ -228,24 +228,32 @@ FileIdentity PutInPlace(const Target& target, NewFile& fresh, const std::optiona
 }
 
 // nullopt when the new file cannot carry all of the old one's metadata.
+// loadedFile: the old file as loaded and still open, or -1.
 std::optional<FileIdentity> SaveByRename(const Target& target, const SavedContent& content,
-                                         const std::optional<struct statx>& old, SaveWitness* witness) {
+                                         const std::optional<struct statx>& old, SaveWitness* witness,
+                                         int loadedFile) {
   NewFile fresh(target, old ? 0600 : 0666);
   if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError("write");
   if (!fresh.CloseWriter()) WriteError("close");
   Reached(SaveStep::NewFileWritten);
-  FileDescriptor oldFile;
+  FileDescriptor reopened;
+  int oldFile = loadedFile;
   if (old) {
-    oldFile = OpenChecked(target, O_RDONLY, *old);
+    // The file loaded is the file checked: the name held it, unchanged, as
+    // the check began.
+    if (oldFile < 0) {
+      reopened = OpenChecked(target, O_RDONLY, *old);
+      oldFile = reopened.get();
+    }
     // Locked, so that once it bears the new file's name no other instance removes it.
-    (void)TryLock(oldFile.get());
+    (void)TryLock(oldFile);
     // After the write: writing clears set-id bits and file capabilities.
-    if (CopyMetadata(oldFile.get(), *old, fresh.Fd()) == MetadataCopy::Impossible) return std::nullopt;
+    if (CopyMetadata(oldFile, *old, fresh.Fd()) == MetadataCopy::Impossible) return std::nullopt;
     const auto now = StatxAt(target.Fd(), target.name);  // changed while we wrote?
     if (!now) CannotCreate(target, "statx");
     CheckUnchanged(target, *now, *old);
   }
-  if (old && witness) return PutInPlaceRecorded(target, fresh, oldFile.get(), *old, content, *witness);
+  if (old && witness) return PutInPlaceRecorded(target, fresh, oldFile, *old, content, *witness);
   const FileIdentity identity = PutInPlace(target, fresh, old);
   if (witness) witness->Saved(identity, identity.size, content.Checksums().whole);
   return identity;
@@ -302,12 +310,12 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
 }
 
 FileIdentity Save(const Target& target, const SavedContent& content, const FileIdentity* loaded,
-                  SaveWitness* witness) {
+                  SaveWitness* witness, int loadedFile = -1) {
   const auto old = CheckWritable(target, loaded);
   if (witness) witness->WillSave(content.Size(), content.Checksums().whole);
   // A rename would cut the other hard links off from the new content.
   if (old && old->stx_nlink > 1) return SaveInPlace(target, content, *old, witness);
-  if (auto saved = SaveByRename(target, content, old, witness)) return *saved;
+  if (auto saved = SaveByRename(target, content, old, witness, loadedFile)) return *saved;
   return SaveInPlace(target, content, *old, witness);
 }
 
@@ -323,9 +331,9 @@ bool MayBeWritten(const Folder& folder, const std::string& name) {
 
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            LineBreakStyle style, SaveWitness* witness, CodePage cp) {
+                            LineBreakStyle style, SaveWitness* witness, CodePage cp, int loadedFile) {
   const SavedContent content(front, back, style, cp);
-  return Save(Target{folder, name, displayPath}, content, &loaded, witness);
+  return Save(Target{folder, name, displayPath}, content, &loaded, witness, loadedFile);
 }
 
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,

@@ -108,9 +108,10 @@ std::string ReadOpened(int fd, std::size_t size, std::size_t capacity, const std
 
 FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                         std::size_t capacity, const FileIdentity* expectedEntry) {
-  const FileDescriptor fd = OpenForLoad(folder, name, displayPath, expectedEntry);
-  FileBytes loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry)};
+  FileDescriptor fd = OpenForLoad(folder, name, displayPath, expectedEntry);
+  FileBytes loaded{{}, CheckOpened(fd.get(), displayPath, capacity, expectedEntry), FileDescriptor()};
   loaded.bytes = ReadOpened(fd.get(), static_cast<std::size_t>(loaded.identity.size), capacity, displayPath);
+  loaded.file = std::move(fd);
   return loaded;
 }
 
@@ -123,12 +124,12 @@ PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const 
     // name still holds the entry listed, and that is the file open.
     CheckNamedEntry(folder, name, displayPath, expectedEntry);
     const FileIdentity now = CheckOpened(early.fd.get(), displayPath, capacity, &expectedEntry, st);
-    if (StillAsRead(early.opened, early.readStart, now)) return {std::move(early.text), now};
+    if (StillAsRead(early.opened, early.readStart, now)) return {std::move(early.text), now, std::move(early.fd)};
   }
   // Another file under the name now, or changed since it was read ahead:
   // loaded anew, as if nothing had been read.
   FileBytes file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
-  return {PrepareText(std::move(file.bytes), reading), file.identity};
+  return {PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file)};
 }
 
 FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/FileDescriptor.h"
 #include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
 #include "files/PreparedText.h"
@@ -37,6 +38,7 @@ class Folder;
 struct FileBytes {
   std::string bytes;
   FileIdentity identity;  // of the opened file, as it was opened
+  FileDescriptor file;    // that file, still open: a save locks and copies from it
 };
 
 // The whole content of the regular file `name` in folder.
@@ -54,6 +56,7 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const Fil
 struct PreparedFile {
   PreparedText text;
   FileIdentity identity;  // of the file as the load found it
+  FileDescriptor file;    // that file, still open
 };
 
 // The same load with what the read-ahead found of the file: the same
@@ -110,13 +113,15 @@ class SaveWitness {
 // StreamWriteErrorMessage (a write or close failed; file unchanged) or
 // WriteErrorKeptInMessage (the old content could not be put back after a
 // failed write in place: it is in the copy named).
+// loadedFile: the file as the load opened it, when still open; the save
+// then takes the old file from it instead of opening the name again.
 // Returns the identity of the file now there.
 // The process must ignore SIGXFSZ, so that a file-size limit shows as a
 // short write instead of ending the program.
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
                             LineBreakStyle style, SaveWitness* witness = nullptr,
-                            CodePage cp = SystemCodePage());
+                            CodePage cp = SystemCodePage(), int loadedFile = -1);
 // The same for a path text, split at its last "/"; without loaded, the
 // file may be new and is not checked for changes.
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
