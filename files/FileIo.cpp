@@ -40,19 +40,21 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 bool TryLock(int fd) { return Retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0; }
 
-bool StillNamed(int folder, const std::string& name, int fd) {
+bool StillNamed(int folder, const std::string& name, int fd, struct statx* status) {
   const auto named = StatxAt(folder, name);
   const auto open = StatxOf(fd);
-  return named && open && SameFile(IdentityOf(*named), IdentityOf(*open));
+  if (!named || !open || !SameFile(IdentityOf(*named), IdentityOf(*open))) return false;
+  if (status) *status = *open;
+  return true;
 }
 
-FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode) {
+FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode, struct statx* status) {
   FileDescriptor fd = OpenAt(folder, name, access | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   if (!fd) return fd;
   // Between the create and the lock another instance may have taken the
   // empty file for a leftover and removed it.
   if (!TryLock(fd.get())) return FileDescriptor();
-  if (!StillNamed(folder, name, fd.get())) {
+  if (!StillNamed(folder, name, fd.get(), status)) {
     errno = ENOENT;
     return FileDescriptor();
   }

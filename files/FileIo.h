@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -52,14 +53,16 @@ bool MakeFolderAt(int folder, const std::string& name, mode_t mode = 0700);
 
 // Creates `name` in folder (O_EXCL, never following a link) and takes
 // flock(LOCK_EX) on it, making sure the name still holds the file locked.
-// An invalid descriptor (errno set) when any of that fails.
-FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode);
+// An invalid descriptor (errno set) when any of that fails. status, when
+// given, receives the new file's statx.
+FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode,
+                            struct statx* status = nullptr);
 
 // flock(LOCK_EX | LOCK_NB): false (errno EWOULDBLOCK) when another holds it.
 bool TryLock(int fd);
 
 // Whether `name` in folder is still the open file fd.
-bool StillNamed(int folder, const std::string& name, int fd);
+bool StillNamed(int folder, const std::string& name, int fd, struct statx* status = nullptr);
 
 enum class WriteOutcome { Complete, Short };
 

@@ -29,8 +29,8 @@ std::optional<std::string> AttributeValue(int fd, const std::string& name) {
   return std::nullopt;
 }
 
-bool GiveOwner(const struct statx& old, int to) {
-  const auto now = StatxOf(to);
+bool GiveOwner(const struct statx& old, int to, const struct statx* created) {
+  const auto now = created ? std::optional<struct statx>(*created) : StatxOf(to);
   if (now && now->stx_uid == old.stx_uid && now->stx_gid == old.stx_gid) return true;
   return ::fchown(to, old.stx_uid, old.stx_gid) == 0;
 }
@@ -80,11 +80,11 @@ bool ExtendedAttributeNames(int fd, std::vector<std::string>& names) {
   return false;
 }
 
-MetadataCopy CopyMetadata(int from, const struct statx& old, int to) {
+MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx* created) {
   std::vector<std::string> names;
   // fchown clears set-id bits and a copied ACL rewrites the group bits:
   // the mode comes last.
-  const bool complete = GiveOwner(old, to) && ExtendedAttributeNames(from, names) &&
+  const bool complete = GiveOwner(old, to, created) && ExtendedAttributeNames(from, names) &&
                         CopyAttributes(from, names, to) && RemoveOthers(names, to) &&
                         ::fchmod(to, old.stx_mode & 07777) == 0;
   return complete ? MetadataCopy::Complete : MetadataCopy::Impossible;

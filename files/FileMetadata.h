@@ -15,8 +15,9 @@ enum class MetadataCopy {
   Impossible,  // something could not be given or removed: save in place
 };
 
-// Gives `to` the metadata of `from` (open descriptors; old: from's statx).
-MetadataCopy CopyMetadata(int from, const struct statx& old, int to);
+// Gives `to` the metadata of `from` (open descriptors; old: from's statx;
+// created, when given: to's statx as it was created, for its owner).
+MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx* created = nullptr);
 
 // The names of fd's extended attributes; empty where the file system has
 // none. False when they cannot be read.

@@ -75,7 +75,7 @@ FileDescriptor OpenChecked(const Target& target, int access, const struct statx&
 class NewFile {
  public:
   NewFile(const Target& target, mode_t mode) : folder_(target.Fd()), name_(NewFileNameFor(target.name)) {
-    writer_ = CreateLocked(folder_, name_, O_RDWR, mode);
+    writer_ = CreateLocked(folder_, name_, O_RDWR, mode, &created_);
     if (!writer_) CannotCreate(target, "openat");
     held_ = Duplicate(writer_.get());
     if (!held_) {
@@ -91,6 +91,8 @@ class NewFile {
   }
   int Fd() const { return held_.get(); }
   const std::string& Name() const { return name_; }
+  // Its statx as created: its owner and group, which only a chown changes.
+  const struct statx& Created() const { return created_; }
   // close reports what the file system could not write.
   bool CloseWriter() { return writer_.CloseChecked(); }
   void Placed() { placed_ = true; }
@@ -102,6 +104,7 @@ class NewFile {
   std::string name_;
   FileDescriptor writer_;
   FileDescriptor held_;  // the same open file: keeps the lock past the writer's close
+  struct statx created_ {};
   bool placed_ = false;
 };
 
@@ -165,7 +168,8 @@ bool RenameOldContentBack(const Target& target, int oldFd, const struct statx& o
   try {
     NewFile back(target, 0600);
     if (CopyBytes(oldFd, 0, back.Fd(), static_cast<off_t>(old.stx_size)) == WriteOutcome::Short) return false;
-    if (!back.CloseWriter() || CopyMetadata(oldFd, old, back.Fd()) == MetadataCopy::Impossible) return false;
+    if (!back.CloseWriter() || CopyMetadata(oldFd, old, back.Fd(), &back.Created()) == MetadataCopy::Impossible)
+      return false;
     if (::renameat(target.Fd(), back.Name().c_str(), target.Fd(), target.name.c_str()) != 0) return false;
     back.Placed();
     return true;
@@ -248,7 +252,7 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
     // Locked, so that once it bears the new file's name no other instance removes it.
     (void)TryLock(oldFile);
     // After the write: writing clears set-id bits and file capabilities.
-    if (CopyMetadata(oldFile, *old, fresh.Fd()) == MetadataCopy::Impossible) return std::nullopt;
+    if (CopyMetadata(oldFile, *old, fresh.Fd(), &fresh.Created()) == MetadataCopy::Impossible) return std::nullopt;
     const auto now = StatxAt(target.Fd(), target.name);  // changed while we wrote?
     if (!now) CannotCreate(target, "statx");
     CheckUnchanged(target, *now, *old);

@@ -17,30 +17,52 @@ bool IsPlainLiteral(const SearchOptions& options) {
 
 namespace {
 
-// The bytes typed, exactly as of old.
+// A typed text in a text's code page, converted again only when the
+// typed text or the code page has changed since.
+class Converted {
+ public:
+  const std::optional<std::string>& Of(const std::string& typed, CodePage cp) {
+    if (!done_ || cp != cp_ || typed != typed_) {
+      bytes_ = InTextCodePage(typed, cp);
+      typed_ = typed;
+      cp_ = cp;
+      done_ = true;
+    }
+    return bytes_;
+  }
+
+ private:
+  bool done_ = false;
+  std::string typed_;
+  CodePage cp_ = CodePage::Utf8;
+  std::optional<std::string> bytes_;
+};
+
+// The bytes typed, exactly as of old; both inputs are read at every use.
 class LiteralMatcher : public Matcher {
  public:
   explicit LiteralMatcher(const RunHost& host) : host_(host) {}
 
-  bool Held(CodePage cp) override {
-    return InTextCodePage(host_.SearchText(), cp) && InTextCodePage(host_.ReplaceText(), cp);
-  }
+  bool Held(CodePage cp) override { return Search(cp) && ReplaceBy(cp); }
   std::optional<Match> First(TextBuffer& text) override { return Next(text, 0); }
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
-    const std::optional<std::string> search = InTextCodePage(host_.SearchText(), text.TextCodePage());
-    if (!search || !InTextCodePage(host_.ReplaceText(), text.TextCodePage())) return std::nullopt;
+    const std::optional<std::string>& search = Search(text.TextCodePage());
+    if (!search || !ReplaceBy(text.TextCodePage())) return std::nullopt;
     const std::size_t at = text.Find(*search, from);
     if (at == TextBuffer::npos) return std::nullopt;
     return Match{at, search->size()};
   }
 
  private:
-  std::optional<std::string> Replacement(TextBuffer& text) override {
-    return InTextCodePage(host_.ReplaceText(), text.TextCodePage());
-  }
+  std::optional<std::string> Replacement(TextBuffer& text) override { return ReplaceBy(text.TextCodePage()); }
   void Replaced(std::uint64_t, std::uint64_t, std::size_t, std::size_t, std::size_t) override {}
 
+  const std::optional<std::string>& Search(CodePage cp) { return search_.Of(host_.SearchText(), cp); }
+  const std::optional<std::string>& ReplaceBy(CodePage cp) { return replacement_.Of(host_.ReplaceText(), cp); }
+
   const RunHost& host_;
+  Converted search_;
+  Converted replacement_;
 };
 
 }  // namespace
