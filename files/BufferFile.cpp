@@ -57,14 +57,18 @@ std::string AsUtf16(const TextBuffer& buffer, const FileAsLoaded& loaded) {
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead,
                             TextReading reading) {
-  if (ahead && expectedEntry) {
-    if (std::optional<EarlyRead> early = ahead->Take(folder, name)) {
-      PreparedFile loaded =
-          ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, *expectedEntry, std::move(*early), reading);
-      return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file));
-    }
-  }
+  if (ahead && expectedEntry)
+    return LoadIntoBuffer(buffer, folder, name, displayPath, *expectedEntry, ahead->Take(folder, name), reading);
   return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading);
+}
+
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+                            const std::string& displayPath, const FileIdentity& expectedEntry,
+                            std::optional<EarlyRead> early, TextReading reading) {
+  if (!early) return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, &expectedEntry), reading);
+  PreparedFile loaded =
+      ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry, std::move(*early), reading);
+  return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file));
 }
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,

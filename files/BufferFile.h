@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/FileDescriptor.h"
+#include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
 #include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
@@ -45,6 +47,10 @@ struct FileAsLoaded {
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry,
                             ReadAhead* ahead = nullptr, TextReading reading = SystemReading());
+// The same with what the read-ahead read of the file, if anything.
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+                            const std::string& displayPath, const FileIdentity& expectedEntry,
+                            std::optional<EarlyRead> early, TextReading reading);
 // The same for a path text (the side documents).
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
                             TextReading reading = SystemReading());

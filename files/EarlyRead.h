@@ -18,6 +18,10 @@ struct EarlyRead {
   timespec readStart{};   // the coarse real-time clock before that
   TextReading reading;
   PreparedText text;      // the bytes read, made ready by that reading
+  // Whether a save's new file or copy of the old content stood beside it
+  // after the read (or could not be looked for): only then may a dead save
+  // have left something that the run takes up before the load.
+  bool saveLeftBeside = true;
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

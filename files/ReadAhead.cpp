@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -68,6 +69,12 @@ const dirent* NextCandidate(DIR* dir, const std::string& wildcard) {
 }
 
 // Opens and reads `name` as a load would, or nothing.
+// Whether `name` is in folder, or may be: anything but "no such entry".
+bool MayBeThere(int folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
@@ -86,6 +93,8 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   early.reading = reading;
   early.text = PrepareText(std::move(bytes), reading);
+  // Looked for after the read: what a save that died before it left is seen.
+  early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
   return early;
 }
 

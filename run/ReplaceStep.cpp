@@ -6,6 +6,7 @@
 #include "base/Failure.h"
 #include "files/BufferFile.h"
 #include "files/Folder.h"
+#include "files/ReadAhead.h"
 #include "files/SaveBackup.h"
 #include "run/FileText.h"
 #include "run/Matcher.h"
@@ -33,14 +34,18 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
   // The directory text names no folder that the run listed: what the path
   // names is not the entry listed, and nothing is opened.
   if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
-  // An old file that a dead save left beside it belongs in the record.
-  RecoverLeftovers(*file.folder, file.name, file.path,
-                   [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
-                     return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
-                   });
   const FileIdentity listed = file.entry.Identity();
+  std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Take(*file.folder, file.name) : std::nullopt;
+  // An old file that a dead save left beside it belongs in the record. The
+  // read-ahead has looked beside the files it read; one that a save dying
+  // since then leaves is taken up by the next run.
+  if (!early || early->saveLeftBeside)
+    RecoverLeftovers(*file.folder, file.name, file.path,
+                     [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
+                       return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
+                     });
   const FileAsLoaded loaded =
-      LoadIntoBuffer(memo, *file.folder, file.name, file.path, &listed, walk.Ahead(), walk.Reading());
+      LoadIntoBuffer(memo, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
   walk.Seen().Add(loaded.identity);
   if (!ShownEncodingName(loaded.encoding).empty()) host_.SetTarget(TargetCaption(file.path, loaded.encoding));
   memo.SetCaret(0);

@@ -19,6 +19,7 @@
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/ReadAhead.h"
+#include "files/SaveNames.h"
 #include "files/Wildcard.h"
 #include "tests/FileFaults.h"
 #include "tests/FormFixture.h"
@@ -132,6 +133,25 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   EXPECT_TRUE(ahead.Take(folder, order[2]).has_value());
   ahead.EndFolder();
   EXPECT_FALSE(ahead.Take(folder, order[2]).has_value());
+}
+
+// Only a file with a save's new file or copy beside it sends the run to
+// look for what a dead save left; the others spare it the look.
+TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(name, "x\n");
+  Write(platform::NewFileNameFor("b.txt"), "x old\n");
+  Write(platform::BackupNameFor("c.txt"), "copy");
+  LetTheClockPass();
+  const platform::Folder folder = OpenFolder();
+  if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+  ReadAhead ahead;
+  ahead.BeginFolder(folder, "*.txt");
+  ahead.WaitUntilIdle();
+  for (const std::string& name : ListingOrder("*.txt")) {
+    std::optional<EarlyRead> early = ahead.Take(folder, name);
+    ASSERT_TRUE(early.has_value()) << name;
+    EXPECT_EQ(early->saveLeftBeside, name != "a.txt") << name;
+  }
 }
 
 // What the read-ahead would have found of `name` now, with planted bytes
