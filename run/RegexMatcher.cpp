@@ -10,6 +10,7 @@
 #include "run/RegexPattern.h"
 #include "run/RegexReplacement.h"
 #include "run/SearchWindow.h"
+#include "text/MultiByteCharacter.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -54,8 +55,17 @@ struct MatchContextFree {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
 
+// The bytes that the character at the start of `bytes` takes as the
+// search window decodes it: bytes the tables lack are one placeholder each.
+template <CodePage kCodePage>
+std::size_t MultiByteLength(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const MultiByteCharacter found = CharacterAt<kCodePage>(TablesOf<kCodePage>(), s, 0, bytes.size());
+  return found.c != kNoChar ? found.length : 1;
+}
+
 // The byte behind the character at `at`; a CR LF counts as one.
-std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
+std::size_t NextCharacter(TextBuffer& text, std::size_t at) {
   const std::size_t size = text.Size();
   if (at >= size) return at + 1;
   const auto b = static_cast<unsigned char>(text.At(at));
@@ -63,12 +73,13 @@ std::size_t NextCharacter(const TextBuffer& text, std::size_t at) {
   if (b == '\r' && at + 1 < size && text.At(at + 1) == '\n') {
     n = 2;
   } else if (b >= 0x80) {
+    const std::string_view bytes = text.TextFrom(at).substr(0, 4);  // the longest character
     switch (text.TextCodePage()) {
       case CodePage::Utf8:
-        while (at + n < size && (static_cast<unsigned char>(text.At(at + n)) & 0xC0) == 0x80) ++n;
+        while (n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) ++n;
         break;
-      case CodePage::Cp932: n = IsLeadByte(b, CodePage::Cp932) ? 2 : 1; break;
-      case CodePage::EucJp: n = b == 0x8F ? 3 : (b == 0x8E || b >= 0xA1) ? 2 : 1; break;
+      case CodePage::Cp932: n = MultiByteLength<CodePage::Cp932>(bytes); break;
+      case CodePage::EucJp: n = MultiByteLength<CodePage::EucJp>(bytes); break;
     }
   }
   return std::min(at + n, size);

@@ -246,6 +246,33 @@ TEST(RegexSearch, WhatTheUserTypesDuringAWaitHoldsFromTheNextMatchOn) {
   EXPECT_EQ(dir.Read("a.txt"), "[1] a2 [3] a5 [4]\n");
 }
 
+// An empty match moves on by one character as the text decodes: a lead
+// byte without its second byte is a character of its own, and so is the
+// byte behind it (in EUC-JP a placeholder, in Shift-JIS read anew).
+TEST(RegexSearch, AnEmptyMatchMovesOnByOneCharacterOverBrokenBytes) {
+  const struct {
+    CodePage system;
+    const char* bytes;
+    const char* after;
+  } cases[] = {
+      {CodePage::Cp932, "\x81 a", "-\x81- -a-"},
+      {CodePage::EucJp, "\xA1 a", "-\xA1- -a-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const CodePageScope scope(c.system);
+    ScratchDir dir;
+    const StateHomeScope state(dir / "state");
+    dir.Write("a.txt", c.bytes);
+    StoryHost host;
+    SetUpRegexRun(host, dir, "x*", "-");
+    host.options.encodings = EncodingChoice::SystemCodePage;
+    host.Execute();
+    EXPECT_EQ(host.FailureText(), "");
+    EXPECT_EQ(dir.Read("a.txt"), c.after);
+  }
+}
+
 // After an edit during a wait the search starts afresh where it resumes;
 // a lookbehind there still sees the line before, in a Shift-JIS file too.
 TEST(RegexSearch, ALookbehindAfterAnEditSeesTheLineBefore) {
