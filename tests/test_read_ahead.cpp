@@ -85,6 +85,16 @@ class ReadAheadTest : public testing::Test {
     const struct stat before = testing_support::RewriteWithItsTimesPutBack(At(name), bytes);
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(before.st_size));
   }
+  // Lets the thread read the folder's "*.txt" files (those written so far,
+  // `probe` among them) and waits until it has. False where they are not
+  // read at once.
+  bool ReadTexts(ReadAhead& ahead, const platform::Folder& folder, const std::string& probe) const {
+    LetTheClockPass();
+    if (!ReadAheadAtOnce(folder, probe)) return false;
+    ahead.BeginFolder(folder, "*.txt");
+    ahead.WaitUntilIdle();
+    return true;
+  }
   // The names matching wildcard in the order the folder lists them.
   std::vector<std::string> ListingOrder(const std::string& wildcard) const {
     std::vector<std::string> names;
@@ -110,12 +120,9 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   Write("c.txt", "x three\n");
   Write("d.dat", "x other\n");
   dir_.MakeDir("e.txt");
-  LetTheClockPass();
   const platform::Folder folder = OpenFolder();
-  if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   ReadAhead ahead;
-  ahead.BeginFolder(folder, "*.txt");
-  ahead.WaitUntilIdle();
+  if (!ReadTexts(ahead, folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
 
   std::vector<std::string> order;
   for (const std::string& name : ListingOrder("*.txt"))
@@ -141,12 +148,9 @@ TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(name, "x\n");
   Write(platform::NewFileNameFor("b.txt"), "x old\n");
   Write(platform::BackupNameFor("c.txt"), "copy");
-  LetTheClockPass();
   const platform::Folder folder = OpenFolder();
-  if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   ReadAhead ahead;
-  ahead.BeginFolder(folder, "*.txt");
-  ahead.WaitUntilIdle();
+  if (!ReadTexts(ahead, folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   for (const std::string& name : ListingOrder("*.txt")) {
     std::optional<EarlyRead> early = ahead.Take(folder, name);
     ASSERT_TRUE(early.has_value()) << name;
@@ -202,12 +206,9 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
 TEST_F(ReadAheadTest, AFileRewrittenAfterTheThreadReadItLoadsAsItIsNow) {
   Write("a.txt", "x first\n");
   Write("b.txt", "x second\n");
-  LetTheClockPass();
   const platform::Folder folder = OpenFolder();
-  if (!ReadAheadAtOnce(folder, "b.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   ReadAhead ahead;
-  ahead.BeginFolder(folder, "*.txt");
-  ahead.WaitUntilIdle();
+  if (!ReadTexts(ahead, folder, "b.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   RewriteBehindItsTime("b.txt", "X SECOND\n");
 
   platform::TMemo memo(nullptr);
