@@ -74,6 +74,26 @@ TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
   EXPECT_FALSE(window.Covers(text, behind));
 }
 
+// Long runs of ASCII between other characters, copied in bulk: every
+// character's position maps to its place in the subject and back.
+TEST_P(SearchWindowIn, EveryCharacterMapsToItsPlaceAndBack) {
+  TextBuffer text;
+  const std::string utf8 = "表abcdefghijklmnopqrstuvwxyzソ0123456789abcdef表x";
+  text.SetText(In(utf8), GetParam().cp);
+  SearchWindow window;
+  window.Fill(text, 0, text.Size());
+  ASSERT_EQ(window.Subject(), utf8);
+  const std::string bytes(text.Text());
+  std::size_t subject = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : In("表").size();
+    EXPECT_EQ(window.SubjectOffset(at), subject) << at;
+    EXPECT_EQ(window.TextPosition(subject), at) << at;
+    subject += static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : std::string("表").size();
+    at += length;
+  }
+}
+
 TEST_P(SearchWindowIn, AFrontLetGoOfTellsWhetherALineStartsThere) {
   TextBuffer text;
   text.SetText(In("表表\r\nab"), GetParam().cp);
