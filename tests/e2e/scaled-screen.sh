@@ -10,9 +10,13 @@ exe=$1
 export QT_SCALE_FACTOR=1.5
 start_program "$exe"
 main=$(window_titled "【ヌモリア！】　Ver．１．1") || fail "main window"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+# The window is placed as it is shown: waits up to 20 s for it to lie on
+# the screen, and fails with where it lies when it never does.
+on_screen() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ]
+}
+for _ in $(seq 1 100); do on_screen && break; sleep 0.2; done
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
-[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || fail "off the top left of the screen"
-[ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] || fail "off the bottom right of the screen"
+on_screen || fail "not wholly on the screen"
 echo "ok: the scaled window lies on the screen"

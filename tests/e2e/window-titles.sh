@@ -13,10 +13,8 @@ cp "$exe" "$work/bin/numoria"  # without its documents beside it
 start_program "$work/bin/numoria"
 
 box=$(window_titled "【ヌモリア！】") || fail "failure box"
-sleep 0.5
 xdotool windowfocus --sync "$box" key Return
 main=$(window_titled "【ヌモリア！】　Ver．１．1") || fail "main window"
-sleep 0.5
 xdotool windowfocus --sync "$main"
 xdotool key --delay 300 alt+f p
 dialog=$(window_titled "検索するディレクトリでファイルを選ぶ") || fail "open dialog"
