@@ -14,14 +14,7 @@ printf 'x x' >"$work/data/a.txt"
 printf 'x' >"$work/data/sub/b.txt"
 
 start_program "$exe"
-id=
-for _ in $(seq 1 100); do
-  id=$(xdotool search --onlyvisible --class numoria 2>/dev/null | tail -1)
-  [ -n "$id" ] && break
-  sleep 0.2
-done
-[ -n "$id" ] || fail "no window"
-sleep 1
+id=$(window_titled "【ヌモリア！】　Ver．１．1") || fail "no window"
 
 # Client coordinates of the layout: the menu bar sits above the client area
 # of 406 pixels.
