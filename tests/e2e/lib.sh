@@ -18,8 +18,10 @@ failure_report() {
   echo "$ending"
   echo "== app.log"
   cat "$work/app.log" 2>/dev/null
-  echo "== Xvfb"
+  echo "== Xvfb (display ${DISPLAY:-none})"
   cat "$work/xvfb.log" 2>/dev/null
+  if kill -0 "$xvfb" 2>/dev/null; then echo "still running"; else echo "ended"; fi
+  ls -la /tmp/.X11-unix/ 2>&1
   local core
   for core in "$work"/core*; do
     [ -f "$core" ] || continue
