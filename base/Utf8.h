@@ -8,15 +8,19 @@
 
 namespace platform {
 
-// Whether every byte is below 0x80: ASCII, which reads the same in every
-// code page. Eight bytes at a time.
+// Whether the eight bytes at p are all below 0x80: ASCII, which reads the
+// same in every code page.
+inline bool EightBelow0x80(const void* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+// Whether every byte is below 0x80. Eight bytes at a time.
 inline bool AllBelow0x80(std::string_view bytes) {
   std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ull) return false;
-  }
+  for (; i + 8 <= bytes.size(); i += 8)
+    if (!EightBelow0x80(bytes.data() + i)) return false;
   for (; i < bytes.size(); ++i)
     if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
   return true;

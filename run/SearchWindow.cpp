@@ -62,10 +62,8 @@ std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_
   std::size_t i = 0;
   while (i < upTo) {
     // ASCII eight bytes at a time while a whole word of it lasts.
-    for (std::uint64_t word; i + 8 <= upTo; i += 8, k += 8) {
-      std::memcpy(&word, s + i, 8);
-      if (word & 0x8080808080808080u) break;
-      std::memcpy(out + k, &word, 8);
+    for (; i + 8 <= upTo && EightBelow0x80(s + i); i += 8, k += 8) {
+      std::memcpy(out + k, s + i, 8);
       for (std::size_t j = 0; j < 8; ++j) from[k + j] = static_cast<std::uint32_t>(base + i + j);
     }
     for (; i < upTo && s[i] < 0x80; ++i, ++k) {

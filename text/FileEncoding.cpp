@@ -5,7 +5,6 @@
 #include "text/TextCodec.h"
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -14,13 +13,9 @@ namespace {
 
 bool IsWellFormedUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    if (i + 8 <= bytes.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + i, 8);
-      if (!(word & 0x8080808080808080ull)) {
-        i += 8;
-        continue;
-      }
+    if (i + 8 <= bytes.size() && EightBelow0x80(bytes.data() + i)) {
+      i += 8;
+      continue;
     }
     const std::size_t length = Utf8SequenceLength(bytes, i);
     if (length == 0) return false;
@@ -51,13 +46,9 @@ std::optional<long> ScoreIfWhole(std::string_view bytes) {
   long score = 0;
   const auto& tables = TablesOf<kCodePage>();
   for (std::size_t i = 0; i < n;) {
-    if (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if (!(word & 0x8080808080808080ull)) {
-        i += 8;
-        continue;
-      }
+    if (i + 8 <= n && EightBelow0x80(s + i)) {
+      i += 8;
+      continue;
     }
     if (s[i] < 0x80) {
       ++i;
