@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "files/FileIdentity.h"
-
 namespace platform {
 namespace {
 
@@ -29,9 +27,8 @@ std::optional<std::string> AttributeValue(int fd, const std::string& name) {
   return std::nullopt;
 }
 
-bool GiveOwner(const struct statx& old, int to, const struct statx* created) {
-  const auto now = created ? std::optional<struct statx>(*created) : StatxOf(to);
-  if (now && now->stx_uid == old.stx_uid && now->stx_gid == old.stx_gid) return true;
+bool GiveOwner(const struct statx& old, int to, const struct statx& created) {
+  if (created.stx_uid == old.stx_uid && created.stx_gid == old.stx_gid) return true;
   return ::fchown(to, old.stx_uid, old.stx_gid) == 0;
 }
 
@@ -80,7 +77,7 @@ bool ExtendedAttributeNames(int fd, std::vector<std::string>& names) {
   return false;
 }
 
-MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx* created) {
+MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx& created) {
   std::vector<std::string> names;
   // fchown clears set-id bits and a copied ACL rewrites the group bits:
   // the mode comes last.

@@ -16,8 +16,8 @@ enum class MetadataCopy {
 };
 
 // Gives `to` the metadata of `from` (open descriptors; old: from's statx;
-// created, when given: to's statx as it was created, for its owner).
-MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx* created = nullptr);
+// created: to's statx as it was created, which tells its owner).
+MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struct statx& created);
 
 // The names of fd's extended attributes; empty where the file system has
 // none. False when they cannot be read.

@@ -168,7 +168,7 @@ bool RenameOldContentBack(const Target& target, int oldFd, const struct statx& o
   try {
     NewFile back(target, 0600);
     if (CopyBytes(oldFd, 0, back.Fd(), static_cast<off_t>(old.stx_size)) == WriteOutcome::Short) return false;
-    if (!back.CloseWriter() || CopyMetadata(oldFd, old, back.Fd(), &back.Created()) == MetadataCopy::Impossible)
+    if (!back.CloseWriter() || CopyMetadata(oldFd, old, back.Fd(), back.Created()) == MetadataCopy::Impossible)
       return false;
     if (::renameat(target.Fd(), back.Name().c_str(), target.Fd(), target.name.c_str()) != 0) return false;
     back.Placed();
@@ -252,7 +252,7 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
     // Locked, so that once it bears the new file's name no other instance removes it.
     (void)TryLock(oldFile);
     // After the write: writing clears set-id bits and file capabilities.
-    if (CopyMetadata(oldFile, *old, fresh.Fd(), &fresh.Created()) == MetadataCopy::Impossible) return std::nullopt;
+    if (CopyMetadata(oldFile, *old, fresh.Fd(), fresh.Created()) == MetadataCopy::Impossible) return std::nullopt;
     const auto now = StatxAt(target.Fd(), target.name);  // changed while we wrote?
     if (!now) CannotCreate(target, "statx");
     CheckUnchanged(target, *now, *old);
