@@ -20,6 +20,7 @@
 #include <map>
 
 using namespace platform;
+using testing_support::CodePageCase;
 using testing_support::CodePageScope;
 using testing_support::ScratchDir;
 using testing_support::StoryHost;
@@ -57,13 +58,6 @@ void WriteMixedTree(const ScratchDir& dir) {
   for (const auto& [name, encoding] : kMixedTree) dir.Write(name, InEncoding(kBefore, encoding));
   dir.Write("ascii.txt", "nothing to find\r\n");
 }
-
-struct CodePageCase {
-  const char* name;
-  CodePage cp;
-};
-
-void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
 
 class MixedTree : public testing::TestWithParam<CodePageCase> {
  protected:

@@ -3,6 +3,7 @@
 // lets go of its front, in every code page; and any other edit retires it.
 
 #include "run/SearchWindow.h"
+#include "tests/CodePageScope.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -12,17 +13,11 @@
 
 using namespace platform;
 using run::SearchWindow;
+using testing_support::CodePageCase;
 
 namespace {
 
-struct WindowCase {
-  const char* name;
-  CodePage cp;
-};
-
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
-
-class SearchWindowIn : public testing::TestWithParam<WindowCase> {
+class SearchWindowIn : public testing::TestWithParam<CodePageCase> {
  protected:
   // UTF-8 as the case's code page holds it.
   std::string In(const std::string& utf8) const { return *Transcode(utf8, CodePage::Utf8, GetParam().cp); }
@@ -109,8 +104,8 @@ TEST_P(SearchWindowIn, AFrontLetGoOfTellsWhetherALineStartsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, SearchWindowIn,
-                         testing::Values(WindowCase{"utf_8", CodePage::Utf8}, WindowCase{"shift_jis", CodePage::Cp932},
-                                         WindowCase{"euc_jp", CodePage::EucJp}),
-                         [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+                         testing::Values(CodePageCase{"utf_8", CodePage::Utf8}, CodePageCase{"shift_jis", CodePage::Cp932},
+                                         CodePageCase{"euc_jp", CodePage::EucJp}),
+                         [](const testing::TestParamInfo<CodePageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
