@@ -1,5 +1,7 @@
 #include "base/Failure.h"
 
+#include "base/Utf8.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -21,7 +23,7 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 std::size_t LastCharacterStart(std::string_view s) {
   std::size_t i = s.size() - 1;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && IsUtf8Continuation(s[i])) --i;
   return i;
 }
 

@@ -26,6 +26,10 @@ inline bool AllBelow0x80(std::string_view bytes) {
   return true;
 }
 
+// Whether c is a continuation byte (10xxxxxx): one that starts no
+// character of its own.
+inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Length of the well-formed UTF-8 sequence at s[i] (shortest form, no
 // surrogates, nothing above U+10FFFF), or 0 when none starts there.
 inline std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
@@ -49,7 +53,7 @@ inline std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   }
   if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
   for (std::size_t k = 2; k < length; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    if (!IsUtf8Continuation(s[i + k])) return 0;
   return length;
 }
 

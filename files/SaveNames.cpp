@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Checksum.h"
+#include "base/Utf8.h"
 
 namespace platform {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::size_t kHashText = 1 + 16;  // "~" and 16 hex digits
 
 // A cut must not split a UTF-8 character.
 std::size_t CharacterStartAtOrBefore(std::string_view name, std::size_t at) {
-  while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+  while (at > 0 && IsUtf8Continuation(name[at])) --at;
   return at;
 }
 

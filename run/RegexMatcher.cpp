@@ -7,6 +7,7 @@
 #include <pcre2.h>
 
 #include "base/Failure.h"
+#include "base/Utf8.h"
 #include "run/RegexPattern.h"
 #include "run/RegexReplacement.h"
 #include "run/SearchWindow.h"
@@ -39,7 +40,7 @@ std::string TypedAsUtf8(const std::string& typed) {
 
 std::size_t CharactersIn(std::string_view utf8) {
   return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return !IsUtf8Continuation(c); }));
 }
 
 struct CodeFree {
@@ -76,7 +77,7 @@ std::size_t NextCharacter(TextBuffer& text, std::size_t at) {
     const std::string_view bytes = text.TextFrom(at).substr(0, 4);  // the longest character
     switch (text.TextCodePage()) {
       case CodePage::Utf8:
-        while (n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) ++n;
+        while (n < bytes.size() && IsUtf8Continuation(bytes[n])) ++n;
         break;
       case CodePage::Cp932: n = MultiByteLength<CodePage::Cp932>(bytes); break;
       case CodePage::EucJp: n = MultiByteLength<CodePage::EucJp>(bytes); break;
@@ -276,7 +277,7 @@ class RegexMatcher : public Matcher {
     const CodePage cp = text.TextCodePage();
     std::size_t start = want;
     if (cp == CodePage::Utf8) {
-      while (start > 0 && (static_cast<unsigned char>(text.At(start)) & 0xC0) == 0x80) --start;
+      while (start > 0 && IsUtf8Continuation(text.At(start))) --start;
       return start;
     }
     // A byte below 0x40 (Shift-JIS) or 0x80 (EUC-JP) is a character of its

@@ -105,7 +105,7 @@ void SearchWindow::Extend(TextBuffer& text, std::size_t end) {
 void SearchWindow::Append(std::string_view bytes, std::size_t upTo, CodePage cp) {
   upTo = std::min(upTo, bytes.size());
   if (identity_ && cp == CodePage::Utf8) {
-    while (upTo < bytes.size() && (static_cast<unsigned char>(bytes[upTo]) & 0xC0) == 0x80) ++upTo;
+    while (upTo < bytes.size() && IsUtf8Continuation(bytes[upTo])) ++upTo;
     utf8_.insert(utf8_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo));
     return;
   }
@@ -136,7 +136,7 @@ void SearchWindow::DropBefore(std::size_t at, std::size_t keep) {
   const std::size_t offset = SubjectOffset(at);
   std::size_t drop = offset - std::min(offset, keep);
   // Only whole characters: a UTF-8 byte that starts one.
-  while (drop > 0 && (static_cast<unsigned char>(utf8_[drop]) & 0xC0) == 0x80) --drop;
+  while (drop > 0 && IsUtf8Continuation(utf8_[drop])) --drop;
   if (drop == 0) return;
   const std::size_t raw = RawOffset(drop);
   const char before = identity_ ? utf8_[drop - 1] : raw_[raw - 1];

@@ -1,5 +1,6 @@
 #include "widgets/MemoView.h"
 
+#include "base/Utf8.h"
 #include "text/CodePage.h"
 #include "widgets/Codec.h"
 
@@ -222,7 +223,7 @@ std::size_t MemoView::SegmentBoundary(std::size_t index) const {
     const std::size_t floor = pos > kSegmentBytes ? pos - kSegmentBytes : 0;
     return pos + buffer_.LeadRunBefore(pos, floor, CodePage::Cp932) % 2;
   }
-  for (int k = 0; k < 3 && pos < size && (static_cast<unsigned char>(buffer_.At(pos)) & 0xC0) == 0x80; ++k) ++pos;
+  for (int k = 0; k < 3 && pos < size && IsUtf8Continuation(buffer_.At(pos)); ++k) ++pos;
   return pos;
 }
 
