@@ -42,14 +42,24 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading)
   return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file));
 }
 
-// The text as UTF-16 bytes: line breaks as the file had them, then each
-// character in the file's byte order.
-std::string AsUtf16(const TextBuffer& buffer, const FileAsLoaded& loaded) {
-  std::string utf8;
-  utf8.reserve(buffer.Size());
+// The text with the line breaks the file had.
+std::string WithItsLineBreaks(const TextBuffer& buffer, const FileAsLoaded& loaded) {
+  std::string text;
+  text.reserve(buffer.Size());
   ForEachSavedPiece(buffer.Front(), buffer.Back(), loaded.lineBreaks, CodePage::Utf8,
-                    [&](std::string_view piece) { utf8 += piece; });
-  return Utf8ToUtf16(utf8, loaded.encoding);
+                    [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// The file's bytes for a text that a byte-order mark begins: the mark,
+// then the text, in UTF-16 in the file's byte order where it is UTF-16.
+std::string MarkedBytes(const TextBuffer& buffer, const FileAsLoaded& loaded) {
+  std::string bytes(ByteOrderMark(loaded.encoding));
+  if (IsTranscoded(loaded.encoding))
+    bytes += Utf8ToUtf16(WithItsLineBreaks(buffer, loaded), loaded.encoding);
+  else
+    bytes += WithItsLineBreaks(buffer, loaded);
+  return bytes;
 }
 
 }  // namespace
@@ -79,8 +89,8 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const F
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
                         const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness) {
   RefusePartialText(loaded, displayPath);
-  if (IsTranscoded(loaded.encoding))
-    return SaveFileSafely(folder, name, displayPath, AsUtf16(buffer, loaded), {}, loaded.identity,
+  if (!ByteOrderMark(loaded.encoding).empty())
+    return SaveFileSafely(folder, name, displayPath, MarkedBytes(buffer, loaded), {}, loaded.identity,
                           LineBreakStyle::CrLf, witness, SystemCodePage(), loaded.file.get());
   return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
                         loaded.lineBreaks, witness, BufferCodePage(loaded.encoding), loaded.file.get());

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -77,12 +78,19 @@ bool DirectoryEnum::FindFirst(const Folder& folder, const std::string& wildcard,
   detail_ = detail;
   wildcard_ = wildcard;
   wanted_ = wanted;
+  error_ = 0;
   if (wildcard_.empty()) return false;
   // A handle of its own: a dup would share the folder's reading position.
   FileDescriptor own = OpenAt(folder.Fd(), ".", kFolderByPath);
-  if (!own) return false;
+  if (!own) {
+    error_ = errno;
+    return false;
+  }
   dir_ = ::fdopendir(own.get());
-  if (!dir_) return false;
+  if (!dir_) {
+    error_ = errno;
+    return false;
+  }
   own.Release();
   if (FindNext(entry)) return true;
   FindClose();
@@ -92,7 +100,13 @@ bool DirectoryEnum::FindFirst(const Folder& folder, const std::string& wildcard,
 bool DirectoryEnum::FindNext(DirEntry& entry) {
   if (!dir_) return false;
   const int fd = dirfd(dir_);
-  while (const dirent* d = readdir(dir_)) {
+  while (true) {
+    errno = 0;
+    const dirent* d = readdir(dir_);
+    if (!d) {
+      error_ = errno;
+      return false;
+    }
     // The wildcard is cheap; test it before asking the file system.
     if (!WildcardMatch(wildcard_, d->d_name)) continue;
     std::uint32_t attributes = 0;
@@ -104,7 +118,10 @@ bool DirectoryEnum::FindNext(DirEntry& entry) {
       return true;
     }
     const auto st = StatxAt(fd, d->d_name);
-    if (!st) continue;
+    if (!st) {
+      if (errno != ENOENT) error_ = errno;
+      continue;
+    }
     if (!kindKnown) {
       attributes = AttributesOf(d->d_name, st->stx_mode);
       if (detail_ == EntryDetail::Kind) attributes &= ~faReadOnly;
@@ -113,7 +130,6 @@ bool DirectoryEnum::FindNext(DirEntry& entry) {
     Fill(entry, d->d_name, attributes, IdentityOf(*st));
     return true;
   }
-  return false;
 }
 
 void DirectoryEnum::FindClose() {

@@ -70,9 +70,14 @@ class DirectoryEnum {
   bool FindNext(DirEntry& entry);
   // Releases the directory; safe to call again.
   void FindClose();
+  // Why the enumeration gave fewer entries than the directory holds: the
+  // errno of the open, the read or an entry's lstat that failed (an entry
+  // gone meanwhile is no failure); 0 when nothing failed.
+  int Error() const { return error_; }
 
  private:
   DIR* dir_ = nullptr;
+  int error_ = 0;
   std::string wildcard_;
   std::uint32_t wanted_ = 0;
   EntryDetail detail_ = EntryDetail::Full;

@@ -13,24 +13,43 @@
 
 namespace platform {
 
-std::optional<Folder> Folder::Adopt(int fd) {
-  if (fd < 0) return std::nullopt;
+namespace {
+
+std::nullopt_t Refused(int* error, int why) {
+  if (error) *error = why;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Folder> Folder::Adopt(int fd, int* error) {
+  if (fd < 0) return Refused(error, errno);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  const int why = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (why != 0) {
     ::close(fd);
-    return std::nullopt;
+    return Refused(error, why);
   }
   return Folder(fd, st.st_dev, st.st_ino);
 }
 
-std::optional<Folder> Folder::Open(const std::string& path) {
-  return Adopt(OpenAt(AT_FDCWD, path.empty() ? "." : path, kFolderByPath).Release());
+std::optional<Folder> Folder::Open(const std::string& path, int* error) {
+  return Adopt(OpenAt(AT_FDCWD, path.empty() ? "." : path, kFolderByPath).Release(), error);
 }
 
-std::optional<Folder> Folder::OpenChild(const std::string& name, dev_t device, ino_t inode) const {
-  auto child = Adopt(OpenAt(fd_, name, kFolderNoLink).Release());
-  if (child && (child->device_ != device || child->inode_ != inode)) return std::nullopt;
-  return child;
+std::optional<Folder> Folder::OpenChecked(const std::string& name, int flags, dev_t device, ino_t inode,
+                                          int* error) const {
+  auto folder = Adopt(OpenAt(fd_, name, flags).Release(), error);
+  if (folder && (folder->device_ != device || folder->inode_ != inode)) return Refused(error, kNotTheFolderListed);
+  return folder;
+}
+
+std::optional<Folder> Folder::OpenChild(const std::string& name, dev_t device, ino_t inode, int* error) const {
+  return OpenChecked(name, kFolderNoLink, device, inode, error);
+}
+
+std::optional<Folder> Folder::OpenParent(dev_t device, ino_t inode, int* error) const {
+  return OpenChecked("..", kFolderByPath, device, inode, error);
 }
 
 std::optional<Folder> Folder::OpenBeneath(const std::string& relative) const {
@@ -38,7 +57,7 @@ std::optional<Folder> Folder::OpenBeneath(const std::string& relative) const {
   how.flags = kFolderByPath | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = Retrying([&] { return ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how); });
-  return Adopt(static_cast<int>(fd));
+  return Adopt(static_cast<int>(fd), nullptr);
 }
 
 Folder::Folder(Folder&& other) noexcept

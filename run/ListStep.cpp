@@ -72,6 +72,18 @@ bool HasLeftoverBackup(const Folder& folder, const std::string& name) {
 
 }  // namespace
 
+// A file a run would leave as it is although it holds a match: named
+// after the summary, as the run names it.
+void ListStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, FileEncoding encoding) {
+  const CodePage cp = BufferCodePage(encoding);
+  std::string character = matcher_.UnheldCharacter(cp);
+  if (character.empty()) return;
+  TextBuffer scratch;
+  scratch.SetText(std::move(text), cp);
+  if (!matcher_.MatchesAnyway(scratch, 0)) return;
+  walk.Omit(Omission{OmissionKind::NotHeld, file.path, {}, EncodingName(encoding), std::move(character)});
+}
+
 bool ListStep::Stopped() const { return host_.StopRequested(); }
 
 void ListStep::Take(const WalkedFile& file, TreeWalk& walk) {
@@ -86,6 +98,9 @@ void ListStep::Take(const WalkedFile& file, TreeWalk& walk) {
       throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
     const bool tooLarge = failure.Kind() == FailureKind::OverCapacity;
     listing_.AddStop(std::move(relative), tooLarge ? StopReason::OverCapacity : StopReason::CannotOpen);
+    // Not searched: what a run would do there is not known.
+    walk.Omit(Omission{tooLarge ? OmissionKind::FileTooLarge : OmissionKind::FileUnreadable, file.path,
+                       failure.cause().value_or(Cause{}), {}, {}});
   }
 }
 
@@ -103,7 +118,10 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   const std::string encoding = ShownEncodingName(prepared.encoding);
   const CodePage cp = BufferCodePage(prepared.encoding);
   const std::size_t size = text.size();
-  if (!matcher_.Held(cp)) return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
+  if (!matcher_.Held(cp)) {
+    NoteUnheldReplacement(file, walk, std::move(text), prepared.encoding);
+    return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
+  }
   Outcome outcome;
   if (IsPlainLiteral(host_.Options())) {
     // Held: both texts have a place in the code page.

@@ -6,6 +6,7 @@
 #include "run/FileStep.h"
 #include "run/RunCounters.h"
 #include "run/RunListing.h"
+#include "text/FileEncoding.h"
 
 #include <string>
 
@@ -25,6 +26,7 @@ class ListStep : public FileStep {
 
  private:
   void ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative);
+  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, platform::FileEncoding encoding);
 
   RunHost& host_;
   RunCounters& counters_;

@@ -6,6 +6,7 @@
 #include "run/FileText.h"
 #include "run/RegexMatcher.h"
 #include "text/TextBuffer.h"
+#include "text/TextCodec.h"
 
 using namespace platform;
 
@@ -44,6 +45,15 @@ class LiteralMatcher : public Matcher {
   explicit LiteralMatcher(const RunHost& host) : host_(host) {}
 
   bool Held(CodePage cp) override { return Search(cp) && ReplaceBy(cp); }
+  std::string UnheldCharacter(CodePage cp) override {
+    if (ReplaceBy(cp)) return {};
+    const std::optional<std::string> utf8 = InTextCodePage(host_.ReplaceText(), CodePage::Utf8);
+    return utf8 ? FirstUnheldCharacter(*utf8, cp) : std::string();
+  }
+  bool MatchesAnyway(TextBuffer& text, std::size_t from) override {
+    const std::optional<std::string>& search = Search(text.TextCodePage());
+    return search && text.Find(*search, from) != TextBuffer::npos;
+  }
   std::optional<Match> First(TextBuffer& text) override { return Next(text, 0); }
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
     const std::optional<std::string>& search = Search(text.TextCodePage());

@@ -37,6 +37,12 @@ class Matcher {
   // The next match at or behind `from`, the end of what the last match
   // became; behind an empty match the search moves on by one character.
   virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
+  // The first character of the replacement's own text that a text in `cp`
+  // cannot hold (UTF-8); empty where it can hold all of it.
+  virtual std::string UnheldCharacter(platform::CodePage cp) = 0;
+  // Whether a match lies at or behind `from`, as First and Next would find
+  // it if the text could hold the replacement.
+  virtual bool MatchesAnyway(platform::TextBuffer& text, std::size_t from) = 0;
   // Replaces the selection by what replaces the match last found, in the
   // text's code page, leaving the caret behind it; false, with nothing
   // changed, where the text cannot hold it. The search behind it sees the

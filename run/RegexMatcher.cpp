@@ -106,6 +106,23 @@ class RegexMatcher : public Matcher {
     return PiecesIn(cp).has_value();
   }
 
+  std::string UnheldCharacter(CodePage cp) override {
+    Refresh();
+    if (PiecesIn(cp)) return {};
+    for (const Piece& piece : pieces_) {
+      std::string character = FirstUnheldCharacter(piece.text, cp);
+      if (!character.empty()) return character;
+    }
+    return {};
+  }
+
+  bool MatchesAnyway(TextBuffer& text, std::size_t from) override {
+    Refresh();
+    lastWasEmpty_ = false;
+    window_.Retire();
+    return from <= text.Size() && SearchWindowed(text, from).has_value();
+  }
+
   std::optional<Match> First(TextBuffer& text) override {
     lastWasEmpty_ = false;
     window_.Retire();  // another text, whatever its revision

@@ -56,6 +56,7 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
 
   try {
     ReplaceOccurrences(walk);
+    if (!Stopped()) NoteUnheldReplacement(file, walk, loaded);
   } catch (const Failure& failure) {
     if (failure.Kind() != FailureKind::MatchLimit) throw;
     throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
@@ -87,6 +88,15 @@ void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
     // have edited or selected meanwhile.
     found = matcher_.Next(memo, memo.SelStart() + memo.SelLength());
   }
+}
+
+// Occurrences left where they are because the file's encoding cannot
+// hold the replacement are work not done: named after the summary.
+void ReplaceStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, const FileAsLoaded& loaded) {
+  TextBuffer& memo = host_.WorkingBuffer();
+  std::string character = matcher_.UnheldCharacter(memo.TextCodePage());
+  if (character.empty() || !matcher_.MatchesAnyway(memo, memo.SelStart() + memo.SelLength())) return;
+  walk.Omit(Omission{OmissionKind::NotHeld, file.path, {}, EncodingName(loaded.encoding), std::move(character)});
 }
 
 bool ReplaceStep::DecideOccurrence(TreeWalk& walk) {

@@ -33,6 +33,7 @@ class ReplaceStep : public FileStep {
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
   bool DecideOccurrence(TreeWalk& walk);
+  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, const platform::FileAsLoaded& loaded);
   void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const platform::FileAsLoaded& loaded);
   UndoRecord& Record();
 

@@ -40,11 +40,12 @@ void Replacement::Execute() {
   const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
   const RunEnd end(host_);
   counters_ = {};
+  omissions_.clear();
   {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
     ReplaceStep step(host_, counters_, *matcher);
-    TreeWalk walk(host_, counters_, ReadAheadUse::ReadAhead, ReadingOf(host_));
+    TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::ReadAhead, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }
@@ -52,6 +53,7 @@ void Replacement::Execute() {
   platform::TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   AppendSummary(memo, counters_);
+  host_.ReportOmissions(omissions_);
   host_.ShowWorkingBuffer();
 }
 
@@ -60,11 +62,12 @@ void Replacement::List() {
   const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
   const RunEnd end(host_);
   counters_ = {};
+  omissions_.clear();
   listing_.Clear();
   {
     const std::string directory = host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory, *matcher);
-    TreeWalk walk(host_, counters_, ReadAheadUse::LoadOnly, ReadingOf(host_));
+    TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(directory, host_.WildcardText(), step);
   }
@@ -73,6 +76,7 @@ void Replacement::List() {
   memo.Clear();
   listing_.AppendTo(memo);
   AppendSummary(memo, counters_);
+  host_.ReportOmissions(omissions_);
   host_.ShowWorkingBuffer();
 }
 

@@ -38,10 +38,13 @@ class Replacement {
 
   // The counts of the current run, or of the last one.
   const RunCounters& Counters() const { return counters_; }
+  // What the current run or the last one could not do.
+  const Omissions& Omitted() const { return omissions_; }
 
  private:
   RunHost& host_;
   RunCounters counters_;
+  Omissions omissions_;
   RunListing listing_;
   TreeWalk* walk_ = nullptr;  // the walk under way
 };

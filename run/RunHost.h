@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "run/Omission.h"
 #include "text/FileEncoding.h"
 
 namespace platform {
@@ -65,6 +66,10 @@ class RunHost {
   // The working buffer's byte model, and a way to show it.
   virtual platform::TextBuffer& WorkingBuffer() = 0;
   virtual void ShowWorkingBuffer() = 0;
+  // Names what a run or a listing could not do, once its summary is in the
+  // working buffer: there, one line each, unless the host names them
+  // elsewhere.
+  virtual void ReportOmissions(const Omissions& omissions) { AppendOmissions(WorkingBuffer(), omissions); }
 
   // True exactly while a run, a listing or an undo is under way: the
   // commands that would disturb it test it first.

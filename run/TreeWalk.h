@@ -5,23 +5,24 @@
 // hands each file it accepts to a file step.
 
 #include "files/DirectoryEnum.h"
+#include "files/Folder.h"
 #include "files/ReadAhead.h"
 #include "run/FilesSeen.h"
+#include "run/Omission.h"
 #include "run/RunCounters.h"
 #include "undo/UndoLog.h"
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class Folder;
-}
 
 namespace run {
 
 class FileStep;
 class RunHost;
+class SubfolderListing;
 struct WalkedFile;
 
 // Whether the files about to be loaded are read ahead by a thread.
@@ -29,8 +30,16 @@ enum class ReadAheadUse { ReadAhead, LoadOnly };
 
 class TreeWalk {
  public:
+  // How many folders, from the one being searched up, the walk holds open
+  // at most, besides the root; those above are opened again through ".."
+  // on the way back. Each costs two descriptors while its subfolders are
+  // walked.
+  static constexpr std::size_t kHeldFolders = 16;
+
   // reading: how the files are read, by the read-ahead and the steps.
-  TreeWalk(RunHost& host, RunCounters& counters, ReadAheadUse readAhead, platform::TextReading reading);
+  // omissions: where what could not be searched is named.
+  TreeWalk(RunHost& host, RunCounters& counters, Omissions& omissions, ReadAheadUse readAhead,
+           platform::TextReading reading);
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
 
@@ -38,6 +47,8 @@ class TreeWalk {
   void Walk(const std::string& directory, const std::string& wildcard, FileStep& step);
 
   FilesSeen& Seen() { return filesSeen_; }
+  // Names something the run could not do, after the summary.
+  void Omit(Omission omission) { omissions_.push_back(std::move(omission)); }
   platform::TextReading Reading() const { return reading_; }
   // The read-ahead, where a thread could be had for it.
   platform::ReadAhead* Ahead() { return readAhead_ ? &*readAhead_ : nullptr; }
@@ -51,9 +62,27 @@ class TreeWalk {
   }
 
  private:
-  void WalkFolder(const std::string& dir, const platform::Folder* folder);
+  // A folder on the way down from the root, while the walk is in it.
+  struct Level {
+    std::optional<platform::Folder> folder;  // let go of while far above the folder searched
+    dev_t device = 0;
+    ino_t inode = 0;
+    SubfolderListing* subfolders = nullptr;  // its subfolder pass, while under way
+  };
+  class Entered;
+
+  // Walks a folder: `level` is the top of the levels, or none where the
+  // directory text names no folder that could be opened.
+  void WalkFolder(const std::string& dir, Level* level);
   void FilePass(const std::string& dir, const platform::Folder* folder, const std::string& prefix);
-  void SubfolderPass(const std::string& dir, const platform::Folder* folder, const std::string& prefix);
+  void SubfolderPass(const std::string& dir, Level* level, const std::string& prefix);
+  void EnterSubfolder(const std::string& dir, Level& parent, const platform::DirEntry& entry,
+                      const std::string& prefix);
+  // Lets go of the highest folder held while more than kHeldFolders are.
+  void HoldFewerFolders();
+  // Opens the parent of the top level again, where it was let go of.
+  void RegainParent(Level& parent);
+  void OmitFolder(const std::string& dir, OmissionKind kind, platform::Cause cause = {});
   bool Stopped() const;
   bool AcceptedForFileStep(const platform::DirEntry& entry) const;
   // Whether the folder is the root or one of the folders entered below it.
@@ -70,6 +99,11 @@ class TreeWalk {
   dev_t rootDevice_ = 0;
   ino_t rootInode_ = 0;
   std::vector<FolderStep> folders_;
+  // The folders entered, from the root down; the root and those from
+  // firstHeld_ on are held open.
+  std::deque<Level> levels_;
+  std::size_t firstHeld_ = 0;
+  Omissions& omissions_;
   std::optional<platform::ReadAhead> readAhead_;
   FilesSeen filesSeen_;
 };

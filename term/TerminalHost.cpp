@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace term {
 
@@ -42,6 +43,17 @@ void TerminalHost::Run() {
 std::string TerminalHost::Output() {
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
   return platform::FileNameAsText(target_) + "\n";
+}
+
+std::string TerminalHost::OmissionLines() const {
+  std::string lines;
+  for (const run::Omission& omission : run_.Omitted()) {
+    lines += "numoria: " + run::OmissionText(omission);
+    if (!omission.cause.call.empty()) lines += ": " + omission.cause.call;
+    if (omission.cause.error != 0) lines += std::string(": ") + std::strerror(omission.cause.error);
+    lines += '\n';
+  }
+  return lines;
 }
 
 run::Decision TerminalHost::WaitForDecision() {

@@ -30,6 +30,9 @@ class TerminalHost final : public run::RunHost {
   std::string Output();
   // Takes the progress line away before anything else is written.
   void ClearProgress() { progress_.Clear(); }
+  // For standard error: a line per thing the command could not do, with
+  // the call that failed where one did; empty when it did everything.
+  std::string OmissionLines() const;
 
   std::string DirectoryText() const override { return request_.directory; }
   std::string WildcardText() const override { return request_.wildcard; }
@@ -48,6 +51,8 @@ class TerminalHost final : public run::RunHost {
   void SetRunCommandsEnabled(bool) override {}
   platform::TextBuffer& WorkingBuffer() override { return memo_; }
   void ShowWorkingBuffer() override {}
+  // Named on standard error, after the output, instead of in it.
+  void ReportOmissions(const run::Omissions&) override {}
 
  private:
   TerminalRequest request_;

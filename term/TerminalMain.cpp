@@ -35,10 +35,12 @@ void WriteError(const std::string& utf8Message) {
   std::fflush(stderr);
 }
 
-bool WriteOut(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+bool WriteBytes(std::FILE* stream, const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  return std::fflush(stream) == 0 && !std::ferror(stream);
 }
+
+bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }
 
 int Run(const TerminalRequest& request) {
   TerminalHost host(request);
@@ -46,6 +48,7 @@ int Run(const TerminalRequest& request) {
     host.Run();
   } catch (const std::exception& failure) {
     host.ClearProgress();
+    WriteBytes(stderr, host.OmissionLines());
     WriteError(platform::FailureBoxText(failure.what()));
     return kFailed;
   }
@@ -53,11 +56,14 @@ int Run(const TerminalRequest& request) {
     WriteError("標準出力に書き込めません");
     return kFailed;
   }
+  // Work skipped is never reported as success.
+  const std::string omitted = host.OmissionLines();
+  WriteBytes(stderr, omitted);
   if (host.Interrupted()) {
     WriteError("中断しました");
     return kFailed;
   }
-  return kDone;
+  return omitted.empty() ? kDone : kFailed;
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(ReplacementRun, EmptyWildcardFindsNoFileButDescends) {
 TEST_F(ReplacementRun, MissingDirectoryCountsOneAndFindsNothing) {
   SetRun(dir / "absent/", "*.txt", "x", "y");
   Execute();
-  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}));
+  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}) + "\r\n" + platform::Ansi("ﾌｫﾙﾀﾞ ") + (dir / "absent/") +
+                            platform::Ansi(" はありません") + "\r\n");
 }
 
 TEST_F(ReplacementRun, FileWithNulIsCountedShownAndNeverWritten) {

@@ -8,6 +8,7 @@
 #include "term/ProgressLine.h"
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
+#include "tests/ProgramRun.h"
 #include "text/CodePage.h"
 
 #include <gmock/gmock.h>
@@ -43,74 +44,12 @@ using testing_support::CodePageScope;
 using testing_support::Counters;
 using testing_support::ScratchDir;
 using testing_support::SummaryText;
-
-// The child's environment: ours without any display, locale or colour
-// setting, then `extra` ("NAME=value").
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
-  static const char* const kDropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LANG=", "LC_ALL=",
-                                         "LC_CTYPE=", "LC_MESSAGES=", "NO_COLOR=", "XDG_STATE_HOME="};
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    bool dropped = false;
-    for (const char* prefix : kDropped) dropped = dropped || std::strncmp(*entry, prefix, std::strlen(prefix)) == 0;
-    if (!dropped) environment.emplace_back(*entry);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-[[noreturn]] void ExecProgram(std::vector<std::string> arguments, std::vector<std::string> environment) {
-  arguments.insert(arguments.begin(), NUMORIA_EXE);
-  ::execve(NUMORIA_EXE, Pointers(arguments).data(), Pointers(environment).data());
-  ::_exit(127);
-}
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  ::lseek(fd, 0, SEEK_SET);
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-  return text;
-}
-
-// Runs the program with `arguments` (bytes as given), standard input from
-// /dev/null, standard output and error into files; inChild runs in the
-// child just before the program starts.
-Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   const std::function<void()>& inChild = nullptr) {
-  FILE* out = std::tmpfile();
-  FILE* err = std::tmpfile();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (inChild) inChild();
-    const int none = ::open("/dev/null", O_RDONLY);
-    ::dup2(none, STDIN_FILENO);
-    ::dup2(::fileno(out), STDOUT_FILENO);
-    ::dup2(::fileno(err), STDERR_FILENO);
-    ExecProgram(arguments, ChildEnvironment(environment));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Outcome outcome;
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadAll(::fileno(out));
-  outcome.err = ReadAll(::fileno(err));
-  std::fclose(out);
-  std::fclose(err);
-  return outcome;
-}
+using testing_support::Outcome;
+using testing_support::RunProgram;
+using testing_support::ChildEnvironment;
+using testing_support::ExecProgram;
+using testing_support::ReadAll;
+using testing_support::Pointers;
 
 std::string WithLfLineBreaks(std::string text) {
   for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);

@@ -93,8 +93,20 @@ FileEncoding DetectEncoding(std::string_view bytes, CodePage system) {
 TextReading SystemReading() { return {SystemCodePage(), EncodingChoice::SystemCodePage}; }
 
 FileEncoding EncodingFor(std::string_view bytes, TextReading reading) {
-  if (reading.choice == EncodingChoice::SystemCodePage) return EncodingOf(reading.system);
-  return DetectEncoding(bytes, reading.system);
+  if (reading.choice == EncodingChoice::DetectPerFile) return DetectEncoding(bytes, reading.system);
+  // Read as the code page says, but a UTF-8 mark is still no text.
+  if (reading.system == CodePage::Utf8 && StartsWith(bytes, ByteOrderMark(FileEncoding::Utf8Bom)))
+    return FileEncoding::Utf8Bom;
+  return EncodingOf(reading.system);
+}
+
+std::string_view ByteOrderMark(FileEncoding encoding) {
+  switch (encoding) {
+    case FileEncoding::Utf8Bom: return "\xEF\xBB\xBF";
+    case FileEncoding::Utf16Le: return "\xFF\xFE";
+    case FileEncoding::Utf16Be: return "\xFE\xFF";
+    default: return {};
+  }
 }
 
 FileEncoding EncodingOf(CodePage cp) {

@@ -47,6 +47,10 @@ FileEncoding EncodingOf(CodePage cp);
 CodePage BufferCodePage(FileEncoding encoding);
 // Whether the buffer holds other bytes than the file (UTF-16).
 bool IsTranscoded(FileEncoding encoding);
+// The byte-order mark that begins a file of the encoding, as its bytes
+// hold it; empty for an encoding without one. It is no part of the text:
+// a load takes it off, a save puts it back first.
+std::string_view ByteOrderMark(FileEncoding encoding);
 // "UTF-8", "UTF-8 BOM", "UTF-16LE", "UTF-16BE", "Shift_JIS", "EUC-JP".
 const char* EncodingName(FileEncoding encoding);
 

@@ -1,5 +1,6 @@
 #include "text/TextCodec.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/Utf8.h"
@@ -184,6 +185,16 @@ std::optional<std::string> Transcode(std::string_view bytes, CodePage from, Code
   // A byte that does not decode has no counterpart in another code page.
   if (text.find(kPlaceholder) != std::u16string::npos) return std::nullopt;
   return EncodeUtf16(text, to);
+}
+
+std::string FirstUnheldCharacter(std::string_view utf8, CodePage to) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = std::max<std::size_t>(Utf8SequenceLength(utf8, i), 1);
+    const std::string_view character = utf8.substr(i, length);
+    if (!Transcode(character, CodePage::Utf8, to)) return std::string(character);
+    i += length;
+  }
+  return {};
 }
 
 std::optional<std::string> Utf8FromUtf16(std::u16string_view text) {

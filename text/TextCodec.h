@@ -44,6 +44,10 @@ std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp);
 // not decode in `from` or a character has no place in `to`.
 std::optional<std::string> Transcode(std::string_view bytes, CodePage from, CodePage to);
 
+// The first character of UTF-8 text that `to` cannot hold, as UTF-8;
+// empty where it holds them all.
+std::string FirstUnheldCharacter(std::string_view utf8, CodePage to);
+
 // Well-formed UTF-16 as UTF-8; nullopt for a lone surrogate or NUL.
 std::optional<std::string> Utf8FromUtf16(std::u16string_view text);
 

@@ -1,0 +1,90 @@
+#include "run/Omission.h"
+
+#include "text/CodePage.h"
+#include "text/NameText.h"
+#include "text/TextBuffer.h"
+
+#include "text/TextCodec.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace run {
+
+using platform::Ansi;
+using platform::FileNameAsText;
+
+namespace {
+
+// The message's words around the path, in the program's style.
+struct Wording {
+  const char* before;
+  const char* after;
+};
+
+Wording WordingOf(OmissionKind kind) {
+  switch (kind) {
+    case OmissionKind::FolderMissing: return {"ﾌｫﾙﾀﾞ ", " はありません"};
+    case OmissionKind::NotAFolder: return {"", " はﾌｫﾙﾀﾞではありません"};
+    case OmissionKind::FolderAccessDenied: return {"ﾌｫﾙﾀﾞ ", " を開く権限がありません"};
+    case OmissionKind::TooManyOpenFiles: return {"ﾌｫﾙﾀﾞ ", " は開いているﾌｧｲﾙが多すぎて開けません"};
+    case OmissionKind::FolderUnreadable: return {"ﾌｫﾙﾀﾞ ", " を読めません"};
+    case OmissionKind::FolderChanged: return {"ﾌｫﾙﾀﾞ ", " は検索中に変わりました"};
+    case OmissionKind::FolderLoop: return {"ﾌｫﾙﾀﾞ ", " は上位のﾌｫﾙﾀﾞと同じものです"};
+    case OmissionKind::FileUnreadable: return {"ﾌｧｲﾙ ", " は開けません"};
+    case OmissionKind::FileTooLarge: return {"ﾌｧｲﾙ ", " は ﾒﾓ の制限を越えるので検索できません"};
+    case OmissionKind::NotHeld: return {"ﾌｧｲﾙ ", ""};
+  }
+  return {"", ""};
+}
+
+// A character as the code page in force shows it: itself where it can,
+// else its code point ("U+1F600").
+std::string CharacterAsText(const std::string& utf8) {
+  if (std::optional<std::string> held = platform::Transcode(utf8, platform::CodePage::Utf8, platform::SystemCodePage()))
+    return *held;
+  std::uint32_t c = 0;
+  const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
+  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  c = lead & (0x3F >> more);
+  for (int k = 1; k <= more && k < static_cast<int>(utf8.size()); ++k) c = c << 6 | (utf8[k] & 0x3F);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return code;
+}
+
+}  // namespace
+
+OmissionKind FolderOmissionKind(int error) {
+  switch (error) {
+    case ENOENT: return OmissionKind::FolderMissing;
+    case ENOTDIR: return OmissionKind::NotAFolder;
+    case EACCES:
+    case EPERM: return OmissionKind::FolderAccessDenied;
+    case EMFILE:
+    case ENFILE: return OmissionKind::TooManyOpenFiles;
+    // A link where the folder was listed, or another folder there now.
+    case ELOOP:
+    case 0: return OmissionKind::FolderChanged;
+    default: return OmissionKind::FolderUnreadable;
+  }
+}
+
+std::string OmissionText(const Omission& omission) {
+  const Wording wording = WordingOf(omission.kind);
+  std::string line = Ansi(wording.before) + FileNameAsText(omission.path) + Ansi(wording.after);
+  if (omission.kind == OmissionKind::NotHeld)
+    line += Ansi(" は " + omission.encoding + " で置換文字列の「") + CharacterAsText(omission.character) +
+            Ansi("」を表せません");
+  return line;
+}
+
+void AppendOmissions(platform::TextBuffer& memo, const Omissions& omissions) {
+  if (omissions.empty()) return;
+  memo.AppendLine("");
+  for (const Omission& omission : omissions) memo.AppendLine(OmissionText(omission));
+}
+
+}  // namespace run
