@@ -117,6 +117,46 @@ TEST_P(MixedTree, TheListingCountsAsTheRunAndNamesEachEncoding) {
   for (const auto& [name, encoding] : kMixedTree) EXPECT_EQ(tree.Read(name), InEncoding(kBefore, encoding));
 }
 
+// A byte-order mark is no text: no search sees it, and it stays first.
+TEST(ByteOrderMark, NoSearchSeesItAndItStaysFirst) {
+  const CodePageScope scope(CodePage::Utf8);
+  struct Case {
+    const char* search;
+    const char* after;
+    int replaced;
+  } cases[] = {
+      {"^", "Xfoo\nXfoo\n", 2},
+      {"\\A", "Xfoo\nfoo\n", 1},
+      {"^foo", "X\nX\n", 2},
+      {"\\Afoo", "X\nfoo\n", 1},
+  };
+  const FileEncoding marked[] = {FileEncoding::Utf8Bom, FileEncoding::Utf16Le, FileEncoding::Utf16Be};
+  for (const Case& c : cases) {
+    for (FileEncoding encoding : marked) {
+      for (EncodingChoice choice : {EncodingChoice::DetectPerFile, EncodingChoice::SystemCodePage}) {
+        // Unless detected, only the UTF-8 mark is read as one.
+        if (choice == EncodingChoice::SystemCodePage && encoding != FileEncoding::Utf8Bom) continue;
+        SCOPED_TRACE(std::string(c.search) + " in " + EncodingName(encoding));
+        ScratchDir tree;
+        const StateHomeScope state(tree / "state");
+        tree.Write("f.txt", InEncoding("foo\nfoo\n", encoding));
+        StoryHost host;
+        host.directory = tree.Path();
+        host.search = c.search;
+        host.replace = "X";
+        host.options.matching = run::Matching::RegularExpression;
+        host.options.encodings = choice;
+        host.run.List();
+        EXPECT_EQ(host.run.Counters().ReplaceCount, c.replaced);
+        host.Execute();
+        EXPECT_EQ(host.FailureText(), "");
+        EXPECT_EQ(host.run.Counters().ReplaceCount, c.replaced);
+        EXPECT_EQ(tree.Read("f.txt"), InEncoding(c.after, encoding));
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, MixedTree,
                          testing::Values(CodePageCase{"utf_8", CodePage::Utf8}, CodePageCase{"cp932", CodePage::Cp932}),
                          [](const auto& info) { return std::string(info.param.name); });

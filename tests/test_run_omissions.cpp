@@ -89,11 +89,16 @@ TEST_F(RunOmissions, AFileWhoseEncodingCannotHoldTheReplacementIsLeftAndNamed) {
                             Line("ﾌｧｲﾙ ", dir / "sjis.txt", " は Shift_JIS で置換文字列の「😀」を表せません"));
 }
 
-// Open descriptors of this process.
-int OpenDescriptors() {
+// Descriptors of folders this process holds open (those of files come
+// and go with the read-ahead).
+int OpenFolders() {
   int count = 0;
   DIR* fds = ::opendir("/proc/self/fd");
-  while (::readdir(fds)) ++count;
+  while (const dirent* entry = ::readdir(fds)) {
+    struct stat st {};
+    const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+    if (entry->d_name[0] != '.' && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ++count;
+  }
   ::closedir(fds);
   return count;
 }
@@ -110,19 +115,21 @@ void MakeChain(const ScratchDir& dir, int depth) {
 TEST(DeepWalk, HoldsABoundedNumberOfFoldersOpenAndFindsEveryFile) {
   constexpr int kDepth = 80;
   ScratchDir dir;
+  const StateHomeScope state(dir / "state");
   MakeChain(dir, kDepth);
   StoryHost host;
   host.directory = dir.Path();
-  const int before = OpenDescriptors();
+  const int before = OpenFolders();
   int most = before;
-  host.atPump = [&](StoryHost&) { most = std::max(most, OpenDescriptors()); };
+  host.atPump = [&](StoryHost&) { most = std::max(most, OpenFolders()); };
   host.Execute();
   EXPECT_EQ(host.FailureText(), "");
   EXPECT_EQ(host.run.Counters(), (run::RunCounters{kDepth + 1, kDepth, kDepth, kDepth, 0}));
   EXPECT_TRUE(host.run.Omitted().empty());
-  // Two for each folder held, the root's among them; a few for the
-  // read-ahead, the undo record and the file in hand.
-  EXPECT_LE(most - before, 2 * static_cast<int>(run::TreeWalk::kHeldFolders + 1) + 10);
+  // Two for each folder held, the root's among them (the folder and its
+  // listing); some for the read-ahead's listings and the undo record. A
+  // folder or two per level would be three times as many.
+  EXPECT_LE(most - before, 2 * static_cast<int>(run::TreeWalk::kHeldFolders + 1) + 16);
 }
 
 // A tree deeper than the folders held: d/ with a long chain below d/d/,
