@@ -212,6 +212,60 @@ TEST_F(SaveRecovery, ACopyLeftByAnEarlierBuildStillRestoresTheFile) {
   }
 }
 
+// A copy damaged anywhere never reaches the user's file: with the file
+// holding new blocks where the copy alone has the old ones, each damage is
+// refused naming the copy, and the file and the copy stay as they are.
+TEST_F(SaveRecovery, ADamagedCopyIsRefusedAndTheFileLeftAsItIs) {
+  const std::string old = Content(4 * kBlock + 100, 1);
+  const std::string replacement = Content(4 * kBlock + 100, 2);
+  const std::string fileNow = replacement.substr(0, 2 * kBlock) + old.substr(2 * kBlock);
+  const auto flip = [](std::size_t at) {
+    return [at](std::string& copy) { copy.at(at) = static_cast<char>(copy.at(at) ^ 0x5A); };
+  };
+  struct Case {
+    std::string what;
+    std::function<void(std::string&)> damage;
+  };
+  // The header, field by field and byte by byte: its size is after the
+  // 16-byte magic.
+  PrepareLinked(old);
+  LeaveCopyBehind(replacement);
+  const std::string intact = Read(Backup());
+  std::uint64_t headerSize = 0;
+  for (std::size_t i = 0; i < 8; ++i) headerSize |= std::uint64_t{static_cast<unsigned char>(intact.at(16 + i))} << (8 * i);
+  ASSERT_EQ(intact.size(), headerSize + old.size());
+  std::vector<Case> cases;
+  for (std::size_t at = 0; at < headerSize; ++at) cases.push_back({"header byte " + std::to_string(at), flip(at)});
+  const std::size_t content = headerSize;
+  cases.push_back({"content in the part the file holds anew", flip(content + kBlock + 7)});
+  cases.push_back({"content in the part the file still holds", flip(content + 3 * kBlock + 9)});
+  cases.push_back({"the content's last byte", flip(intact.size() - 1)});
+  cases.push_back({"cut short", [](std::string& copy) { copy.pop_back(); }});
+  cases.push_back({"longer", [](std::string& copy) { copy += 'x'; }});
+  struct stat st;
+  ASSERT_EQ(::lstat(At("f").c_str(), &st), 0);
+  const std::string otherFiles = CopyOfAnEarlierBuild("g", st, old, replacement);
+  cases.push_back({"the copy of another name", [&](std::string& copy) { copy = otherFiles; }});
+  // The same file, as the dead save left it, each time.
+  const auto setUp = [&](const std::string& copy) {
+    Write(platform::BackupNameFor("f"), copy);
+    Write("f", fileNow);
+  };
+  // Undamaged, the copy puts the old content back.
+  setUp(intact);
+  ASSERT_EQ(Recover(), "");
+  ASSERT_TRUE(Read(At("f")) == old);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string copy = intact;
+    c.damage(copy);
+    setUp(copy);
+    EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup()));
+    EXPECT_TRUE(Read(At("f")) == fileNow);
+    EXPECT_TRUE(Read(Backup()) == copy);
+  }
+}
+
 TEST_F(SaveRecovery, ACopyBeginsWithItsVersionAndHoldsLittleEndianNumbers) {
   PrepareLinked("old");
   LeaveCopyBehind("new");
