@@ -302,6 +302,10 @@ const LogDamage kLogDamages[] = {
        CutAt(log, MiddleOfDone(t, 2));
      },
      "rrPDDDK"},
+    // The run wrote its size at its end, so the log lost its closing
+    // record and whatever came before it: the last done record, too.
+    {"the log of a run that wrote its size cut before its last done record",
+     [](UndoTest& t, const std::string& log) { CutAt(log, t.spans[5].done); }, "rrrrrPK"},
     // The torn entry's pending record says what its save wrote: given back.
     {"a killed run's last record torn by the crash",
      [](UndoTest& t, const std::string& log) {
@@ -351,6 +355,22 @@ TEST_P(UndoOfDamagedLog, NamesEveryEntryItCannotReadAndKeepsTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, UndoOfDamagedLog, ::testing::ValuesIn(kLogDamages),
                          testing_support::NameFromDescription());
+
+// Damage after an entry whose save kept no old content cannot have hidden
+// that entry's done record: the entry is a save that never happened, not a
+// damaged one, and the undo says it has nothing to give back.
+TEST_F(UndoTest, DamageAfterASaveThatKeptNoOldContentLeavesThatEntryPending) {
+  std::vector<FileChange> changes;
+  for (int i = 0; i < kDamagedRunFiles; ++i) changes.push_back({FileName(i), "old " + std::to_string(i), "new " + std::to_string(i)});
+  PrepareAndRecord(changes);
+  const std::string log = StatePath() + "/runs/1/entries";
+  fs::remove(StatePath() + "/runs/1/old/0/4");
+  FlipByte(log, MiddleOfDone(*this, 4));
+  EXPECT_EQ(UndoThenTree(),
+            "f0.txt: restored\nf1.txt: restored\nf2.txt: restored\nf3.txt: restored\nf5.txt: restored\n"
+            "f4.txt: cannot read (ﾌｧｲﾙ <state>/runs/1/old/0/4 は開けません)\nrecord kept\n"
+            "f0.txt: old 0\nf1.txt: old 1\nf2.txt: old 2\nf3.txt: old 3\nf4.txt: new 4\nf5.txt: old 5\n");
+}
 
 TEST_F(UndoTest, ADamagedNewestRunIsReportedAndNoOlderRunUndoneInItsPlace) {
   std::vector<FileChange> first;
