@@ -50,6 +50,11 @@ std::vector<DetectCase> DetectCases() {
       // B4 C1 is 漢 in EUC-JP and two half-width kana in Shift-JIS.
       {"valid in two encodings, kanji over half-width kana", "\xB4\xC1", E::EucJp, E::EucJp},
       {"a short file with one kanji", "\x8A\xBF", E::ShiftJis, E::ShiftJis},
+      // E0 A1 is a kanji in either: a tie, which goes to Shift-JIS.
+      {"a tie goes to shift-jis", "\xE0\xA1", E::ShiftJis, E::ShiftJis},
+      // Shift-JIS reads two half-width kana around a kanji, EUC-JP a math
+      // symbol and a full-width space: the symbol counts against EUC-JP.
+      {"a stray symbol counts against a reading", "\xA2\xE0\xA1\xA1", E::ShiftJis, E::ShiftJis},
       {"utf-8 wins over shift-jis", "caf\xC3\xA9", E::Utf8, E::Utf8},
       {"an odd utf-16 is not utf-16", std::string("\xFF\xFE\x41\x00\x42", 5), E::Utf8, E::ShiftJis},
       {"utf-16 with a lone surrogate is not utf-16", std::string("\xFF\xFE\x00\xD8\x41\x00", 6), E::Utf8, E::ShiftJis},
