@@ -1,3 +1,4 @@
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 
 #include "files/FileStream.h"
@@ -31,7 +32,7 @@ Attributes AttributesOf(const std::string& path) {
 }
 
 struct stat RewriteWithItsTimesPutBack(const std::string& path, const std::string& bytes) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WaitForTheFileClockToTick();
   struct stat before {};
   EXPECT_EQ(::lstat(path.c_str(), &before), 0) << path;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -71,10 +72,14 @@ bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old,
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   char first[kBlock];
   int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0) {
+    const bool written =
+        ::pread(fd, first, kBlock, 0) == static_cast<ssize_t>(kBlock) && std::memcmp(first, old.data(), kBlock) != 0;
+    if (written || std::chrono::steady_clock::now() > deadline) {
+      EXPECT_TRUE(written) << "the save never wrote its first block";
       ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
+      status = WaitForChild(child, "the killed save");
       break;
     }
   }
@@ -99,8 +104,7 @@ std::string TextFromChild(const std::function<std::string()>& produce) {
   char chunk[512];
   for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const int status = WaitForChild(child, "the child that wrote the text");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
   return text;
 }

@@ -1,5 +1,7 @@
 #include "tests/ProgramRun.h"
 
+#include "tests/ChildProcess.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<
   FILE* err = std::tmpfile();
   const pid_t child = ::fork();
   if (child == 0) {
+    ResetSignals();
     if (inChild) inChild();
     const int none = ::open("/dev/null", O_RDONLY);
     ::dup2(none, STDIN_FILENO);
@@ -60,8 +63,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<
     ::dup2(::fileno(err), STDERR_FILENO);
     ExecProgram(arguments, ChildEnvironment(environment));
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const int status = WaitForChild(child, "numoria " + (arguments.empty() ? std::string() : arguments[0]));
   Outcome outcome;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = ReadAll(::fileno(out));

@@ -21,6 +21,7 @@
 #include "files/ReadAhead.h"
 #include "files/SaveNames.h"
 #include "files/Wildcard.h"
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 #include "tests/FormFixture.h"
 #include "text/CodePage.h"
@@ -78,7 +79,7 @@ class ReadAheadTest : public testing::Test {
   FileIdentity Entry(const std::string& name) const { return platform::IdentityOf(*platform::StatxAt(AT_FDCWD, At(name))); }
   // The files written so far are stamped before the clock the read-ahead
   // reads has moved on.
-  static void LetTheClockPass() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+  static void LetTheClockPass() { testing_support::WaitForTheFileClockToTick(); }
   // Same size, other bytes, modification time put back: only the change
   // time tells.
   void RewriteBehindItsTime(const std::string& name, const std::string& bytes) const {

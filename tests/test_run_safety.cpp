@@ -7,6 +7,7 @@
 
 #include "files/FileStream.h"
 #include "files/SaveNames.h"
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 #include "tests/TestNames.h"
@@ -374,7 +375,7 @@ TEST(RunSafety, ASameSizeRewriteDuringAWaitWithItsTimePutBackIsNotOverwritten) {
 TEST(RunSafety, AFileRewrittenDuringAWaitAfterItWasReadAheadIsReplacedAsItIsNow) {
   ScratchDir tree;
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.Write(name, "x tail");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the files stamped before the read-ahead reads
+  testing_support::WaitForTheFileClockToTick();  // the files stamped before the read-ahead reads
   StoryHost host;
   host.directory = tree.Path();
   host.confirm = true;
@@ -418,7 +419,7 @@ TEST(RunSafety, AFileChangedThroughAMappingDuringAWaitIsReplacedAsItIsNow) {
     mapped[name] = static_cast<char*>(at);
     mapped[name][0] = 'x';  // the page is writable and dirty from now on
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the files stamped before the read-ahead reads
+  testing_support::WaitForTheFileClockToTick();  // the files stamped before the read-ahead reads
   StoryHost host;
   host.directory = tree.Path();
   host.confirm = true;

@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "files/SaveNames.h"
 #include "files/SaveSteps.h"
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
 #include "tests/SyscallKill.h"
@@ -295,7 +296,7 @@ bool UndoKilled(StoryHost& host, const KilledUndo& kill) {
     ::_exit(0);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  status = testing_support::WaitForChild(child, "the forked child");
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
 }
 
@@ -612,7 +613,7 @@ bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
     ::_exit(0);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  status = testing_support::WaitForChild(child, "the forked child");
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

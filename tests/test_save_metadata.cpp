@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "files/FileStream.h"
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 
 namespace {
@@ -129,7 +130,7 @@ std::string SaveAsNobody(const std::string& path) {
     ::_exit(0);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  status = testing_support::WaitForChild(child, "the forked child");
   return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed";
 }
 

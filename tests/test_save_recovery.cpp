@@ -27,6 +27,7 @@
 #include "files/Folder.h"
 #include "files/SaveBackup.h"
 #include "files/SaveNames.h"
+#include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 #include "tests/SystemCallShim.h"
 
@@ -114,7 +115,7 @@ void SaveRecovery::LeaveCopyBehind(const std::string& replacement) const {
     ::_exit(4);
   }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  status = testing_support::WaitForChild(child, "the forked child");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
   ASSERT_TRUE(std::filesystem::exists(Backup()));
 }
@@ -364,7 +365,7 @@ class WriteInPlace : public SaveRecovery {
       ::_exit(0);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
+    status = testing_support::WaitForChild(child, "the forked child");
     EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "child status " << status;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
@@ -522,7 +523,7 @@ struct LockHolder {
   ~LockHolder() {
     ::close(releaseFd);
     int status;
-    ::waitpid(child, &status, 0);
+    status = testing_support::WaitForChild(child, "the forked child");
   }
   pid_t child = -1;
   int releaseFd = -1;

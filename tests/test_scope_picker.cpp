@@ -414,7 +414,13 @@ TEST_F(ScopePickerInJapanese, TheDialogSpeaksJapaneseAndShowsItsTextsWhole) {
   ASSERT_TRUE(Open([&](QFileDialog& d) {
     auto* view = d.findChild<QTreeView*>("treeView");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 3; }));
-    QTest::qWait(50);  // the sizes and kinds of the rows
+    // The kinds of the rows come after the names.
+    const auto kindsShown = [&] {
+      for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+        if (view->model()->index(r, 2, view->rootIndex()).data().toString().isEmpty()) return false;
+      return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(kindsShown));
     for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
       if (!b->isVisible() || b->text().isEmpty()) continue;
       const QString text = WithoutMnemonic(b->text());

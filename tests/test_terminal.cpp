@@ -6,6 +6,7 @@
 #include "term/CommandLine.h"
 #include "term/KeyPrompt.h"
 #include "term/ProgressLine.h"
+#include "tests/ChildProcess.h"
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/ProgramRun.h"
@@ -297,6 +298,7 @@ bool SignalAtFirstRename(const std::vector<std::string>& arguments, const std::v
     ::dup2(none, STDIN_FILENO);
     ::dup2(::fileno(out), STDOUT_FILENO);
     ::dup2(::fileno(err), STDERR_FILENO);
+    testing_support::ResetSignals();
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
     ExecProgram(arguments, ChildEnvironment(environment));  // stops at the exec
   }
@@ -399,13 +401,16 @@ class OnTerminal {
  public:
   OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) ExecProgram(arguments, ChildEnvironment(environment));
+    if (pid_ != 0) return;
+    testing_support::ResetSignals();
+    ExecProgram(arguments, ChildEnvironment(environment));
   }
   // An interactive shell with job control instead, for the commands typed.
   struct Shell {};
   OnTerminal(Shell, const std::vector<std::string>& environment) {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ != 0) return;
+    testing_support::ResetSignals();
     std::vector<std::string> arguments{"/bin/bash", "--norc", "--noprofile", "-i"};
     std::vector<std::string> variables = ChildEnvironment(environment);
     ::execve(arguments[0].c_str(), Pointers(arguments).data(), Pointers(variables).data());
@@ -434,8 +439,7 @@ class OnTerminal {
     }
     termios after{};
     if (::tcgetattr(master_, &after) == 0) lflagAfter_ = after.c_lflag;
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const int status = testing_support::WaitForChild(pid_, "the program on the terminal");
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return status_;
   }

@@ -2,6 +2,7 @@
 // then taken back in a fresh record object (as after a restart), with the
 // tree disturbed in between in the ways users and other programs do.
 
+#include "tests/ChildProcess.h"
 #include "tests/UndoFixture.h"
 
 #include "files/FileStream.h"
@@ -710,7 +711,7 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
 
   ::close(release[1]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  status = testing_support::WaitForChild(child, "the forked child");
   ::close(ready[0]);
   EXPECT_EQ(messages, expected + "\n" + expected + "\n");
   EXPECT_EQ(whileHeld, "new") << "nothing is written while another instance holds the record";
