@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +121,25 @@ TEST(CommandLine, WithoutADisplayTheWindowIsRefusedInOneLine) {
     EXPECT_THAT(o.err, testing::HasSubstr(c.says)) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal commands start as grep does: the toolkit's GUI, X11, EGL,
+// fontconfig and D-Bus are neither linked nor loaded.
+TEST(CommandLine, TheTerminalCommandsLoadNoWindowLibrary) {
+  char pattern[] = "/tmp/numoria-empty-XXXXXX";
+  const std::string empty = mkdtemp(pattern);
+  const Outcome o = RunProgram("list x y " + empty, "LD_DEBUG=files LD_DEBUG_OUTPUT=" + empty + "/loaded");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(empty)) loaded += Slurp(entry.path());
+  EXPECT_THAT(loaded, testing::HasSubstr("libQt6Core"));  // the log says what was loaded
+  for (const char* library : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libEGL", "libfontconfig", "libdbus"})
+    EXPECT_THAT(loaded, testing::Not(testing::HasSubstr(library))) << library;
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace

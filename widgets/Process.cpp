@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <optional>
-#include <sys/resource.h>
 
 namespace platform {
 namespace {
@@ -23,13 +22,4 @@ void SetExecutablePath(std::string path) {
     g_executablePath = std::move(path);
   }
 }
-
-void RaiseOpenFilesLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
-
 }  // namespace platform

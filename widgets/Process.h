@@ -12,8 +12,4 @@ std::string ExecutablePath();
 // for tests of the documents that lie beside the executable.
 void SetExecutablePath(std::string path);
 
-// Raises the open-files limit to the hard limit: the walk holds one open
-// folder per level of depth.
-void RaiseOpenFilesLimit();
-
 }  // namespace platform

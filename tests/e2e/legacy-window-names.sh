@@ -21,7 +21,7 @@ expect_name() {
 }
 
 mkdir -p "$work/bin"
-cp "$exe" "$work/bin/numoria"  # without its documents beside it
+cp "$exe" "$(dirname "$exe")/libnumoria-window.so" "$work/bin/"  # without its documents beside it
 LANG=ja_JP.SJIS LC_ALL= LC_CTYPE= "$work/bin/numoria" >"$work/app.log" 2>&1 &
 app=$!
 

@@ -9,7 +9,7 @@ exe=$1
 . "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/bin"
-cp "$exe" "$work/bin/numoria"  # without its documents beside it
+cp "$exe" "$(dirname "$exe")/libnumoria-window.so" "$work/bin/"  # without its documents beside it
 start_program "$work/bin/numoria"
 
 box=$(window_titled "【ヌモリア！】") || fail "failure box"

@@ -1,0 +1,39 @@
+#include "app/CommandLine.h"
+
+#include "app/VersionInfo.h"
+#include "term/Translation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+namespace app {
+
+// Under a Japanese locale the parser speaks Japanese, written in the code
+// page (the toolkit would write UTF-8 whatever the locale).
+void ReadCommandLine(int argc, char** argv) {
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName("numoria");
+  QCoreApplication::setApplicationVersion(version_info::kFileVersion);
+  if (platform::JapaneseMessages()) platform::InstallParserTranslation();
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  if (!parser.parse(QCoreApplication::arguments())) {
+    platform::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + parser.errorText() + '\n');
+    std::exit(EXIT_FAILURE);
+  }
+  if (parser.isSet(version)) {
+    platform::WriteToTerminal(stdout, QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
+    std::exit(EXIT_SUCCESS);
+  }
+  if (parser.isSet(help)) {
+    platform::WriteToTerminal(stdout, parser.helpText());
+    std::exit(EXIT_SUCCESS);
+  }
+  parser.process(core);  // --help-all, with the toolkit's own options
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The window module's entry: the application object, the one window and
+// the event loop.
+
+#include "app/VersionInfo.h"
+#include "app/WindowModule.h"
+#include "term/Translation.h"
+#include "ui/Layout.h"
+#include "ui/SDIMain.h"
+#include "widgets/Application.h"
+#include "widgets/DisplayConnection.h"
+#include "widgets/TerminationSignals.h"
+
+#include <QApplication>
+
+namespace {
+
+// No display name: Qt would append it to every window title.
+void NameTheProgram() {
+  QCoreApplication::setApplicationName("numoria");
+  QCoreApplication::setApplicationVersion(version_info::kFileVersion);
+  QCoreApplication::setOrganizationName(version_info::kCompanyName);
+  QGuiApplication::setDesktopFileName("numoria");
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int numoria_window_main(int argc, char** argv) {
+  static_assert(std::is_same_v<decltype(numoria_window_main), app::WindowMain>);
+  platform::PrepareEventDispatcher();
+  const auto qt = platform::OpenDisplayOrExit(argc, argv);
+  NameTheProgram();
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::InstallToolkitTranslation();
+
+  auto& app = platform::Application();
+  app.Initialize();
+  app.SetTitle(layout::kAppTitle);
+  TSDIAppForm form;
+  app.Invoke([&form] { form.FormCreate(&form); });
+  const platform::TSubscription endRequests = platform::WatchTerminationSignals([&form] { form.EndOnSignal(); });
+  form.Show();
+  app.Run();
+  return 0;
+}
