@@ -2,8 +2,7 @@
 // Drives the real main window offscreen: a scratch folder of files, the
 // form's fields, its buttons, and the failure boxes the run shows.
 
-#include "tests/CodePageScope.h"
-#include "text/CodePage.h"
+#include "tests/Scratch.h"
 #include "ui/SDIMain.h"
 
 #include <QApplication>
@@ -23,25 +22,6 @@
 
 namespace testing_support {
 
-namespace fs = std::filesystem;
-
-// A scratch folder, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& Path() const { return path_; }  // with its trailing "/"
-  std::string operator/(const std::string& relative) const { return path_ + relative; }
-  void Write(const std::string& relative, const std::string& bytes) const;
-  std::string Read(const std::string& relative) const;
-  void MakeDir(const std::string& relative) const;
-  // Every regular file below the folder, relative path → content.
-  std::map<std::string, std::string> Files() const;
-
- private:
-  std::string path_;
-};
-
 // Answers every failure box that opens (OK), keeping its text.
 class FailureBoxes {
  public:
@@ -54,15 +34,7 @@ class FailureBoxes {
   std::vector<std::string> texts_;
 };
 
-struct Counters {
-  std::int64_t dirs, files, rewrites, replaces, skips;
-  bool operator==(const Counters&) const = default;
-};
 Counters CountersOf(const TSDIAppForm& form);
-std::ostream& operator<<(std::ostream& out, const Counters& c);
-
-// The summary the run writes, in the code page in force.
-std::string SummaryText(const Counters& c);
 
 class FormTest : public ::testing::Test {
  protected:

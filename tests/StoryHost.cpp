@@ -2,6 +2,8 @@
 
 #include "base/Failure.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

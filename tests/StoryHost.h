@@ -6,7 +6,7 @@
 
 #include "run/Replacement.h"
 #include "run/RunHost.h"
-#include "tests/FormFixture.h"
+#include "tests/Scratch.h"
 #include "text/TextBuffer.h"
 
 #include <functional>

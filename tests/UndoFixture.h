@@ -5,7 +5,7 @@
 #include "base/Checksum.h"
 #include "base/Failure.h"
 #include "files/Folder.h"
-#include "tests/FormFixture.h"
+#include "tests/Scratch.h"
 #include "undo/RecordSweeper.h"
 #include "undo/UndoRecord.h"
 #include "undo/UndoLastRun.h"

@@ -2,6 +2,8 @@
 // would do. Against the small host.
 
 #include "tests/StoryHost.h"
+
+#include <gtest/gtest.h>
 #include "text/CodePage.h"
 
 #include <sys/stat.h>
