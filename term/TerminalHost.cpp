@@ -53,7 +53,7 @@ run::Decision TerminalHost::WaitForDecision() {
     WriteOut(platform::FileNameAsText(target_) + "\n");
   }
   const std::string_view text = memo_.Text();
-  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO)));
+  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO), memo_.TextCodePage()));
   const Answer answer = AskForDecision(signals_);
   if (answer.interrupted) interrupted_ = true;
   return answer.decision;

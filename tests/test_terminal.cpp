@@ -279,6 +279,43 @@ TEST(TerminalCommands, UndoPutsBackTheLastRunAndSaysWhatItDid) {
   EXPECT_EQ(none.out, "元に戻す置換えはありません。\n");
 }
 
+// The characters that steer a terminal or turn text round, and the byte
+// that is no UTF-8, as they would reach the terminal raw; the list of those
+// found in out.
+std::string RawControlsIn(const std::string& out) {
+  static const char* const kRaw[] = {"\u0085", "\u009B", "\u202A", "\u202E", "\u2066", "\u2069",
+                                     "\u200E", "\u200F", "\u061C", "\xFF",   "\x1b["};
+  std::string found;
+  for (const char* raw : kRaw)
+    if (out.find(raw) != std::string::npos) found += "[" + std::string(raw) + "]";
+  return found;
+}
+
+// Names with C1 controls and the controls of bidirectional text ("bidi"
+// U+202E "txt.exe" would show as "bidiexe.txt") reach the listing and the
+// undo's report escaped.
+TEST(TerminalCommands, ControlsInNamesReachTheTerminalEscaped) {
+  const std::pair<std::string, std::string> names[] = {
+      {"bidi\u202Etxt.exe", "bidi\\u202Etxt.exe"},
+      {"c1\u0085\u009B2J.txt", "c1\\u0085\\u009B2J.txt"},
+      {"iso\u2066late\u2069\u202A.txt", "iso\\u2066late\\u2069\\u202A.txt"},
+      {"mark\u200E\u200F\u061C.txt", "mark\\u200E\\u200F\\u061C.txt"},
+  };
+  Tree tree;
+  for (const auto& [name, shown] : names) tree.dir.Write(name, "foo\n");
+  const Outcome list = tree.Run({"list", "foo", "bar", tree.Folder()});
+  ASSERT_EQ(tree.Run({"replace", "foo", "bar", tree.Folder()}).exitCode, 0);
+  const Outcome undo = tree.Run({"undo"});
+  for (const Outcome* o : {&list, &undo}) {
+    EXPECT_EQ(o->exitCode, 0) << o->err;
+    EXPECT_EQ(RawControlsIn(o->out + o->err), "");
+  }
+  for (const auto& [name, shown] : names) {
+    EXPECT_THAT(list.out, HasSubstr("     1 箇所　" + shown + "\n"));
+    EXPECT_THAT(undo.out, HasSubstr("戻しました　" + (tree.dir / shown) + "\n"));
+  }
+}
+
 // The code page follows the locale: the search text's bytes are taken as
 // given, and in code page 932 "\" never matches the second byte of 表.
 // Without --no-detect the file is read as the Shift-JIS it is under
@@ -561,6 +598,27 @@ TEST(TerminalConfirmation, KeysDecideEachOccurrence) {
   EXPECT_TRUE(terminal.LocalModesAfter() & ECHO);
 }
 
+// The progress line and the path above the occurrence show the name
+// escaped, the occurrence line the controls and the byte that is no UTF-8
+// in the file's text.
+TEST(TerminalConfirmation, ControlsInTheNameAndTheLineReachTheTerminalEscaped) {
+  Tree tree;
+  tree.dir.Write("bidi\u202Etxt.exe", "a\u0085b\u202Ec\xFF foo\n");
+  OnTerminal terminal({"replace", "-c", "--no-detect", "foo", "bar", tree.Folder()},
+                      {"LANG=C.UTF-8", "NO_COLOR=1", "XDG_STATE_HOME=" + tree.state.Path()});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+  const std::string shown = tree.dir / "bidi\\u202Etxt.exe";
+  EXPECT_THAT(terminal.Output(), HasSubstr("\r\x1b[K検索 0  書換え 0  " + shown + "\r\x1b[K" + shown + "\r\n"));
+  EXPECT_THAT(terminal.Output(), HasSubstr("1: a\\u0085b\\u202Ec\\xFF [[foo]]\r\n"));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
+  // The progress line's own clearing is the only escape sequence.
+  std::string output = terminal.Output();
+  for (std::size_t at; (at = output.find("\r\x1b[K")) != std::string::npos;) output.erase(at, 4);
+  EXPECT_EQ(RawControlsIn(output), "");
+}
+
 // Ctrl+C during a wait stops the run: the file stays as it was, the
 // summary is printed, and the exit status says it was stopped.
 TEST(TerminalConfirmation, CtrlCDuringAWaitLeavesTheFileUntouched) {
@@ -649,7 +707,38 @@ TEST(TerminalPieces, TheOccurrenceLineShowsItsLineMarked) {
       {"foo\r\n", 0, 3, Marking::Brackets, "1: [[foo]]\n"},
       {"a\r\nb\r\n\x1b[2Jfoo\tx", 10, 3, Marking::Brackets, "3: ^[[2J[[foo]]\tx\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, c.marking), c.shown);
+  for (const Case& c : cases)
+    EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, c.marking, CodePage::Utf8), c.shown);
+}
+
+// C1 controls, the controls of bidirectional text and bytes that are no
+// character of the text's code page never reach the terminal as they are.
+TEST(TerminalPieces, TheOccurrenceLineEscapesWhatWouldSteerTheTerminal) {
+  using term::Marking;
+  struct Case {
+    CodePage cp;
+    std::string text;
+    std::size_t start, length;
+    std::string shown;
+  } cases[] = {
+      {CodePage::Utf8, "a\u0085b\u009B2Jfoo", 8, 3, "1: a\\u0085b\\u009B2J[[foo]]\n"},
+      {CodePage::Utf8, "x\u202Efoo\u202Cy", 4, 3, "1: x\\u202E[[foo]]\\u202Cy\n"},
+      {CodePage::Utf8, "\u2066\u2067\u2068\u2069\u200E\u200F\u061C\u202A\u202B\u202Dfoo", 29, 3,
+       "1: \\u2066\\u2067\\u2068\\u2069\\u200E\\u200F\\u061C\\u202A\\u202B\\u202D[[foo]]\n"},
+      {CodePage::Utf8, "bad\xFF\xC2" "foo\xE3\x81", 5, 3, "1: bad\\xFF\\xC2[[foo]]\\xE3\\x81\n"},
+      {CodePage::Utf8, "\u00A0\u200D\u2065\u3042foo", 11, 3, "1: \u00A0\u200D\u2065\u3042[[foo]]\n"},  // neighbours show
+      // 表示 and a half-width ｱ in Shift-JIS; a lone lead byte at the end.
+      {CodePage::Cp932, "\x95\x5C\x8E\xA6\xB1" "foo\x81", 5, 3, "1: \x95\x5C\x8E\xA6\xB1[[foo]]\\x81\n"},
+      {CodePage::Cp932, "\x1b[2Jfoo\xFD", 4, 3, "1: ^[[2J[[foo]]\\xFD\n"},
+      // 表 in EUC-JP, then a byte that leads nothing.
+      {CodePage::EucJp, "\xC9\xBD" "foo\x80", 2, 3, "1: \xC9\xBD[[foo]]\\x80\n"},
+      // A pair of an empty row is no character, both of its bytes; あ follows.
+      {CodePage::EucJp, "\xA9\xA1\xA4\xA2" "foo", 4, 3, "1: \\xA9\\xA1\xA4\xA2[[foo]]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, Marking::Brackets, c.cp), c.shown);
+  }
 }
 
 TEST(TerminalPieces, APathIsCutFromTheFrontToTheWidth) {
