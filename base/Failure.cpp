@@ -70,10 +70,11 @@ std::string DiagnosticLine(const std::exception& failure) {
   std::string line = "numoria: ";
   line += failure.what();
   const auto* ours = dynamic_cast<const Failure*>(&failure);
-  if (ours && ours->cause()) {
-    line += ": " + ours->cause()->call;
-    if (ours->cause()->error != 0) line += std::string(": ") + std::strerror(ours->cause()->error);
-  }
+  if (!ours || !ours->cause()) return line;
+  const Cause& cause = *ours->cause();
+  if (!cause.file.empty()) line += ": ﾌｧｲﾙ " + cause.file;
+  line += ": " + cause.call;
+  if (cause.error != 0) line += std::string(": ") + std::strerror(cause.error);
   return line;
 }
 

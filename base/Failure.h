@@ -18,6 +18,9 @@ namespace platform {
 struct Cause {
   std::string call;
   int error = 0;
+  // The file the call was made on, where the message names no file, or
+  // another one (the box's texts are fixed).
+  std::string file = {};
 };
 
 // What went wrong, for code that acts on it; the message is for the user.
@@ -73,8 +76,9 @@ std::string CannotRestoreMessage(std::string_view path, std::string_view backup)
 // sorts after "." byte by byte. The message is UTF-8.
 std::string FailureBoxText(std::string_view message);
 
-// One line for standard error: "numoria: <message>", then ": <call>" and
-// ": <strerror>" as far as the failure carries its cause. No line break.
+// One line for standard error: "numoria: <message>", then ": ﾌｧｲﾙ <file>",
+// ": <call>" and ": <strerror>" as far as the failure carries its cause.
+// No line break.
 std::string DiagnosticLine(const std::exception& failure);
 
 }  // namespace platform

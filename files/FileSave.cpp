@@ -108,7 +108,10 @@ class NewFile {
   bool placed_ = false;
 };
 
-[[noreturn]] void WriteError(const char* call, int error = errno) { Fail(FailureKind::WriteError, StreamWriteErrorMessage(), call, error); }
+// The message names no file: the cause names the one being saved.
+[[noreturn]] void WriteError(const Target& target, const char* call, int error = errno) {
+  throw Failure(FailureKind::WriteError, StreamWriteErrorMessage(), Cause{call, error, target.displayPath});
+}
 
 // Where the file system does not swap names at all (NFS, SMB, most FUSE
 // file systems), as opposed to a fault.
@@ -237,8 +240,8 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
                                          const std::optional<struct statx>& old, SaveWitness* witness,
                                          int loadedFile) {
   NewFile fresh(target, old ? 0600 : 0666);
-  if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError("write");
-  if (!fresh.CloseWriter()) WriteError("close");
+  if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError(target, "write");
+  if (!fresh.CloseWriter()) WriteError(target, "close");
   Reached(SaveStep::NewFileWritten);
   FileDescriptor reopened;
   int oldFile = loadedFile;
@@ -313,7 +316,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
       Fail(FailureKind::WriteError, WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
     }
     UnmarkSaveInPlace(restorer.get());
-    WriteError(failed, error);
+    WriteError(target, failed, error);
   }
   const auto written = StatxOf(restorer.get());
   if (!written) CannotCreate(target, "statx");

@@ -1,5 +1,6 @@
 #include "term/TerminalHost.h"
 
+#include "run/RunReport.h"
 #include "term/KeyPrompt.h"
 #include "text/NameText.h"
 
@@ -42,6 +43,14 @@ void TerminalHost::Run() {
 std::string TerminalHost::Output() {
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
   return platform::FileNameAsText(target_) + "\n";
+}
+
+std::string TerminalHost::SummarySoFar() const {
+  const run::RunCounters& counters = run_.Counters();
+  if (counters.DirCount == 0) return "";
+  platform::TextBuffer summary;
+  run::AppendSummary(summary, counters);
+  return WithLfLineBreaks(summary.Text());
 }
 
 run::Decision TerminalHost::WaitForDecision() {

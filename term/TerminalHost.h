@@ -30,6 +30,10 @@ class TerminalHost final : public run::RunHost {
   std::string Output();
   // Takes the progress line away before anything else is written.
   void ClearProgress() { progress_.Clear(); }
+  // After a failure: the summary of what a run or a listing had done by
+  // then, as one that ends prints it; empty when no walk had begun (an
+  // undo, a pattern the engine refused).
+  std::string SummarySoFar() const;
 
   std::string DirectoryText() const override { return request_.directory; }
   std::string WildcardText() const override { return request_.wildcard; }

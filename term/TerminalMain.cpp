@@ -5,6 +5,7 @@
 #include "term/TerminalHost.h"
 #include "term/Translation.h"
 #include "text/CodePage.h"
+#include "text/NameText.h"
 #include "text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,14 @@ void WriteError(const std::string& utf8Message) {
   std::fflush(stderr);
 }
 
+// The failure's line, as the window writes it to standard error; the
+// paths in it escaped as the listing shows them.
+void WriteFailure(const std::exception& failure) {
+  const std::string line = platform::FileNameAsText(platform::DiagnosticLine(failure)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 bool WriteOut(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout);
@@ -46,7 +55,8 @@ int Run(const TerminalRequest& request) {
     host.Run();
   } catch (const std::exception& failure) {
     host.ClearProgress();
-    WriteError(platform::FailureBoxText(failure.what()));
+    WriteOut(host.SummarySoFar());
+    WriteFailure(failure);
     return kFailed;
   }
   if (!WriteOut(host.Output())) {

@@ -8,7 +8,9 @@
 #include "term/ProgressLine.h"
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
+#include "tests/RunObstacles.h"
 #include "text/CodePage.h"
+#include "text/TextBuffer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +32,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,7 +244,8 @@ TEST(TerminalCommands, HelpListsEveryOptionInTheLocalesLanguage) {
 }
 
 // A file that cannot be written ends the run as in the window: the box's
-// message on standard error, nothing on standard output, exit status 1.
+// message with its cause on standard error, after the summary of what was
+// done on standard output; exit status 1.
 TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
   for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
     SCOPED_TRACE(LocaleOf(cp));
@@ -249,11 +254,10 @@ TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
     ::chmod((tree.dir / "a.txt").c_str(), 0444);
     const Outcome o = tree.Run({"replace", "foo", "bar", tree.Folder()}, cp);
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.out, Summary(cp, {1, 1, 0, 1, 0}));
     const CodePageScope scope(cp);
-    EXPECT_EQ(o.err, "numoria: " +
-                         platform::Ansi(platform::FailureBoxText(platform::CannotCreateMessage(tree.dir / "a.txt"))) +
-                         "\n");
+    EXPECT_EQ(o.err, "numoria: " + platform::Ansi(platform::CannotCreateMessage(tree.dir / "a.txt")) +
+                         ": read-only: no write bit\n");
     EXPECT_EQ(tree.dir.Read("a.txt"), "foo\n");
   }
 }
@@ -453,6 +457,147 @@ TEST(TerminalCommands, AStopSignalDuringASaveStopsTheRunAfterIt) {
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "bar\n"; }), 1);
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "foo\n"; }), 1);
   }
+}
+
+// --- failures part way -------------------------------------------------------
+
+// text with "DIR/" and "STATE/" standing for the tree's and the state's folder.
+std::string InTree(std::string text, const Tree& tree) {
+  for (const auto& [stand, path] : {std::pair{"DIR/", tree.dir.Path()}, std::pair{"STATE/", tree.state.Path()}})
+    for (std::size_t at; (at = text.find(stand)) != std::string::npos;) text.replace(at, std::strlen(stand), path);
+  return text;
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Files with `bytes` in the tree, and how many hold them.
+int HoldingCount(const Tree& tree, const std::string& bytes) {
+  const Files files = tree.dir.Files();
+  return static_cast<int>(std::count_if(files.begin(), files.end(), [&](const auto& f) { return f.second == bytes; }));
+}
+
+// A failure part way ends the command with the summary of what it had done
+// on standard output, then one line on standard error: the message the
+// window's box shows, the file and the cause. Exit status 1.
+TEST(TerminalCommands, AFailurePartWaySaysWhatWasDoneThenTheFileAndTheCause) {
+  using Arranged = std::shared_ptr<void>;  // keeps what stops the run in place; null when it cannot be had
+  const std::string z = Repeated("foo\n", 2048);  // 2 pages, 4 once replaced
+  struct Case {
+    const char* name;
+    std::function<Arranged(const Tree&)> arrange;
+    std::vector<std::string> arguments;  // "DIR" the tree's folder
+    std::optional<Counters> counts;      // the summary's
+    std::string err;
+    std::function<void(const Tree&)> check;
+  } cases[] = {
+      {"the tree's disk fills up",
+       [&](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.Folder(), 64);
+         for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.dir.Write(name, "foo\n");
+         tree.dir.Write("sub/z.txt", z);
+         return disk->LeaveFree("filler.bin", 2) ? disk : nullptr;
+       },
+       {"replace", "-s", "foo", "foofoo", "DIR", "*.txt"},
+       Counters{2, 4, 3, 3 + 2048, 0},
+       "numoria: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: ﾌｧｲﾙ DIR/sub/z.txt: write: No space left on device\n",
+       [&](const Tree& tree) {
+         EXPECT_EQ(HoldingCount(tree, "foofoo\n"), 3);
+         EXPECT_EQ(tree.dir.Read("sub/z.txt"), z);
+         EXPECT_EQ(tree.dir.Files().size(), 5u);  // nothing left beside them
+       }},
+      {"the tree's disk fills up as the old content is set aside",
+       [&](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.Folder(), 64);
+         tree.dir.Write("z.txt", z);
+         // A second link: the save writes in place, behind a copy of the old content.
+         if (::link((tree.dir / "z.txt").c_str(), (tree.dir / "z.link").c_str()) != 0) return nullptr;
+         return disk->LeaveFree("filler.bin", 1) ? disk : nullptr;
+       },
+       {"replace", "foo", "foofoo", "DIR", "*.txt"},
+       Counters{1, 1, 0, 2048, 0},
+       "numoria: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: ﾌｧｲﾙ DIR/.z.txt.numoria-backup: write: No space left on device\n",
+       [&](const Tree& tree) {
+         EXPECT_EQ(tree.dir.Read("z.txt"), z);
+         EXPECT_EQ(tree.dir.Files().size(), 3u);  // z.txt, z.link and the filler: no copy left
+       }},
+      {"the state folder's disk fills up",
+       [](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.state.Path(), 16);
+         for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.dir.Write(name, "foo\n");
+         // The log's page and two old contents.
+         return disk->LeaveFree("filler.bin", 3) ? disk : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 3, 2, 3, 0},
+       "numoria: ﾌｧｲﾙ STATE/numoria を作成できません: ﾌｧｲﾙ STATE/numoria/runs/1/old/0/2: copy_file_range: "
+       "No space left on device\n",
+       [](const Tree& tree) {
+         EXPECT_EQ(HoldingCount(tree, "bar\n"), 2);
+         EXPECT_EQ(HoldingCount(tree, "foo\n"), 1);
+         EXPECT_EQ(tree.dir.Files().size(), 3u);
+       }},
+      {"the state folder's disk is full as the record begins",
+       [](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.state.Path(), 16);
+         tree.dir.Write("a.txt", "foo\n");
+         return disk->LeaveFree("filler.bin", 0) ? disk : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: ﾌｧｲﾙ STATE/numoria を作成できません: write: No space left on device\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"a file larger than the working buffer",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("big.txt", "foo\n");
+         const bool sized = ::truncate((tree.dir / "big.txt").c_str(), platform::kWorkingBufferCapacity + 1) == 0;
+         return sized ? std::make_shared<int>(0) : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 0, 0},
+       "numoria: 文字列の大きさが ﾒﾓ の制限を越えました: ﾌｧｲﾙ DIR/big.txt: statx: File too large\n",
+       [](const Tree&) {}},
+      {"a pattern the engine refuses: nothing walked",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("a.txt", "foo\n");
+         return std::make_shared<int>(0);
+       },
+       {"replace", "-E", "foo(", "bar", "DIR"},
+       std::nullopt,
+       "numoria: 正規表現の誤り（5 文字目）: missing closing parenthesis\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"a read-only file whose name holds controls",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("ro\u202E\x1b.txt", "foo\n");
+         return ::chmod((tree.dir / "ro\u202E\x1b.txt").c_str(), 0444) == 0 ? std::make_shared<int>(0) : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: ﾌｧｲﾙ DIR/ro\\u202E\\x1B.txt を作成できません: read-only: no write bit\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Read("ro\u202E\x1b.txt"), "foo\n"); }},
+  };
+  std::string notArranged;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    const Arranged arranged = c.arrange(tree);
+    if (!arranged) {
+      notArranged += std::string(" [") + c.name + "]";
+      continue;
+    }
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+      if (a == "DIR") a = tree.Folder();
+    const Outcome o = tree.Run(arguments);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, c.counts ? Summary(CodePage::Utf8, *c.counts) : "");
+    EXPECT_EQ(o.err, InTree(c.err, tree));
+    c.check(tree);
+  }
+  if (!notArranged.empty()) GTEST_SKIP() << "could not be arranged here (no tmpfs mount?):" << notArranged;
 }
 
 // --- the window and the terminal on identical trees --------------------------

@@ -907,6 +907,8 @@ TEST(StateFolderLink, ARecordThroughALinkIsRefusedBeforeAnythingIsWritten) {
     ADD_FAILURE() << "opened a record through a link";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "link"));
+    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "link") +
+                                                     ": not a folder that could be made, or reached without a link");
   }
   EXPECT_EQ(Shape(scratch / "mine"), before);
   EXPECT_FALSE(UndoRecord::HasUndoableRun(scratch / "link"));
@@ -922,6 +924,8 @@ TEST(StateFolderOwner, ARecordInSomeoneElsesFolderIsRefusedUntouched) {
     ADD_FAILURE() << "opened a record in someone else's folder";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "theirs"));
+    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "theirs") +
+                                                     ": it, or a folder on the way, belongs to someone else");
   }
   EXPECT_TRUE(fs::is_empty(scratch / "theirs"));
 }

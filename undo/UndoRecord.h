@@ -19,6 +19,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include "base/FileDescriptor.h"
 #include "undo/StateFolder.h"
 #include "undo/UndoLog.h"
@@ -70,6 +72,10 @@ class UndoSlot {
 
  private:
   friend class UndoRecord;
+  // The slot's path, for messages.
+  std::string DisplayPath() const;
+  [[noreturn]] void Fail(const char* call, int error = errno) const;
+
   UndoSlot(int folderFd, std::string name, std::uint64_t index, std::uint64_t sequence, const std::string& stateFolder,
            off_t oldSize)
       : folderFd_(folderFd),
@@ -170,7 +176,8 @@ class UndoRecord {
     std::uint64_t size;
   };
 
-  [[noreturn]] void Fail() const;
+  // A CannotCreateMessage naming the folder, with the call that failed.
+  [[noreturn]] void Fail(const char* call, int error = errno) const;
   void Append(const std::string& record);
   bool AppendEnd();
   std::optional<RecordedRun> ReadRun(std::uint64_t sequence);
