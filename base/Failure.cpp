@@ -53,6 +53,8 @@ std::string SavedElsewhereMessage(std::string_view path) {
   return Fill("ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています", {path});
 }
 
+std::string RecordInUseMessage() { return "別の置き換えか元に戻す操作が実行中です"; }
+
 std::string CannotRestoreMessage(std::string_view path, std::string_view backup) {
   return Fill("ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
 }

@@ -1,11 +1,13 @@
 #include "tests/RunObstacles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 namespace testing_support {
@@ -41,6 +43,20 @@ bool SmallDisk::LeaveFree(const std::string& name, std::size_t pages) const {
   for (std::size_t i = pages; i < free && written; ++i) written = ::write(fd, page.data(), page.size()) == kPage;
   ::close(fd);
   return written && FreePages(folder_) == pages;
+}
+
+RecordHeldElsewhere::RecordHeldElsewhere(const std::string& stateHome) {
+  std::string folder = stateHome;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  folder += "/numoria";
+  lockPath_ = folder + "/lock";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+RecordHeldElsewhere::~RecordHeldElsewhere() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace testing_support

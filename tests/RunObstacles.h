@@ -1,6 +1,6 @@
 #pragma once
 // What stops a run part way, for the tests of what it then reports: a disk
-// that fills up.
+// that fills up, and the undo record held by another instance.
 
 #include <cstddef>
 #include <string>
@@ -26,6 +26,24 @@ class SmallDisk {
  private:
   std::string folder_;
   bool mounted_ = false;
+};
+
+// The lock of the undo record under stateHome (XDG_STATE_HOME), held as a
+// run or an undo of another instance holds it, for as long as this lives.
+class RecordHeldElsewhere {
+ public:
+  explicit RecordHeldElsewhere(const std::string& stateHome);
+  ~RecordHeldElsewhere();
+  RecordHeldElsewhere(const RecordHeldElsewhere&) = delete;
+  RecordHeldElsewhere& operator=(const RecordHeldElsewhere&) = delete;
+
+  bool Held() const { return held_; }
+  const std::string& LockPath() const { return lockPath_; }
+
+ private:
+  std::string lockPath_;
+  int fd_ = -1;
+  bool held_ = false;
 };
 
 }  // namespace testing_support

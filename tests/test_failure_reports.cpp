@@ -59,6 +59,8 @@ class StandardErrorCapture {
   int saved_;
 };
 
+std::string StateHome() { return std::getenv("XDG_STATE_HOME"); }
+
 class WindowFailures : public FormTest {};
 
 TEST_F(WindowFailures, TheBoxKeepsItsTextAndStandardErrorNamesTheFileAndTheCause) {
@@ -80,6 +82,17 @@ TEST_F(WindowFailures, TheBoxKeepsItsTextAndStandardErrorNamesTheFileAndTheCause
        "ｽﾄﾘｰﾑへの書き込みｴﾗｰ.",
        [](const ScratchDir& tree) {
          return "numoria: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: ﾌｧｲﾙ " + (tree / "z.txt") + ": write: No space left on device\n";
+       }},
+      {"another run holds the undo record",
+       [](const ScratchDir& tree) -> Arranged {
+         tree.Write("z.txt", "foo\n");
+         auto held = std::make_shared<testing_support::RecordHeldElsewhere>(StateHome());
+         return held->Held() ? held : nullptr;
+       },
+       "別の置き換えか元に戻す操作が実行中です.",
+       [](const ScratchDir&) {
+         return "numoria: 別の置き換えか元に戻す操作が実行中です: ﾌｧｲﾙ " + StateHome() +
+                "/numoria/lock: flock: Resource temporarily unavailable\n";
        }},
       {"a file larger than the working buffer",
        [](const ScratchDir& tree) -> Arranged {

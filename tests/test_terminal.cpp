@@ -550,6 +550,27 @@ TEST(TerminalCommands, AFailurePartWaySaysWhatWasDoneThenTheFileAndTheCause) {
        Counters{1, 1, 0, 1, 0},
        "numoria: ﾌｧｲﾙ STATE/numoria を作成できません: write: No space left on device\n",
        [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"another run holds the undo record",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("a.txt", "foo\n");
+         auto held = std::make_shared<testing_support::RecordHeldElsewhere>(tree.state.Path());
+         return held->Held() ? held : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: 別の置き換えか元に戻す操作が実行中です: ﾌｧｲﾙ STATE/numoria/lock: flock: "
+       "Resource temporarily unavailable\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"another run holds the undo record: undo",
+       [](const Tree& tree) -> Arranged {
+         auto held = std::make_shared<testing_support::RecordHeldElsewhere>(tree.state.Path());
+         return held->Held() ? held : nullptr;
+       },
+       {"undo"},
+       std::nullopt,
+       "numoria: 別の置き換えか元に戻す操作が実行中です: ﾌｧｲﾙ STATE/numoria/lock: flock: "
+       "Resource temporarily unavailable\n",
+       [](const Tree&) {}},
       {"a file larger than the working buffer",
        [](const Tree& tree) -> Arranged {
          tree.dir.Write("big.txt", "foo\n");

@@ -674,7 +674,8 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other instance could not take the lock";
 
-  const std::string expected = platform::CannotCreateMessage(StatePath());
+  // Says so, instead of blaming the folder.
+  const std::string expected = platform::RecordInUseMessage();
   std::string messages;
   try {
     UndoRecord second;

@@ -189,8 +189,13 @@ UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
   lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (!lockFd_) Fail("openat");
-  // Another instance holding the lock is a folder this one cannot use now.
-  if (!platform::TryLock(lockFd_.get())) Fail("flock");
+  if (!platform::TryLock(lockFd_.get())) {
+    // Not this folder's fault: another run or undo is under way.
+    if (errno == EWOULDBLOCK)
+      throw Failure(FailureKind::RecordInUse, platform::RecordInUseMessage(),
+                    platform::Cause{"flock", EWOULDBLOCK, Join(folder_, "lock")});
+    Fail("flock");
+  }
   if (!MakeFolderAt(folderFd_.get(), "runs")) Fail("mkdirat");
   runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderNoLink);
   if (!runsFd_) Fail("openat");

@@ -99,8 +99,8 @@ class UndoSlot {
 // the object. Another instance holding it makes the opening fail.
 class UndoRecord {
  public:
-  // Throws Failure (CannotCreateMessage naming the folder) when the folder
-  // cannot be used or another instance holds the lock.
+  // Throws Failure: CannotCreateMessage naming the folder when it cannot
+  // be used, RecordInUseMessage when another instance holds the lock.
   UndoRecord();
   explicit UndoRecord(const std::string& stateFolder);
   // Ends a run still open, as EndRun does, ignoring failures.
