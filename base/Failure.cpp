@@ -53,6 +53,8 @@ std::string SavedElsewhereMessage(std::string_view path) {
   return Fill("ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています", {path});
 }
 
+std::string RecordInUseMessage() { return "別の置き換えか元に戻す操作が実行中です"; }
+
 std::string CannotRestoreMessage(std::string_view path, std::string_view backup) {
   return Fill("ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
 }
@@ -70,10 +72,11 @@ std::string DiagnosticLine(const std::exception& failure) {
   std::string line = "numoria: ";
   line += failure.what();
   const auto* ours = dynamic_cast<const Failure*>(&failure);
-  if (ours && ours->cause()) {
-    line += ": " + ours->cause()->call;
-    if (ours->cause()->error != 0) line += std::string(": ") + std::strerror(ours->cause()->error);
-  }
+  if (!ours || !ours->cause()) return line;
+  const Cause& cause = *ours->cause();
+  if (!cause.file.empty()) line += ": ﾌｧｲﾙ " + cause.file;
+  line += ": " + cause.call;
+  if (cause.error != 0) line += std::string(": ") + std::strerror(cause.error);
   return line;
 }
 

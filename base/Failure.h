@@ -18,6 +18,9 @@ namespace platform {
 struct Cause {
   std::string call;
   int error = 0;
+  // The file the call was made on, where the message names no file, or
+  // another one (the box's texts are fixed).
+  std::string file = {};
 };
 
 // What went wrong, for code that acts on it; the message is for the user.
@@ -28,6 +31,7 @@ enum class FailureKind {
   OverCapacity,     // the text would not fit the working buffer
   SavedElsewhere,   // another instance is saving the file right now
   InterruptedSave,  // a dead save left the file for someone to look at
+  RecordInUse,      // another instance is running a replacement or an undo
   BadPattern,       // a regular expression or its replacement is refused
   MatchLimit,       // a regular expression took too long on a file
 };
@@ -65,6 +69,9 @@ std::string InterruptedSaveMessage(std::string_view path, std::string_view backu
 std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary);
 // Another instance of the program is saving the file right now.
 std::string SavedElsewhereMessage(std::string_view path);
+// Another instance of the program holds the undo record: its run or its
+// undo is under way.
+std::string RecordInUseMessage();  // "別の置き換えか元に戻す操作が実行中です"
 // A cut-off save whose old content could not be put back.
 std::string CannotRestoreMessage(std::string_view path, std::string_view backup);
 
@@ -73,8 +80,9 @@ std::string CannotRestoreMessage(std::string_view path, std::string_view backup)
 // sorts after "." byte by byte. The message is UTF-8.
 std::string FailureBoxText(std::string_view message);
 
-// One line for standard error: "numoria: <message>", then ": <call>" and
-// ": <strerror>" as far as the failure carries its cause. No line break.
+// One line for standard error: "numoria: <message>", then ": ﾌｧｲﾙ <file>",
+// ": <call>" and ": <strerror>" as far as the failure carries its cause.
+// No line break.
 std::string DiagnosticLine(const std::exception& failure);
 
 }  // namespace platform

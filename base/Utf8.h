@@ -57,4 +57,14 @@ inline std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return length;
 }
 
+// The character of the well-formed sequence of `length` bytes at s[i],
+// as Utf8SequenceLength measured it.
+inline char32_t Utf8CodePoint(std::string_view s, std::size_t i, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  if (length == 1) return lead;
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return c;
+}
+
 }  // namespace platform

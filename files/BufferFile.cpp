@@ -20,10 +20,11 @@ void RefusePartialText(const FileAsLoaded& loaded, const std::string& displayPat
 }
 
 // Makes the loaded text the buffer's, as a load does.
-FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentity& identity, FileDescriptor opened) {
+FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentity& identity, FileDescriptor opened,
+                        const std::string& displayPath) {
   std::string& text = file.text;
   if (text.size() > kWorkingBufferCapacity)
-    throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0});
+    throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"line breaks made it too large", 0, displayPath});
   FileAsLoaded loaded{identity, false, file.lineBreaks, file.size, file.checksum, file.encoding, std::move(opened)};
   const CodePage cp = BufferCodePage(file.encoding);
   if (buffer.Size() == text.size() && buffer.TextCodePage() == cp && buffer.Text() == text) {
@@ -38,8 +39,9 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, PreparedText file, const FileIdentit
   return loaded;
 }
 
-FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading) {
-  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file));
+FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading, const std::string& displayPath) {
+  return TakeLoaded(buffer, PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file),
+                    displayPath);
 }
 
 // The text with the line breaks the file had.
@@ -69,21 +71,24 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std:
                             TextReading reading) {
   if (ahead && expectedEntry)
     return LoadIntoBuffer(buffer, folder, name, displayPath, *expectedEntry, ahead->Take(folder, name), reading);
-  return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading);
+  return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading,
+                    displayPath);
 }
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity& expectedEntry,
                             std::optional<EarlyRead> early, TextReading reading) {
-  if (!early) return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, &expectedEntry), reading);
+  if (!early)
+    return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, &expectedEntry), reading,
+                      displayPath);
   PreparedFile loaded =
       ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry, std::move(*early), reading);
-  return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file));
+  return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file), displayPath);
 }
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,
                             TextReading reading) {
-  return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry), reading);
+  return TakeLoaded(buffer, ReadWholeFile(path, kWorkingBufferCapacity, expectedEntry), reading, path);
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,

@@ -108,7 +108,10 @@ class NewFile {
   bool placed_ = false;
 };
 
-[[noreturn]] void WriteError(const char* call, int error = errno) { Fail(FailureKind::WriteError, StreamWriteErrorMessage(), call, error); }
+// The message names no file: the cause names the one being saved.
+[[noreturn]] void WriteError(const Target& target, const char* call, int error = errno) {
+  throw Failure(FailureKind::WriteError, StreamWriteErrorMessage(), Cause{call, error, target.displayPath});
+}
 
 // Where the file system does not swap names at all (NFS, SMB, most FUSE
 // file systems), as opposed to a fault.
@@ -237,8 +240,8 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
                                          const std::optional<struct statx>& old, SaveWitness* witness,
                                          int loadedFile) {
   NewFile fresh(target, old ? 0600 : 0666);
-  if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError("write");
-  if (!fresh.CloseWriter()) WriteError("close");
+  if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError(target, "write");
+  if (!fresh.CloseWriter()) WriteError(target, "close");
   Reached(SaveStep::NewFileWritten);
   FileDescriptor reopened;
   int oldFile = loadedFile;
@@ -263,12 +266,33 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
   return identity;
 }
 
+// Lets go, as the save ends, of the lock held through the load's
+// descriptor, which outlives the save.
+class LoadLockRelease {
+ public:
+  explicit LoadLockRelease(int loadedFile) : fd_(loadedFile) {}
+  ~LoadLockRelease() {
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+  }
+  LoadLockRelease(const LoadLockRelease&) = delete;
+  LoadLockRelease& operator=(const LoadLockRelease&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Writes over the old file itself, keeping its inode, links, owner and
 // attributes. A copy of the old content beside it restores the file if the
 // write fails, and the next run if the program dies meanwhile.
+// loadedFile: the file as loaded and still open, or -1.
 FileIdentity SaveInPlace(const Target& target, const SavedContent& content, const struct statx& old,
-                         SaveWitness* witness) {
+                         SaveWitness* witness, int loadedFile) {
   FileDescriptor file = OpenChecked(target, O_RDWR, old);
+  // A lock belongs to an open file, and the load's may hold it already (the
+  // save by rename took it): this new one's would be refused by it. The
+  // save locks through the load's, and lets go as it ends.
+  const int lockFd = loadedFile >= 0 ? loadedFile : file.get();
+  const LoadLockRelease release(loadedFile);
   // Before the mark: a mark that outlived a failed dup would name a copy
   // that is gone.
   FileDescriptor restorer = Duplicate(file.get());  // outlives the checked close
@@ -280,7 +304,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
   if (witness) witness->BeforeInPlaceWrite(file.get(), static_cast<off_t>(old.stx_size));
   // Another name of the file has no copy beside it: the file itself says
   // where its copy is while it is being written.
-  MarkSaveInPlace(file.get(), target.displayPath, backup.DisplayPath());
+  MarkSaveInPlace(file.get(), lockFd, target.displayPath, backup.DisplayPath());
   const char* failed = nullptr;
   if (content.WriteTo(file.get()) == WriteOutcome::Short) failed = "write";
   else if (::ftruncate(file.get(), newSize) != 0) failed = "ftruncate";
@@ -292,7 +316,7 @@ FileIdentity SaveInPlace(const Target& target, const SavedContent& content, cons
       Fail(FailureKind::WriteError, WriteErrorKeptInMessage(target.displayPath, backup.DisplayPath()), failed, error);
     }
     UnmarkSaveInPlace(restorer.get());
-    WriteError(failed, error);
+    WriteError(target, failed, error);
   }
   const auto written = StatxOf(restorer.get());
   if (!written) CannotCreate(target, "statx");
@@ -318,9 +342,9 @@ FileIdentity Save(const Target& target, const SavedContent& content, const FileI
   const auto old = CheckWritable(target, loaded);
   if (witness) witness->WillSave(content.Size(), content.Checksums().whole);
   // A rename would cut the other hard links off from the new content.
-  if (old && old->stx_nlink > 1) return SaveInPlace(target, content, *old, witness);
+  if (old && old->stx_nlink > 1) return SaveInPlace(target, content, *old, witness, loadedFile);
   if (auto saved = SaveByRename(target, content, old, witness, loadedFile)) return *saved;
-  return SaveInPlace(target, content, *old, witness);
+  return SaveInPlace(target, content, *old, witness, loadedFile);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace platform {
 
 namespace {
 
+// The message names no file: the cause names the one refused.
+[[noreturn]] void OverCapacity(const std::string& displayPath, const char* call) {
+  throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{call, EFBIG, displayPath});
+}
+
 // Reads into [data, data + size) until it is full or the file ends; the
 // number of bytes read. A read error throws.
 std::size_t ReadInto(int fd, char* data, std::size_t size, const std::string& displayPath) {
@@ -40,14 +45,14 @@ void ReadGrowth(int fd, std::string& bytes, std::size_t capacity, const std::str
   char probe[512];
   const std::size_t first = ReadInto(fd, probe, sizeof probe, displayPath);
   if (first == 0) return;
-  if (bytes.size() + first > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"read", EFBIG});
+  if (bytes.size() + first > capacity) OverCapacity(displayPath, "read");
   bytes.append(probe, first);
   if (first < sizeof probe) return;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     const std::size_t n = ReadInto(fd, chunk.data(), chunk.size(), displayPath);
     if (n == 0) return;
-    if (bytes.size() + n > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"read", EFBIG});
+    if (bytes.size() + n > capacity) OverCapacity(displayPath, "read");
     bytes.append(chunk.data(), n);
     if (n < chunk.size()) return;
   }
@@ -89,7 +94,7 @@ FileIdentity CheckOpened(int fd, const std::string& displayPath, std::size_t cap
   // Met through another of its names, a file whose save in place was cut
   // off has no copy beside this name: the file itself says so.
   if (st->stx_nlink > 1) RefuseMarkedFile(fd, displayPath);
-  if (static_cast<std::uint64_t>(st->stx_size) > capacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage(), Cause{"statx", EFBIG});
+  if (static_cast<std::uint64_t>(st->stx_size) > capacity) OverCapacity(displayPath, "statx");
   return identity;
 }
 

@@ -165,6 +165,15 @@ std::optional<std::uint64_t> CopyOldContent(int old, off_t size, int copy, off_t
   return sum.Value();
 }
 
+// A failure of the copy: the cause names it, the message the file saved or none.
+[[noreturn]] void BackupFailure(FailureKind kind, const std::string& message, const std::string& copyPath,
+                                const char* call, int error = errno) {
+  throw Failure(kind, message, Cause{call, error, copyPath});
+}
+[[noreturn]] void BackupWriteError(const std::string& copyPath, const char* call, int error = errno) {
+  BackupFailure(FailureKind::WriteError, StreamWriteErrorMessage(), copyPath, call, error);
+}
+
 }  // namespace
 
 SaveBackup::SaveBackup(int folder, std::string name, std::string displayPath, FileDescriptor held, off_t contentAt,
@@ -191,8 +200,9 @@ bool SaveBackup::RestoreInto(int file) const {
 SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, const std::string& displayPath, int old,
                               const struct statx& oldStatus, off_t newSize, const ContentChecksums& newSums) {
   const std::string backupName = BackupNameFor(name);
+  const std::string backupPath = BesidePath(displayPath, backupName);
   FileDescriptor writer = CreateLocked(folder.Fd(), backupName, O_RDWR, 0600);
-  if (!writer) Fail(FailureKind::CannotCreate, CannotCreateMessage(displayPath), "openat");
+  if (!writer) BackupFailure(FailureKind::CannotCreate, CannotCreateMessage(displayPath), backupPath, "openat");
   FileDescriptor held = Duplicate(writer.get());  // keeps the lock once the writer is closed
   if (!held) {
     const int error = errno;
@@ -205,16 +215,14 @@ SaveBackup SaveBackup::Create(const Folder& folder, const std::string& name, con
   // The header's size does not depend on the old checksum, which is only
   // known once the content is copied.
   const off_t contentAt = static_cast<off_t>(EncodeHeader(record).size());
-  SaveBackup backup(folder.Fd(), backupName, BesidePath(displayPath, backupName),
-                    std::move(held), contentAt, size);
+  SaveBackup backup(folder.Fd(), backupName, backupPath, std::move(held), contentAt, size);
   const auto oldSum = CopyOldContent(old, size, writer.get(), contentAt);
-  if (!oldSum) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "write");
+  if (!oldSum) BackupWriteError(backupPath, "write");
   record.oldChecksum = *oldSum;
   const std::string header = EncodeHeader(record);
-  if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
-  if (WriteAllAt(writer.get(), MagicOf(kWrittenVersion), 0) == WriteOutcome::Short)
-    Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "pwrite");
-  if (!writer.CloseChecked()) Fail(FailureKind::WriteError, StreamWriteErrorMessage(), "close");
+  if (WriteAllAt(writer.get(), header, 0) == WriteOutcome::Short) BackupWriteError(backupPath, "pwrite");
+  if (WriteAllAt(writer.get(), MagicOf(kWrittenVersion), 0) == WriteOutcome::Short) BackupWriteError(backupPath, "pwrite");
+  if (!writer.CloseChecked()) BackupWriteError(backupPath, "close");
   return backup;
 }
 

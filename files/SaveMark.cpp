@@ -15,8 +15,8 @@ constexpr const char* kMark = "user.numoria.backup";
 
 }  // namespace
 
-void MarkSaveInPlace(int fd, const std::string& displayPath, const std::string& backupDisplayPath) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+void MarkSaveInPlace(int fd, int lockFd, const std::string& displayPath, const std::string& backupDisplayPath) {
+  if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     throw Failure(FailureKind::SavedElsewhere, SavedElsewhereMessage(displayPath), Cause{"flock", EWOULDBLOCK});
   ::fsetxattr(fd, kMark, backupDisplayPath.data(), backupDisplayPath.size(), 0);
 }

@@ -9,9 +9,11 @@
 namespace platform {
 
 // Marks the open file (best effort: a file system without user
-// attributes keeps no mark) and locks it for the length of the save.
-// Throws Failure (SavedElsewhereMessage) when another process holds it.
-void MarkSaveInPlace(int fd, const std::string& displayPath, const std::string& backupDisplayPath);
+// attributes keeps no mark) and locks it for the length of the save,
+// through lockFd: fd itself, or another open file of it that may hold the
+// lock already. Throws Failure (SavedElsewhereMessage) when another
+// process holds it.
+void MarkSaveInPlace(int fd, int lockFd, const std::string& displayPath, const std::string& backupDisplayPath);
 // Takes the mark away once the file is whole again.
 void UnmarkSaveInPlace(int fd);
 // Refuses a file that carries a mark: naming its copy when the save that

@@ -2,6 +2,7 @@
 
 #include "term/StopSignals.h"
 #include "text/CodePage.h"
+#include "text/HiddenControls.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -120,23 +121,31 @@ Marking MarkingFor(int outputFd) {
 
 namespace {
 
-void AppendShown(std::string& out, std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 && c != '\t') {
+void AppendShown(std::string& out, std::string_view bytes, platform::CodePage cp) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const platform::TextCharacter character = platform::CharacterIn(bytes, at, cp);
+    const std::string_view piece = bytes.substr(at, character.length);
+    at += piece.size();
+    const char32_t c = character.code;
+    if (!character.decoded) {
+      for (const char b : piece) out += platform::ByteEscape(static_cast<unsigned char>(b));
+    } else if (c < 0x20 && c != '\t') {
       out += '^';
-      out += static_cast<char>(b + 0x40);
-    } else if (b == 0x7F) {
+      out += static_cast<char>(c + 0x40);
+    } else if (c == 0x7F) {
       out += "^?";
+    } else if (platform::IsHiddenControl(c)) {
+      out += platform::UnicodeEscape(c);
     } else {
-      out += c;
+      out += piece;
     }
   }
 }
 
 }  // namespace
 
-std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking) {
+std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking,
+                           platform::CodePage cp) {
   selStart = std::min(selStart, text.size());
   const std::size_t selEnd = std::min(selStart + selLength, text.size());
   const std::size_t lineStart = selStart == 0 ? 0 : text.rfind('\n', selStart - 1) + 1;  // npos + 1 == 0
@@ -146,11 +155,11 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
   for (std::size_t i = 0; i < lineStart; ++i) lineNumber += text[i] == '\n';
 
   std::string out = std::to_string(lineNumber) + ": ";
-  AppendShown(out, text.substr(lineStart, selStart - lineStart));
+  AppendShown(out, text.substr(lineStart, selStart - lineStart), cp);
   out += marking == Marking::ReverseVideo ? "\x1b[7m" : "[[";
-  AppendShown(out, text.substr(selStart, selEnd - selStart));
+  AppendShown(out, text.substr(selStart, selEnd - selStart), cp);
   out += marking == Marking::ReverseVideo ? "\x1b[27m" : "]]";
-  AppendShown(out, text.substr(selEnd, lineEnd - selEnd));
+  AppendShown(out, text.substr(selEnd, lineEnd - selEnd), cp);
   out += '\n';
   return out;
 }

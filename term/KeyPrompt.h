@@ -4,6 +4,7 @@
 // Enter from the terminal on standard input.
 
 #include "run/RunHost.h"
+#include "text/CodePage.h"
 
 #include <cstddef>
 #include <string>
@@ -21,9 +22,12 @@ Marking MarkingFor(int outputFd);
 // "<line number>: <the line>", the occurrence [selStart, selStart +
 // selLength) marked, then a line break. text is the working buffer's
 // (CR LF line breaks); the line is the one the occurrence begins on, up to
-// the line break behind its end. Control characters other than tab are
-// shown in caret notation, so a file cannot steer the terminal.
-std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking);
+// the line break behind its end, in the text's code page cp. So that a
+// file cannot steer the terminal, C0 controls other than tab are shown in
+// caret notation, the C1 controls and those of bidirectional text as
+// "\uXXXX", and bytes that are no character of cp as "\xXX".
+std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking,
+                           platform::CodePage cp);
 
 // The four keys of the four buttons.
 inline constexpr const char* kPromptText = "置換(y) 次へ(n) 全部(a) 中断(q)? ";

@@ -1,5 +1,6 @@
 #include "term/TerminalHost.h"
 
+#include "run/RunReport.h"
 #include "term/KeyPrompt.h"
 #include "text/NameText.h"
 
@@ -56,6 +57,14 @@ std::string TerminalHost::OmissionLines() const {
   return lines;
 }
 
+std::string TerminalHost::SummarySoFar() const {
+  const run::RunCounters& counters = run_.Counters();
+  if (counters.DirCount == 0) return "";
+  platform::TextBuffer summary;
+  run::AppendSummary(summary, counters);
+  return WithLfLineBreaks(summary.Text());
+}
+
 run::Decision TerminalHost::WaitForDecision() {
   progress_.Clear();
   if (StopSignals::Caught()) return run::Decision::Stop;
@@ -65,7 +74,7 @@ run::Decision TerminalHost::WaitForDecision() {
     WriteOut(platform::FileNameAsText(target_) + "\n");
   }
   const std::string_view text = memo_.Text();
-  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO)));
+  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO), memo_.TextCodePage()));
   const Answer answer = AskForDecision(signals_);
   if (answer.interrupted) interrupted_ = true;
   return answer.decision;

@@ -33,6 +33,10 @@ class TerminalHost final : public run::RunHost {
   // For standard error: a line per thing the command could not do, with
   // the call that failed where one did; empty when it did everything.
   std::string OmissionLines() const;
+  // After a failure: the summary of what a run or a listing had done by
+  // then, as one that ends prints it; empty when no walk had begun (an
+  // undo, a pattern the engine refused).
+  std::string SummarySoFar() const;
 
   std::string DirectoryText() const override { return request_.directory; }
   std::string WildcardText() const override { return request_.wildcard; }

@@ -5,6 +5,7 @@
 #include "term/TerminalHost.h"
 #include "term/Translation.h"
 #include "text/CodePage.h"
+#include "text/NameText.h"
 #include "text/TextCodec.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,12 @@ bool WriteBytes(std::FILE* stream, const std::string& bytes) {
   return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
+// The failure's line, as the window writes it to standard error; the
+// paths in it escaped as the listing shows them.
+void WriteFailure(const std::exception& failure) {
+  WriteBytes(stderr, platform::FileNameAsText(platform::DiagnosticLine(failure)) + "\n");
+}
+
 bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }
 
 int Run(const TerminalRequest& request) {
@@ -48,8 +55,9 @@ int Run(const TerminalRequest& request) {
     host.Run();
   } catch (const std::exception& failure) {
     host.ClearProgress();
+    WriteOut(host.SummarySoFar());
     WriteBytes(stderr, host.OmissionLines());
-    WriteError(platform::FailureBoxText(failure.what()));
+    WriteFailure(failure);
     return kFailed;
   }
   if (!WriteOut(host.Output())) {

@@ -4,9 +4,10 @@
 //
 // Exit status: 0 when the command did what was asked (also when nothing
 // matched, and when 中断 (q) ended a confirmation); 1 on a failure, with
-// "numoria: <message>" on standard error, and when a signal (Ctrl+C,
-// SIGTERM, SIGHUP) stopped the run, with "numoria: 中断しました" after the
-// summary of what was done; 2 on a usage error.
+// the summary of what was done so far, then on standard error the line the
+// window writes there (DiagnosticLine), and when a signal (Ctrl+C, SIGTERM,
+// SIGHUP) stopped the run, with "numoria: 中断しました" after the summary
+// of what was done; 2 on a usage error.
 
 namespace term {
 

@@ -28,6 +28,16 @@ TEST(FileNameAsText, EveryCharacterShowsOnOneLine) {
       {CodePage::Cp932, "\xF0\x9F\x98\x80.txt", "\x81\xAC.txt"},                 // an emoji: 〓
       {CodePage::Cp932, "bad\xFF.txt", "bad\x81\xAC.txt"},
       {CodePage::Cp932, "a\nb", "a\\nb"},
+      // C1 controls and the controls of bidirectional text steer a terminal
+      // or turn the name round: "bidi" U+202E "txt.exe" would show as
+      // "bidiexe.txt".
+      {CodePage::Utf8, "bidi\u202Etxt.exe", "bidi\\u202Etxt.exe"},
+      {CodePage::Utf8, "c1\u0085\u009B2J\u0080\u009F", "c1\\u0085\\u009B2J\\u0080\\u009F"},
+      {CodePage::Utf8, "\u202A\u202B\u202C\u202D", "\\u202A\\u202B\\u202C\\u202D"},
+      {CodePage::Utf8, "\u2066x\u2067\u2068\u2069", "\\u2066x\\u2067\\u2068\\u2069"},
+      {CodePage::Utf8, "\u200E\u200F\u061C.txt", "\\u200E\\u200F\\u061C.txt"},
+      {CodePage::Utf8, "\u00A0\u200D\u2065\u206A\u0600", "\u00A0\u200D\u2065\u206A\u0600"},  // their neighbours show
+      {CodePage::Cp932, "bidi\u202Etxt\u0085", "bidi\\u202Etxt\\u0085"},
   };
   for (const auto& c : cases) {
     CodePageScope scope(c.codePage);

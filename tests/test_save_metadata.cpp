@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Failure.h"
 #include "files/FileStream.h"
+#include "files/Folder.h"
 #include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 
@@ -30,9 +33,11 @@ namespace {
 using testing_support::AclForAnotherUser;
 using testing_support::Attributes;
 using testing_support::AttributesOf;
+using testing_support::TextFromChild;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 12345;
+constexpr gid_t kSharedGroup = 54321;
 
 std::string Show(const Attributes& attributes) {
   std::string text;
@@ -151,6 +156,51 @@ TEST_F(SaveMetadata, AttributeTheProcessCannotGiveMeansInPlace) {
   EXPECT_EQ(Read("f"), "new");
   EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
   EXPECT_EQ(AttributesOf(At("f")), attributes);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+}
+
+// A colleague's file in a shared folder: group-writable, owned by a third
+// user, in the group's setgid folder, saved by a member of the group as
+// the run saves it, from the descriptor its load opened. No rename can give
+// the new file that owner, so the save writes in place; the lock taken on
+// the load's descriptor must not refuse it.
+TEST_F(SaveMetadata, AColleaguesFileInASharedFolderIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: files of other users";
+  ASSERT_EQ(::chown(dir_.c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 02775), 0);
+  Write("f", "old content\n", 0664);
+  ASSERT_EQ(::chown(At("f").c_str(), kOtherUser, kSharedGroup), 0);
+  struct stat before;
+  ASSERT_EQ(::lstat(At("f").c_str(), &before), 0);
+
+  const std::string outcome = TextFromChild([&]() -> std::string {
+    if (::setgroups(1, &kSharedGroup) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      return "could not become a member of the group";
+    try {
+      const auto folder = platform::Folder::Open(dir_);
+      if (!folder) return "no folder";
+      const platform::FileBytes loaded = platform::ReadWholeFile(*folder, "f", At("f"), 100, nullptr);
+      platform::SaveFileSafely(*folder, "f", At("f"), "new content\n", "", loaded.identity,
+                               platform::LineBreakStyle::Lf, nullptr, platform::SystemCodePage(), loaded.file.get());
+      // The lock lasts the save only, though the load's descriptor is still open.
+      const int again = ::open(At("f").c_str(), O_RDONLY | O_CLOEXEC);
+      const bool free = again >= 0 && ::flock(again, LOCK_EX | LOCK_NB) == 0;
+      ::close(again);
+      return free ? "saved" : "saved, and still locked";
+    } catch (const platform::Failure& failure) {
+      return platform::DiagnosticLine(failure);
+    }
+  });
+
+  EXPECT_EQ(outcome, "saved");
+  struct stat after;
+  ASSERT_EQ(::lstat(At("f").c_str(), &after), 0);
+  EXPECT_EQ(Read("f"), "new content\n");
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(after.st_uid, kOtherUser);
+  EXPECT_EQ(after.st_gid, kSharedGroup);
+  EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(Names(), std::vector<std::string>{"f"});
 }
 

@@ -10,7 +10,9 @@
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/ProgramRun.h"
+#include "tests/RunObstacles.h"
 #include "text/CodePage.h"
+#include "text/TextBuffer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,6 +34,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,7 +184,8 @@ TEST(TerminalCommands, HelpListsEveryOptionInTheLocalesLanguage) {
 }
 
 // A file that cannot be written ends the run as in the window: the box's
-// message on standard error, nothing on standard output, exit status 1.
+// message with its cause on standard error, after the summary of what was
+// done on standard output; exit status 1.
 TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
   for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
     SCOPED_TRACE(LocaleOf(cp));
@@ -189,11 +194,10 @@ TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
     ::chmod((tree.dir / "a.txt").c_str(), 0444);
     const Outcome o = tree.Run({"replace", "foo", "bar", tree.Folder()}, cp);
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.out, Summary(cp, {1, 1, 0, 1, 0}));
     const CodePageScope scope(cp);
-    EXPECT_EQ(o.err, "numoria: " +
-                         platform::Ansi(platform::FailureBoxText(platform::CannotCreateMessage(tree.dir / "a.txt"))) +
-                         "\n");
+    EXPECT_EQ(o.err, "numoria: " + platform::Ansi(platform::CannotCreateMessage(tree.dir / "a.txt")) +
+                         ": read-only: no write bit\n");
     EXPECT_EQ(tree.dir.Read("a.txt"), "foo\n");
   }
 }
@@ -217,6 +221,43 @@ TEST(TerminalCommands, UndoPutsBackTheLastRunAndSaysWhatItDid) {
   const Outcome none = RunProgram({"undo"}, {"LANG=C.UTF-8", "XDG_STATE_HOME=" + ScratchDir().Path()});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_EQ(none.out, "元に戻す置換えはありません。\n");
+}
+
+// The characters that steer a terminal or turn text round, and the byte
+// that is no UTF-8, as they would reach the terminal raw; the list of those
+// found in out.
+std::string RawControlsIn(const std::string& out) {
+  static const char* const kRaw[] = {"\u0085", "\u009B", "\u202A", "\u202E", "\u2066", "\u2069",
+                                     "\u200E", "\u200F", "\u061C", "\xFF",   "\x1b["};
+  std::string found;
+  for (const char* raw : kRaw)
+    if (out.find(raw) != std::string::npos) found += "[" + std::string(raw) + "]";
+  return found;
+}
+
+// Names with C1 controls and the controls of bidirectional text ("bidi"
+// U+202E "txt.exe" would show as "bidiexe.txt") reach the listing and the
+// undo's report escaped.
+TEST(TerminalCommands, ControlsInNamesReachTheTerminalEscaped) {
+  const std::pair<std::string, std::string> names[] = {
+      {"bidi\u202Etxt.exe", "bidi\\u202Etxt.exe"},
+      {"c1\u0085\u009B2J.txt", "c1\\u0085\\u009B2J.txt"},
+      {"iso\u2066late\u2069\u202A.txt", "iso\\u2066late\\u2069\\u202A.txt"},
+      {"mark\u200E\u200F\u061C.txt", "mark\\u200E\\u200F\\u061C.txt"},
+  };
+  Tree tree;
+  for (const auto& [name, shown] : names) tree.dir.Write(name, "foo\n");
+  const Outcome list = tree.Run({"list", "foo", "bar", tree.Folder()});
+  ASSERT_EQ(tree.Run({"replace", "foo", "bar", tree.Folder()}).exitCode, 0);
+  const Outcome undo = tree.Run({"undo"});
+  for (const Outcome* o : {&list, &undo}) {
+    EXPECT_EQ(o->exitCode, 0) << o->err;
+    EXPECT_EQ(RawControlsIn(o->out + o->err), "");
+  }
+  for (const auto& [name, shown] : names) {
+    EXPECT_THAT(list.out, HasSubstr("     1 箇所　" + shown + "\n"));
+    EXPECT_THAT(undo.out, HasSubstr("戻しました　" + (tree.dir / shown) + "\n"));
+  }
 }
 
 // The code page follows the locale: the search text's bytes are taken as
@@ -357,6 +398,168 @@ TEST(TerminalCommands, AStopSignalDuringASaveStopsTheRunAfterIt) {
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "bar\n"; }), 1);
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const auto& f) { return f.second == "foo\n"; }), 1);
   }
+}
+
+// --- failures part way -------------------------------------------------------
+
+// text with "DIR/" and "STATE/" standing for the tree's and the state's folder.
+std::string InTree(std::string text, const Tree& tree) {
+  for (const auto& [stand, path] : {std::pair{"DIR/", tree.dir.Path()}, std::pair{"STATE/", tree.state.Path()}})
+    for (std::size_t at; (at = text.find(stand)) != std::string::npos;) text.replace(at, std::strlen(stand), path);
+  return text;
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Files with `bytes` in the tree, and how many hold them.
+int HoldingCount(const Tree& tree, const std::string& bytes) {
+  const Files files = tree.dir.Files();
+  return static_cast<int>(std::count_if(files.begin(), files.end(), [&](const auto& f) { return f.second == bytes; }));
+}
+
+// A failure part way ends the command with the summary of what it had done
+// on standard output, then one line on standard error: the message the
+// window's box shows, the file and the cause. Exit status 1.
+TEST(TerminalCommands, AFailurePartWaySaysWhatWasDoneThenTheFileAndTheCause) {
+  using Arranged = std::shared_ptr<void>;  // keeps what stops the run in place; null when it cannot be had
+  const std::string z = Repeated("foo\n", 2048);  // 2 pages, 4 once replaced
+  struct Case {
+    const char* name;
+    std::function<Arranged(const Tree&)> arrange;
+    std::vector<std::string> arguments;  // "DIR" the tree's folder
+    std::optional<Counters> counts;      // the summary's
+    std::string err;
+    std::function<void(const Tree&)> check;
+  } cases[] = {
+      {"the tree's disk fills up",
+       [&](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.Folder(), 64);
+         for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.dir.Write(name, "foo\n");
+         tree.dir.Write("sub/z.txt", z);
+         return disk->LeaveFree("filler.bin", 2) ? disk : nullptr;
+       },
+       {"replace", "-s", "foo", "foofoo", "DIR", "*.txt"},
+       Counters{2, 4, 3, 3 + 2048, 0},
+       "numoria: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: ﾌｧｲﾙ DIR/sub/z.txt: write: No space left on device\n",
+       [&](const Tree& tree) {
+         EXPECT_EQ(HoldingCount(tree, "foofoo\n"), 3);
+         EXPECT_EQ(tree.dir.Read("sub/z.txt"), z);
+         EXPECT_EQ(tree.dir.Files().size(), 5u);  // nothing left beside them
+       }},
+      {"the tree's disk fills up as the old content is set aside",
+       [&](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.Folder(), 64);
+         tree.dir.Write("z.txt", z);
+         // A second link: the save writes in place, behind a copy of the old content.
+         if (::link((tree.dir / "z.txt").c_str(), (tree.dir / "z.link").c_str()) != 0) return nullptr;
+         return disk->LeaveFree("filler.bin", 1) ? disk : nullptr;
+       },
+       {"replace", "foo", "foofoo", "DIR", "*.txt"},
+       Counters{1, 1, 0, 2048, 0},
+       "numoria: ｽﾄﾘｰﾑへの書き込みｴﾗｰ: ﾌｧｲﾙ DIR/.z.txt.numoria-backup: write: No space left on device\n",
+       [&](const Tree& tree) {
+         EXPECT_EQ(tree.dir.Read("z.txt"), z);
+         EXPECT_EQ(tree.dir.Files().size(), 3u);  // z.txt, z.link and the filler: no copy left
+       }},
+      {"the state folder's disk fills up",
+       [](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.state.Path(), 16);
+         for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree.dir.Write(name, "foo\n");
+         // The log's page and two old contents.
+         return disk->LeaveFree("filler.bin", 3) ? disk : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 3, 2, 3, 0},
+       "numoria: ﾌｧｲﾙ STATE/numoria を作成できません: ﾌｧｲﾙ STATE/numoria/runs/1/old/0/2: copy_file_range: "
+       "No space left on device\n",
+       [](const Tree& tree) {
+         EXPECT_EQ(HoldingCount(tree, "bar\n"), 2);
+         EXPECT_EQ(HoldingCount(tree, "foo\n"), 1);
+         EXPECT_EQ(tree.dir.Files().size(), 3u);
+       }},
+      {"the state folder's disk is full as the record begins",
+       [](const Tree& tree) -> Arranged {
+         auto disk = std::make_shared<testing_support::SmallDisk>(tree.state.Path(), 16);
+         tree.dir.Write("a.txt", "foo\n");
+         return disk->LeaveFree("filler.bin", 0) ? disk : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: ﾌｧｲﾙ STATE/numoria を作成できません: write: No space left on device\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"another run holds the undo record",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("a.txt", "foo\n");
+         auto held = std::make_shared<testing_support::RecordHeldElsewhere>(tree.state.Path());
+         return held->Held() ? held : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: 別の置き換えか元に戻す操作が実行中です: ﾌｧｲﾙ STATE/numoria/lock: flock: "
+       "Resource temporarily unavailable\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"another run holds the undo record: undo",
+       [](const Tree& tree) -> Arranged {
+         auto held = std::make_shared<testing_support::RecordHeldElsewhere>(tree.state.Path());
+         return held->Held() ? held : nullptr;
+       },
+       {"undo"},
+       std::nullopt,
+       "numoria: 別の置き換えか元に戻す操作が実行中です: ﾌｧｲﾙ STATE/numoria/lock: flock: "
+       "Resource temporarily unavailable\n",
+       [](const Tree&) {}},
+      {"a file larger than the working buffer",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("big.txt", "foo\n");
+         const bool sized = ::truncate((tree.dir / "big.txt").c_str(), platform::kWorkingBufferCapacity + 1) == 0;
+         return sized ? std::make_shared<int>(0) : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 0, 0},
+       "numoria: 文字列の大きさが ﾒﾓ の制限を越えました: ﾌｧｲﾙ DIR/big.txt: statx: File too large\n",
+       [](const Tree&) {}},
+      {"a pattern the engine refuses: nothing walked",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("a.txt", "foo\n");
+         return std::make_shared<int>(0);
+       },
+       {"replace", "-E", "foo(", "bar", "DIR"},
+       std::nullopt,
+       "numoria: 正規表現の誤り（5 文字目）: missing closing parenthesis\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
+      {"a read-only file whose name holds controls",
+       [](const Tree& tree) -> Arranged {
+         tree.dir.Write("ro\u202E\x1b.txt", "foo\n");
+         return ::chmod((tree.dir / "ro\u202E\x1b.txt").c_str(), 0444) == 0 ? std::make_shared<int>(0) : nullptr;
+       },
+       {"replace", "foo", "bar", "DIR"},
+       Counters{1, 1, 0, 1, 0},
+       "numoria: ﾌｧｲﾙ DIR/ro\\u202E\\x1B.txt を作成できません: read-only: no write bit\n",
+       [](const Tree& tree) { EXPECT_EQ(tree.dir.Read("ro\u202E\x1b.txt"), "foo\n"); }},
+  };
+  std::string notArranged;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree;
+    const Arranged arranged = c.arrange(tree);
+    if (!arranged) {
+      notArranged += std::string(" [") + c.name + "]";
+      continue;
+    }
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+      if (a == "DIR") a = tree.Folder();
+    const Outcome o = tree.Run(arguments);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, c.counts ? Summary(CodePage::Utf8, *c.counts) : "");
+    EXPECT_EQ(o.err, InTree(c.err, tree));
+    c.check(tree);
+  }
+  if (!notArranged.empty()) GTEST_SKIP() << "could not be arranged here (no tmpfs mount?):" << notArranged;
 }
 
 // --- the window and the terminal on identical trees --------------------------
@@ -504,6 +707,27 @@ TEST(TerminalConfirmation, KeysDecideEachOccurrence) {
   EXPECT_TRUE(terminal.LocalModesAfter() & ECHO);
 }
 
+// The progress line and the path above the occurrence show the name
+// escaped, the occurrence line the controls and the byte that is no UTF-8
+// in the file's text.
+TEST(TerminalConfirmation, ControlsInTheNameAndTheLineReachTheTerminalEscaped) {
+  Tree tree;
+  tree.dir.Write("bidi\u202Etxt.exe", "a\u0085b\u202Ec\xFF foo\n");
+  OnTerminal terminal({"replace", "-c", "--no-detect", "foo", "bar", tree.Folder()},
+                      {"LANG=C.UTF-8", "NO_COLOR=1", "XDG_STATE_HOME=" + tree.state.Path()});
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+  const std::string shown = tree.dir / "bidi\\u202Etxt.exe";
+  EXPECT_THAT(terminal.Output(), HasSubstr("\r\x1b[K検索 0  書換え 0  " + shown + "\r\x1b[K" + shown + "\r\n"));
+  EXPECT_THAT(terminal.Output(), HasSubstr("1: a\\u0085b\\u202Ec\\xFF [[foo]]\r\n"));
+  terminal.Type("q");
+  EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
+  // The progress line's own clearing is the only escape sequence.
+  std::string output = terminal.Output();
+  for (std::size_t at; (at = output.find("\r\x1b[K")) != std::string::npos;) output.erase(at, 4);
+  EXPECT_EQ(RawControlsIn(output), "");
+}
+
 // Ctrl+C during a wait stops the run: the file stays as it was, the
 // summary is printed, and the exit status says it was stopped.
 TEST(TerminalConfirmation, CtrlCDuringAWaitLeavesTheFileUntouched) {
@@ -592,7 +816,38 @@ TEST(TerminalPieces, TheOccurrenceLineShowsItsLineMarked) {
       {"foo\r\n", 0, 3, Marking::Brackets, "1: [[foo]]\n"},
       {"a\r\nb\r\n\x1b[2Jfoo\tx", 10, 3, Marking::Brackets, "3: ^[[2J[[foo]]\tx\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, c.marking), c.shown);
+  for (const Case& c : cases)
+    EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, c.marking, CodePage::Utf8), c.shown);
+}
+
+// C1 controls, the controls of bidirectional text and bytes that are no
+// character of the text's code page never reach the terminal as they are.
+TEST(TerminalPieces, TheOccurrenceLineEscapesWhatWouldSteerTheTerminal) {
+  using term::Marking;
+  struct Case {
+    CodePage cp;
+    std::string text;
+    std::size_t start, length;
+    std::string shown;
+  } cases[] = {
+      {CodePage::Utf8, "a\u0085b\u009B2Jfoo", 8, 3, "1: a\\u0085b\\u009B2J[[foo]]\n"},
+      {CodePage::Utf8, "x\u202Efoo\u202Cy", 4, 3, "1: x\\u202E[[foo]]\\u202Cy\n"},
+      {CodePage::Utf8, "\u2066\u2067\u2068\u2069\u200E\u200F\u061C\u202A\u202B\u202Dfoo", 29, 3,
+       "1: \\u2066\\u2067\\u2068\\u2069\\u200E\\u200F\\u061C\\u202A\\u202B\\u202D[[foo]]\n"},
+      {CodePage::Utf8, "bad\xFF\xC2" "foo\xE3\x81", 5, 3, "1: bad\\xFF\\xC2[[foo]]\\xE3\\x81\n"},
+      {CodePage::Utf8, "\u00A0\u200D\u2065\u3042foo", 11, 3, "1: \u00A0\u200D\u2065\u3042[[foo]]\n"},  // neighbours show
+      // 表示 and a half-width ｱ in Shift-JIS; a lone lead byte at the end.
+      {CodePage::Cp932, "\x95\x5C\x8E\xA6\xB1" "foo\x81", 5, 3, "1: \x95\x5C\x8E\xA6\xB1[[foo]]\\x81\n"},
+      {CodePage::Cp932, "\x1b[2Jfoo\xFD", 4, 3, "1: ^[[2J[[foo]]\\xFD\n"},
+      // 表 in EUC-JP, then a byte that leads nothing.
+      {CodePage::EucJp, "\xC9\xBD" "foo\x80", 2, 3, "1: \xC9\xBD[[foo]]\\x80\n"},
+      // A pair of an empty row is no character, both of its bytes; あ follows.
+      {CodePage::EucJp, "\xA9\xA1\xA4\xA2" "foo", 4, 3, "1: \\xA9\\xA1\xA4\xA2[[foo]]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(term::OccurrenceLine(c.text, c.start, c.length, Marking::Brackets, c.cp), c.shown);
+  }
 }
 
 TEST(TerminalPieces, APathIsCutFromTheFrontToTheWidth) {

@@ -695,7 +695,8 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other instance could not take the lock";
 
-  const std::string expected = platform::CannotCreateMessage(StatePath());
+  // Says so, instead of blaming the folder.
+  const std::string expected = platform::RecordInUseMessage();
   std::string messages;
   try {
     UndoRecord second;
@@ -928,6 +929,8 @@ TEST(StateFolderLink, ARecordThroughALinkIsRefusedBeforeAnythingIsWritten) {
     ADD_FAILURE() << "opened a record through a link";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "link"));
+    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "link") +
+                                                     ": not a folder that could be made, or reached without a link");
   }
   EXPECT_EQ(Shape(scratch / "mine"), before);
   EXPECT_FALSE(UndoRecord::HasUndoableRun(scratch / "link"));
@@ -943,6 +946,8 @@ TEST(StateFolderOwner, ARecordInSomeoneElsesFolderIsRefusedUntouched) {
     ADD_FAILURE() << "opened a record in someone else's folder";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "theirs"));
+    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "theirs") +
+                                                     ": it, or a folder on the way, belongs to someone else");
   }
   EXPECT_TRUE(fs::is_empty(scratch / "theirs"));
 }

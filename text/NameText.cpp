@@ -2,9 +2,8 @@
 
 #include "base/Utf8.h"
 #include "text/CodePage.h"
+#include "text/HiddenControls.h"
 #include "text/TextCodec.h"
-
-#include <cstdio>
 
 namespace platform {
 
@@ -18,9 +17,7 @@ std::string Escaped(unsigned char c) {
     case '\\': return "\\\\";
     default: break;
   }
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02X", c);
-  return hex;
+  return ByteEscape(c);
 }
 
 std::string Placeholder() { return SystemCodePage() == CodePage::Cp932 ? std::string("\x81\xAC") : "\xEF\xBF\xBD"; }
@@ -50,7 +47,8 @@ std::string FileNameAsText(std::string_view name) {
       ++i;
       continue;
     }
-    text += CharacterAsText(name.substr(i, length));
+    const char32_t character = Utf8CodePoint(name, i, length);
+    text += IsHiddenControl(character) ? UnicodeEscape(character) : CharacterAsText(name.substr(i, length));
     i += length;
   }
   return text;

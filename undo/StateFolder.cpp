@@ -46,6 +46,16 @@ struct Walked {
 
 Walked Ended(Verdict verdict) { return {verdict, platform::FileDescriptor()}; }
 
+// Why a walk that ended so left no state folder, for standard error.
+const char* Reason(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::SomeoneElses: return "it, or a folder on the way, belongs to someone else";
+    case Verdict::Refused: return "not a folder that could be made, or reached without a link";
+    case Verdict::Usable: break;
+  }
+  return "the folder could not be made";
+}
+
 // A folder on the way, or a link there, may belong to root (/home, /srv).
 bool OnTheWayOf(uid_t owner, uid_t user) { return owner == user || owner == 0; }
 
@@ -141,12 +151,13 @@ std::string Join(std::string base, std::string_view name) {
 
 platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
   Walked walked = Walk(path, user, Missing::Create);
-  if (walked.verdict != Verdict::Usable || !walked.folder) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path));
+  if (walked.verdict != Verdict::Usable || !walked.folder)
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path), platform::Cause{Reason(walked.verdict), 0});
   // The user's own folder, reached without a link: closed to others.
   struct stat st;
-  if (::fstat(walked.folder.get(), &st) != 0 ||
-      ((st.st_mode & 07777) != 0700 && ::fchmod(walked.folder.get(), 0700) != 0))
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path));
+  if (::fstat(walked.folder.get(), &st) != 0) platform::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fstat");
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(walked.folder.get(), 0700) != 0)
+    platform::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fchmod");
   return std::move(walked.folder);
 }
 
@@ -179,9 +190,10 @@ std::string ResolveStateFolder(const StateSources& sources) {
   if (IsAbsolute(accountHome)) {
     const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
     if (IsUsersPlace(own, sources.user)) return own;
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(own));
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(own), platform::Cause{Reason(Verdict::SomeoneElses), 0});
   }
-  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted));
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted),
+                platform::Cause{"no home folder of the user's own", 0});
 }
 
 std::string StateFolder(const StateSources& sources) {

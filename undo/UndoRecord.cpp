@@ -139,10 +139,18 @@ bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
 
 // ---- Slot ----
 
+std::string UndoSlot::DisplayPath() const {
+  return Join(stateFolder_, "runs/" + RunName(sequence_) + "/" + OldContentName(OldLayout::Grouped, index_));
+}
+
+void UndoSlot::Fail(const char* call, int error) const {
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_), platform::Cause{call, error, DisplayPath()});
+}
+
 bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
   if (::renameat(fromFolderFd, name.c_str(), folderFd_, name_.c_str()) != 0) {
     if (errno == EXDEV) return false;
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
+    Fail("renameat");
   }
   holds_ = true;
   moved_ = true;
@@ -158,12 +166,17 @@ bool UndoSlot::ReturnOldFile(int toFolderFd, const std::string& name) {
 
 void UndoSlot::CopyOldContent(int oldFd, off_t size) {
   platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (!copy) throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
-  const bool copied = platform::CopyBytes(oldFd, 0, copy.get(), size) == WriteOutcome::Complete;
+  if (!copy) Fail("openat");
+  const char* failed = platform::CopyBytes(oldFd, 0, copy.get(), size) == WriteOutcome::Short ? "copy_file_range" : nullptr;
+  int error = errno;
   // Errors reported by close count as failed writes.
-  if (!(::close(copy.Release()) == 0 && copied)) {
+  if (::close(copy.Release()) != 0 && !failed) {
+    failed = "close";
+    error = errno;
+  }
+  if (failed) {
     ::unlinkat(folderFd_, name_.c_str(), 0);
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_));
+    Fail(failed, error);
   }
   holds_ = true;
 }
@@ -175,11 +188,17 @@ UndoRecord::UndoRecord() : UndoRecord(StateFolder()) {}
 UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
   lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-  // Another instance holding the lock is a folder this one cannot use now.
-  if (!lockFd_ || !platform::TryLock(lockFd_.get())) Fail();
-  if (!MakeFolderAt(folderFd_.get(), "runs")) Fail();
+  if (!lockFd_) Fail("openat");
+  if (!platform::TryLock(lockFd_.get())) {
+    // Not this folder's fault: another run or undo is under way.
+    if (errno == EWOULDBLOCK)
+      throw Failure(FailureKind::RecordInUse, platform::RecordInUseMessage(),
+                    platform::Cause{"flock", EWOULDBLOCK, Join(folder_, "lock")});
+    Fail("flock");
+  }
+  if (!MakeFolderAt(folderFd_.get(), "runs")) Fail("mkdirat");
   runsFd_ = OpenAt(folderFd_.get(), "runs", kFolderNoLink);
-  if (!runsFd_) Fail();
+  if (!runsFd_) Fail("openat");
   // Without a trash, dropped runs are removed on the spot.
   if (MakeFolderAt(folderFd_.get(), "trash")) trashFd_ = OpenAt(folderFd_.get(), "trash", kFolderNoLink);
   // What an earlier program left there.
@@ -193,20 +212,24 @@ UndoRecord::~UndoRecord() {
   }
 }
 
-void UndoRecord::Fail() const { throw Failure(FailureKind::CannotCreate, CannotCreateMessage(folder_)); }
+void UndoRecord::Fail(const char* call, int error) const {
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(folder_), platform::Cause{call, error});
+}
 
 void UndoRecord::BeginRun() {
   if (runFd_) return;
   const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   const std::uint64_t sequence = sequences.empty() ? 1 : sequences.back() + 1;
   const std::string name = RunName(sequence);
-  if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail();
+  if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail("mkdirat");
   try {
     platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderNoLink);
-    if (!run || !MakeFolderAt(run.get(), "old")) Fail();
+    if (!run) Fail("openat");
+    if (!MakeFolderAt(run.get(), "old")) Fail("mkdirat");
     oldFd_ = OpenAt(run.get(), "old", kFolderNoLink);
+    if (!oldFd_) Fail("openat");
     logFd_ = OpenAt(run.get(), "entries", O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW, 0600);
-    if (!oldFd_ || !logFd_) Fail();
+    if (!logFd_) Fail("openat");
     runFd_ = std::move(run);
     sequence_ = sequence;
     logSize_ = 0;
@@ -229,12 +252,13 @@ void UndoRecord::BeginRun() {
 // the records after it stay readable.
 void UndoRecord::Append(const std::string& record) {
   if (WriteAll(logFd_.get(), record) == WriteOutcome::Short) {
+    const int error = errno;
     if (::ftruncate(logFd_.get(), logSize_) != 0) {
       // The reader stops at the torn record; later ones would be lost, so
       // this run records nothing more.
       logFd_ = platform::FileDescriptor();
     }
-    Fail();
+    Fail("write", error);
   }
   logSize_ += static_cast<off_t>(record.size());
 }
@@ -245,9 +269,9 @@ int UndoRecord::GroupFolderFor(std::uint64_t index) {
   if (!groupFd_ || index % kOldGroupSize == 0) {
     const std::string group = OldGroupName(index);
     groupFd_ = platform::FileDescriptor();
-    if (!MakeFolderAt(oldFd_.get(), group)) Fail();
+    if (!MakeFolderAt(oldFd_.get(), group)) Fail("mkdirat");
     groupFd_ = OpenAt(oldFd_.get(), group, kFolderNoLink);
-    if (!groupFd_) Fail();
+    if (!groupFd_) Fail("openat");
   }
   return groupFd_.get();
 }
@@ -255,7 +279,7 @@ int UndoRecord::GroupFolderFor(std::uint64_t index) {
 UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum,
                                off_t newSize, std::uint64_t newChecksum) {
   BeginRun();
-  if (!logFd_) Fail();
+  if (!logFd_) Fail("the log was cut off by a failed write", 0);
   const std::uint64_t index = nextIndex_;
   const int group = GroupFolderFor(index);
   Append(PendingRecord(index, location, oldSize, oldChecksum, newSize, newChecksum));
@@ -456,7 +480,7 @@ bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folde
 
 void UndoRecord::DropRun(const RecordedRun& run) {
   undoneGroupFd_ = platform::FileDescriptor();
-  if (!Discard(run.sequence)) Fail();
+  if (!Discard(run.sequence)) Fail("unlinkat");
 }
 
 // Takes a run out of the record at once: moved into the trash, which the
@@ -494,22 +518,25 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
           !InFolder(entry.location, folder.st_dev, folder.st_ino))
         continue;
       if (!checksum) checksum = ChecksumOfFile(fd, file.st_size);
-      if (!checksum) Fail();  // cannot tell: not removed either
+      if (!checksum) Fail("read");  // cannot tell: not removed either
       if (*checksum != entry.oldChecksum) continue;
       const std::string slot = run + "/" + OldContentName(contents->layout, entry.index);
       if (SlotHolds(runsFd_.get(), slot, entry)) continue;
       // A copy cut off by the kill, or none.
-      if (::unlinkat(runsFd_.get(), slot.c_str(), 0) != 0 && errno != ENOENT) Fail();
+      if (::unlinkat(runsFd_.get(), slot.c_str(), 0) != 0 && errno != ENOENT) Fail("unlinkat");
       if (::renameat(folderFd, leftover.c_str(), runsFd_.get(), slot.c_str()) == 0) return true;
-      if (errno != EXDEV) Fail();
+      if (errno != EXDEV) Fail("renameat");
       // The record lies on another file system: copied, then removed.
       platform::FileDescriptor copy =
           OpenAt(runsFd_.get(), slot, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-      if (!copy) Fail();
+      if (!copy) Fail("openat");
       const bool copied = platform::CopyBytes(fd, 0, copy.get(), file.st_size) == WriteOutcome::Complete;
-      if (!(::close(copy.Release()) == 0 && copied)) {
+      int error = errno;
+      const bool closed = ::close(copy.Release()) == 0;
+      if (copied && !closed) error = errno;
+      if (!(closed && copied)) {
         ::unlinkat(runsFd_.get(), slot.c_str(), 0);
-        Fail();
+        Fail(copied ? "close" : "copy_file_range", error);
       }
       ::unlinkat(folderFd, leftover.c_str(), 0);
       return true;

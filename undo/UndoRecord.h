@@ -19,6 +19,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include "base/FileDescriptor.h"
 #include "undo/StateFolder.h"
 #include "undo/UndoLog.h"
@@ -70,6 +72,10 @@ class UndoSlot {
 
  private:
   friend class UndoRecord;
+  // The slot's path, for messages.
+  std::string DisplayPath() const;
+  [[noreturn]] void Fail(const char* call, int error = errno) const;
+
   UndoSlot(int folderFd, std::string name, std::uint64_t index, std::uint64_t sequence, const std::string& stateFolder,
            off_t oldSize)
       : folderFd_(folderFd),
@@ -93,8 +99,8 @@ class UndoSlot {
 // the object. Another instance holding it makes the opening fail.
 class UndoRecord {
  public:
-  // Throws Failure (CannotCreateMessage naming the folder) when the folder
-  // cannot be used or another instance holds the lock.
+  // Throws Failure: CannotCreateMessage naming the folder when it cannot
+  // be used, RecordInUseMessage when another instance holds the lock.
   UndoRecord();
   explicit UndoRecord(const std::string& stateFolder);
   // Ends a run still open, as EndRun does, ignoring failures.
@@ -170,7 +176,8 @@ class UndoRecord {
     std::uint64_t size;
   };
 
-  [[noreturn]] void Fail() const;
+  // A CannotCreateMessage naming the folder, with the call that failed.
+  [[noreturn]] void Fail(const char* call, int error = errno) const;
   void Append(const std::string& record);
   bool AppendEnd();
   std::optional<RecordedRun> ReadRun(std::uint64_t sequence);
