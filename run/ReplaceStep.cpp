@@ -28,7 +28,35 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
   host_.SetTarget(file.path);
   ++counters_.FileCount;
   replaceRestOfFile_ = false;
+  try {
+    ReplaceInFile(file, walk);
+  } catch (const Failure& failure) {
+    // What the buffer and the engine refuse names no file: the file in hand.
+    if (failure.Kind() == FailureKind::MatchLimit)
+      throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
+    if (failure.Kind() == FailureKind::OverCapacity && (!failure.cause() || failure.cause()->file.empty()))
+      throw Failure(FailureKind::OverCapacity, failure.what(), Cause{"the text would grow past it", 0, file.path});
+    throw;
+  }
+}
 
+void ReplaceStep::ReplaceInFile(const WalkedFile& file, TreeWalk& walk) {
+  const FileAsLoaded loaded = Load(file, walk);
+  // A file with a NUL byte is only partly in the buffer: never search or
+  // write it, so nothing behind the NUL is lost.
+  if (loaded.heldNul) return;
+  ReplaceOccurrences(walk);
+  if (Stopped()) return;
+  NoteUnheldReplacement(file, walk, loaded);
+  TextBuffer& memo = host_.WorkingBuffer();
+  if (memo.Modified()) {
+    SaveReplaced(file, walk, loaded);
+    memo.SetModified(false);
+    ++counters_.RewriteCount;
+  }
+}
+
+FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
   TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   // The directory text names no folder that the run listed: what the path
@@ -44,29 +72,13 @@ void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
                      [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
                        return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                      });
-  const FileAsLoaded loaded =
+  FileAsLoaded loaded =
       LoadIntoBuffer(memo, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
   walk.Seen().Add(loaded.identity);
   if (!ShownEncodingName(loaded.encoding).empty()) host_.SetTarget(TargetCaption(file.path, loaded.encoding));
   memo.SetCaret(0);
   host_.ShowWorkingBuffer();
-  // A file with a NUL byte is only partly in the buffer: never search or
-  // write it, so nothing behind the NUL is lost.
-  if (loaded.heldNul) return;
-
-  try {
-    ReplaceOccurrences(walk);
-    if (!Stopped()) NoteUnheldReplacement(file, walk, loaded);
-  } catch (const Failure& failure) {
-    if (failure.Kind() != FailureKind::MatchLimit) throw;
-    throw Failure(FailureKind::MatchLimit, MatchLimitMessage(file.path), Cause{failure.what(), 0});
-  }
-
-  if (memo.Modified() && !Stopped()) {
-    SaveReplaced(file, walk, loaded);
-    memo.SetModified(false);
-    ++counters_.RewriteCount;
-  }
+  return loaded;
 }
 
 // Selects, decides and replaces each match in turn, each input read anew

@@ -29,6 +29,9 @@ class ReplaceStep : public FileStep {
   bool Stopped() const override;
 
  private:
+  // Loads the file, replaces what is to be replaced and saves it.
+  void ReplaceInFile(const WalkedFile& file, TreeWalk& walk);
+  platform::FileAsLoaded Load(const WalkedFile& file, TreeWalk& walk);
   void ReplaceOccurrences(TreeWalk& walk);
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.

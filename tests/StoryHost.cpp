@@ -22,6 +22,7 @@ void StoryHost::Execute() {
     run.Execute();
   } catch (const platform::Failure& failure) {
     failure_ = platform::FailureBoxText(failure.what());
+    failureLine_ = platform::DiagnosticLine(failure);
   }
 }
 

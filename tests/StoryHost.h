@@ -46,6 +46,8 @@ class StoryHost : public run::RunHost {
   // "file: selection" for each wait, in order.
   const std::vector<std::string>& Waits() const { return waits_; }
   const std::string& FailureText() const { return failure_; }
+  // The failure's line for standard error, its cause and file included.
+  const std::string& FailureLine() const { return failureLine_; }
   const std::string& Target() const { return target_; }
   platform::TextBuffer& Memo() { return memo_; }
 
@@ -71,7 +73,7 @@ class StoryHost : public run::RunHost {
   bool stopRequested_ = false;
   std::size_t nextAnswer_ = 0;
   std::vector<std::string> waits_;
-  std::string target_, failure_;
+  std::string target_, failure_, failureLine_;
   bool commandsEnabled_ = true;
 };
 

@@ -10,6 +10,8 @@
 #include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 #include "tests/StoryHost.h"
+
+#include <gmock/gmock.h>
 #include "tests/TestNames.h"
 
 #include <fcntl.h>
@@ -465,6 +467,7 @@ TEST(RunSafety, PassingTheMemosCapacityFailsAndWritesNothing) {
     host.Execute();
 
     EXPECT_EQ(host.FailureText(), "文字列の大きさが ﾒﾓ の制限を越えました.");
+    EXPECT_THAT(host.FailureLine(), testing::HasSubstr(tree / "a.txt"));
     EXPECT_EQ(Fingerprints(tree), before);
     EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
     EXPECT_EQ(host.run.Counters().RewriteCount, 0);
