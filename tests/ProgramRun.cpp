@@ -56,11 +56,11 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<
   const pid_t child = ::fork();
   if (child == 0) {
     ResetSignals();
-    if (inChild) inChild();
     const int none = ::open("/dev/null", O_RDONLY);
     ::dup2(none, STDIN_FILENO);
     ::dup2(::fileno(out), STDOUT_FILENO);
     ::dup2(::fileno(err), STDERR_FILENO);
+    if (inChild) inChild();
     ExecProgram(arguments, ChildEnvironment(environment));
   }
   const int status = WaitForChild(child, "numoria " + (arguments.empty() ? std::string() : arguments[0]));

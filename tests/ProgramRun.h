@@ -29,7 +29,7 @@ std::string ReadAll(int fd);
 
 // Runs the program with `arguments` (bytes as given), standard input from
 // /dev/null, standard output and error into files; inChild runs in the
-// child just before the program starts.
+// child just before the program starts, its streams already in place.
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                    const std::function<void()>& inChild = nullptr);
 

@@ -147,6 +147,19 @@ TEST(TerminalCommands, ReplaceAndListPrintTheSummaryAndChangeWhatTheyShould) {
   }
 }
 
+// A listing or a summary that cannot reach its reader is a failure.
+TEST(TerminalCommands, AStandardOutputThatCannotBeWrittenEndsWithOne) {
+  Tree tree;
+  tree.dir.Write("a.txt", "foo\n");
+  const Outcome o = RunProgram({"list", "foo", "bar", tree.Folder()}, {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()},
+                               [] {
+                                 const int full = ::open("/dev/full", O_WRONLY);
+                                 if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(3);
+                               });
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "numoria: 標準出力に書き込めません\n");
+}
+
 TEST(TerminalCommands, UsageErrorsEndWithTwoAndTouchNothing) {
   struct Case {
     std::vector<std::string> arguments;
