@@ -131,7 +131,9 @@ TEST(Codec, Cp932AgreesUnitByUnitWithQtsConverter) {
       ++mismatches;
       ADD_FAILURE() << std::hex << unit << ": Qt " << qt.toStdString() << ", ours " << ours.toStdString();
     }
-    if (held) EXPECT_EQ(EncodeText(qt), bytes) << std::hex << unit;
+    if (held) {
+      EXPECT_EQ(EncodeText(qt), bytes) << std::hex << unit;
+    }
   }
 }
 

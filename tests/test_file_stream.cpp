@@ -706,7 +706,9 @@ TEST_F(FileStream, NoDescriptorOfASaveIsInheritedByAProgramStartedMeanwhile) {
     std::filesystem::remove_all(dir_);
     ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
     WriteFile(At("f"), "old");
-    if (links == 2) ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    if (links == 2) {
+      ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
+    }
     const platform::Folder folder = OpenFolder(dir_);
     InheritedDescriptors witness;
     platform::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), platform::LineBreakStyle::CrLf,

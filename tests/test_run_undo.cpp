@@ -307,7 +307,9 @@ TEST_P(RunUndoKilled, TheNextUndoRecoversItsLeftoversAndFinishesTheJob) {
   for (int i = 0; i < 12; ++i) {
     const std::string name = "f00" + std::to_string(10 + i) + ".txt";
     tree.Write(name, "x " + std::to_string(i) + "\n");
-    if (kill.linked) ASSERT_EQ(::link((tree / name).c_str(), (links / name).c_str()), 0);
+    if (kill.linked) {
+      ASSERT_EQ(::link((tree / name).c_str(), (links / name).c_str()), 0);
+    }
     paths.push_back(tree / name);
   }
   const auto before = tree.Files();
@@ -540,7 +542,9 @@ class RunUndoFullDisk : public RunUndo, public ::testing::WithParamInterface<Sav
 TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
   tree.Write("a.txt", "x one\n");
   ScratchDir elsewhere;  // a second name makes the save write in place
-  if (GetParam() == SavePath::InPlace) ASSERT_EQ(::link((tree / "a.txt").c_str(), (elsewhere / "a.txt").c_str()), 0);
+  if (GetParam() == SavePath::InPlace) {
+    ASSERT_EQ(::link((tree / "a.txt").c_str(), (elsewhere / "a.txt").c_str()), 0);
+  }
   StoryHost host;
   Aim(host, tree, "x", "y");
   const std::string failure = ExecuteWithTheDoneEntryOnAFullDisk(

@@ -85,24 +85,24 @@ struct Look {
 Look LookAt(const Folder& folder, const RecordedFile& file) {
   const char* name = file.location.name.c_str();
   struct stat st;
-  if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {Missing()};
-  if (!S_ISREG(st.st_mode)) return {FileState::Changed};
-  if (st.st_size != file.newSize && st.st_size != file.oldSize) return {FileState::Changed};
+  if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {Missing(), {}};
+  if (!S_ISREG(st.st_mode)) return {FileState::Changed, {}};
+  if (st.st_size != file.newSize && st.st_size != file.oldSize) return {FileState::Changed, {}};
   const platform::FileDescriptor fd = platform::OpenAt(folder.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!fd) return {Missing()};
+  if (!fd) return {Missing(), {}};
   const auto before = platform::StatxOf(fd.get());
-  if (!before) return {FileState::Unreadable};
-  if (!S_ISREG(before->stx_mode)) return {FileState::Changed};
+  if (!before) return {FileState::Unreadable, {}};
+  if (!S_ISREG(before->stx_mode)) return {FileState::Changed, {}};
   const std::optional<Content> content = Measure(fd.get(), static_cast<off_t>(before->stx_size));
-  if (!content) return {FileState::Unreadable};
+  if (!content) return {FileState::Unreadable, {}};
   const auto after = platform::StatxOf(fd.get());
   const platform::FileIdentity identity = platform::IdentityOf(*before);
   // Written to while it was read: someone else is at it.
-  if (!after || !(platform::IdentityOf(*after) == identity)) return {FileState::Changed};
+  if (!after || !(platform::IdentityOf(*after) == identity)) return {FileState::Changed, {}};
   if (content->size == file.newSize && content->checksum == file.newChecksum) return {FileState::AsRunLeft, identity};
   // An undo cut short earlier may have restored it already.
   if (content->size == file.oldSize && content->checksum == file.oldChecksum) return {FileState::AsBefore, identity};
-  return {FileState::Changed};
+  return {FileState::Changed, {}};
 }
 
 // Takes the file that a restore by rename replaces into the run's record:
@@ -281,6 +281,16 @@ void ForEachEntryInOrder(const RecordedRun& run, Visit visit) {
   }
 }
 
+// Where an entry is, as the undo shows it: the file, or where its old
+// content is kept when its record does not say. Not inlined: g++ 12 then
+// sees a copy out of an empty array where there is none (-Warray-bounds).
+[[gnu::noinline]] std::string EntryPath(UndoRecord& record, const RecordedRun& run, const RecordedFile* done,
+                      const DamagedEntry* damaged) {
+  if (done) return done->location.displayPath;
+  if (damaged->begun) return damaged->begun->location.displayPath;
+  return record.OldContentPath(run, damaged->index);
+}
+
 }  // namespace
 
 UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks) {
@@ -300,9 +310,7 @@ UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks) {
   }
   Folders folders;
   ForEachEntryInOrder(*run, [&](const RecordedFile* done, const DamagedEntry* damaged) {
-    const std::string& path = done ? done->location.displayPath
-                              : damaged->begun ? damaged->begun->location.displayPath
-                                               : record.OldContentPath(*run, damaged->index);
+    const std::string path = EntryPath(record, *run, done, damaged);
     if (hooks.showPath) hooks.showPath(path);
     if (hooks.pumpEvents) hooks.pumpEvents();
     outcome.files.push_back(done ? UndoFile(record, *run, *done, hooks, folders)
