@@ -1,6 +1,6 @@
 #include "term/KeyPrompt.h"
 
-#include "term/StopSignals.h"
+#include "base/StopSignals.h"
 #include "text/CodePage.h"
 #include "text/HiddenControls.h"
 
@@ -105,7 +105,7 @@ void WaitForInput(int wakeFd) {
   ::pthread_sigmask(SIG_BLOCK, &suspend, &before);
   sigset_t during = before;
   sigdelset(&during, SIGTSTP);
-  while (!StopSignals::Caught() && !RawKeys::SuspendAsked()) {
+  while (!platform::StopSignals::Caught() && !RawKeys::SuspendAsked()) {
     if (::ppoll(fds, wakeFd >= 0 ? 2 : 1, nullptr, &during) >= 0 || errno != EINTR) break;
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -164,19 +164,19 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
   return out;
 }
 
-Answer AskForDecision(const StopSignals& stop) {
+Answer AskForDecision(const platform::StopSignals& stop) {
   const std::string prompt = platform::Ansi(kPromptText);
   // Keys first, then the question: a key (or Ctrl+Z) typed as soon as it
   // shows is taken as an answer.
   RawKeys raw(STDIN_FILENO);
   Write(prompt);
   for (;;) {
-    if (StopSignals::Caught()) {
+    if (platform::StopSignals::Caught()) {
       Write("\n");
       return {run::Decision::Stop, true};
     }
     WaitForInput(stop.WakeFd());
-    if (StopSignals::Caught()) continue;
+    if (platform::StopSignals::Caught()) continue;
     if (RawKeys::SuspendAsked()) {
       Write("\n");
       raw.Suspend();

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
-namespace term {
-
+namespace platform {
 class StopSignals;
+}  // namespace platform
+
+namespace term {
 
 // How the occurrence stands out: reverse video on a terminal that may show
 // colours, "[[" and "]]" elsewhere (NO_COLOR set, or not a terminal).
@@ -40,6 +42,6 @@ struct Answer {
 // Writes the prompt to standard output and reads keys from standard input
 // (in raw mode, its settings put back before returning) until one of
 // y, n, a, q, or a stop signal.
-Answer AskForDecision(const StopSignals& stop);
+Answer AskForDecision(const platform::StopSignals& stop);
 
 }  // namespace term

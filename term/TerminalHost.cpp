@@ -67,7 +67,7 @@ std::string TerminalHost::SummarySoFar() const {
 
 run::Decision TerminalHost::WaitForDecision() {
   progress_.Clear();
-  if (StopSignals::Caught()) return run::Decision::Stop;
+  if (platform::StopSignals::Caught()) return run::Decision::Stop;
   // The caption is the file's path while its occurrences are decided.
   if (target_ != promptedPath_) {
     promptedPath_ = target_;

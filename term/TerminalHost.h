@@ -8,7 +8,7 @@
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
 #include "term/ProgressLine.h"
-#include "term/StopSignals.h"
+#include "base/StopSignals.h"
 #include "text/TextBuffer.h"
 
 #include <string>
@@ -24,7 +24,7 @@ class TerminalHost final : public run::RunHost {
   void Run();
   // Whether a signal stopped the command, or the terminal went away during
   // a wait.
-  bool Interrupted() const { return interrupted_ || StopSignals::Caught(); }
+  bool Interrupted() const { return interrupted_ || platform::StopSignals::Caught(); }
   // What the command leaves for standard output: the working buffer's text
   // with LF line breaks, or, when it stayed empty, the last caption.
   std::string Output();
@@ -46,7 +46,7 @@ class TerminalHost final : public run::RunHost {
   bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
   run::SearchOptions Options() const override { return request_.options; }
   run::Decision WaitForDecision() override;
-  bool StopRequested() const override { return StopSignals::Caught(); }
+  bool StopRequested() const override { return platform::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command
   // is the run.
   void ForgetStopRequest() override {}
@@ -60,7 +60,7 @@ class TerminalHost final : public run::RunHost {
 
  private:
   TerminalRequest request_;
-  StopSignals signals_;
+  platform::StopSignals signals_{platform::InheritedIgnore::Keep};
   ProgressLine progress_;
   platform::TextBuffer memo_;
   std::string target_;

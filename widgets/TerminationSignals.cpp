@@ -1,36 +1,19 @@
 #include "widgets/TerminationSignals.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QSocketNotifier>
 
-#include <array>
-#include <cerrno>
-#include <csignal>
 #include <memory>
 
-#include "base/FileDescriptor.h"
+#include "base/StopSignals.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
-
-int g_wakeFd = -1;  // the pipe's write end, for the handler
-
-extern "C" void NoteSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  (void)!::write(g_wakeFd, &byte, 1);  // a full pipe already holds a note
-  errno = saved;
-}
-
 struct Watch {
-  FileDescriptor readEnd;
-  FileDescriptor writeEnd;
-  std::array<struct sigaction, kSignals.size()> before{};
+  // Noted like the others even where the program was started ignoring
+  // them: the window's own way to end is what they ask for.
+  StopSignals stop{InheritedIgnore::Override};
   std::unique_ptr<QSocketNotifier> notifier;
 };
 
@@ -38,28 +21,16 @@ struct Watch {
 
 TSubscription WatchTerminationSignals(std::function<void()> onSignal) {
   auto watch = std::make_shared<Watch>();
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return {};  // signals keep their default: end at once
-  watch->readEnd.Reset(ends[0]);
-  watch->writeEnd.Reset(ends[1]);
-  g_wakeFd = ends[1];
-  watch->notifier = std::make_unique<QSocketNotifier>(ends[0], QSocketNotifier::Read);
+  if (watch->stop.WakeFd() < 0) return {};  // signals keep their default: end at once
+  watch->notifier = std::make_unique<QSocketNotifier>(watch->stop.WakeFd(), QSocketNotifier::Read);
   QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, watch->notifier.get(),
-                   [fd = ends[0], onSignal = std::move(onSignal)] {
-                     char drained[64];
-                     while (::read(fd, drained, sizeof drained) > 0) {
-                     }
+                   [stop = &watch->stop, onSignal = std::move(onSignal)] {
+                     stop->Drain();
                      onSignal();
                    });
-  struct sigaction note {};
-  note.sa_handler = &NoteSignal;
-  note.sa_flags = SA_RESTART;  // a save's system calls go on as if nothing happened
-  sigemptyset(&note.sa_mask);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &note, &watch->before[i]);
-  return TSubscription([watch] {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &watch->before[i], nullptr);
-    g_wakeFd = -1;
+  return TSubscription([watch]() mutable {
     watch->notifier.reset();
+    watch.reset();
   });
 }
 
