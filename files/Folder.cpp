@@ -22,24 +22,21 @@ std::nullopt_t Refused(int* error, int why) {
 
 }  // namespace
 
-std::optional<Folder> Folder::Adopt(int fd, int* error) {
-  if (fd < 0) return Refused(error, errno);
+std::optional<Folder> Folder::Adopt(FileDescriptor fd, int* error) {
+  if (!fd) return Refused(error, errno);
   struct stat st;
-  const int why = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  if (why != 0) {
-    ::close(fd);
-    return Refused(error, why);
-  }
-  return Folder(fd, st.st_dev, st.st_ino);
+  const int why = ::fstat(fd.get(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (why != 0) return Refused(error, why);
+  return Folder(std::move(fd), st.st_dev, st.st_ino);
 }
 
 std::optional<Folder> Folder::Open(const std::string& path, int* error) {
-  return Adopt(OpenAt(AT_FDCWD, path.empty() ? "." : path, kFolderByPath).Release(), error);
+  return Adopt(OpenAt(AT_FDCWD, path.empty() ? "." : path, kFolderByPath), error);
 }
 
 std::optional<Folder> Folder::OpenChecked(const std::string& name, int flags, dev_t device, ino_t inode,
                                           int* error) const {
-  auto folder = Adopt(OpenAt(fd_, name, flags).Release(), error);
+  auto folder = Adopt(OpenAt(fd_.get(), name, flags), error);
   if (folder && (folder->device_ != device || folder->inode_ != inode)) return Refused(error, kNotTheFolderListed);
   return folder;
 }
@@ -56,25 +53,8 @@ std::optional<Folder> Folder::OpenBeneath(const std::string& relative) const {
   open_how how{};
   how.flags = kFolderByPath | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  const long fd = Retrying([&] { return ::syscall(SYS_openat2, fd_, relative.c_str(), &how, sizeof how); });
-  return Adopt(static_cast<int>(fd), nullptr);
-}
-
-Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), device_(other.device_), inode_(other.inode_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    device_ = other.device_;
-    inode_ = other.inode_;
-  }
-  return *this;
-}
-
-Folder::~Folder() {
-  if (fd_ >= 0) ::close(fd_);
+  const long fd = Retrying([&] { return ::syscall(SYS_openat2, fd_.get(), relative.c_str(), &how, sizeof how); });
+  return Adopt(FileDescriptor(static_cast<int>(fd)), nullptr);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include "base/FileDescriptor.h"
+
 #include <optional>
 #include <string>
 
@@ -37,24 +39,18 @@ class Folder {
   // them a symbolic link or "..". nullopt when there is none such.
   std::optional<Folder> OpenBeneath(const std::string& relative) const;
 
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder();
-
   // The open descriptor, for the *at() calls; owned by this object.
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.get(); }
   dev_t Device() const { return device_; }
   ino_t Inode() const { return inode_; }
 
  private:
-  Folder(int fd, dev_t device, ino_t inode) : fd_(fd), device_(device), inode_(inode) {}
-  static std::optional<Folder> Adopt(int fd, int* error);
+  Folder(FileDescriptor fd, dev_t device, ino_t inode) : fd_(std::move(fd)), device_(device), inode_(inode) {}
+  static std::optional<Folder> Adopt(FileDescriptor fd, int* error);
   std::optional<Folder> OpenChecked(const std::string& name, int flags, dev_t device, ino_t inode,
                                     int* error) const;
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

@@ -522,8 +522,7 @@ struct LockHolder {
   }
   ~LockHolder() {
     ::close(releaseFd);
-    int status;
-    status = testing_support::WaitForChild(child, "the forked child");
+    testing_support::WaitForChild(child, "the process that held the lock");
   }
   pid_t child = -1;
   int releaseFd = -1;

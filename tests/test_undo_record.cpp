@@ -711,8 +711,7 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   const std::string whileHeld = tree.Read("a.txt");
 
   ::close(release[1]);
-  int status = 0;
-  status = testing_support::WaitForChild(child, "the forked child");
+  testing_support::WaitForChild(child, "the process that held the record");
   ::close(ready[0]);
   EXPECT_EQ(messages, expected + "\n" + expected + "\n");
   EXPECT_EQ(whileHeld, "new") << "nothing is written while another instance holds the record";
