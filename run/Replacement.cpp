@@ -45,7 +45,7 @@ void Replacement::Execute() {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
     ReplaceStep step(host_, counters_, *matcher);
-    TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::ReadAhead, ReadingOf(host_));
+    TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }

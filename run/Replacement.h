@@ -4,6 +4,7 @@
 // the last recorded run. Each speaks bytes and flags; everything it needs
 // of the front end comes through the RunHost.
 
+#include "run/ReadAheadUse.h"
 #include "run/RunCounters.h"
 #include "run/RunHost.h"
 #include "run/RunListing.h"
@@ -14,7 +15,10 @@ class TreeWalk;
 
 class Replacement {
  public:
-  explicit Replacement(RunHost& host) : host_(host) {}
+  // readAhead: whether a run reads the files ahead on a thread (a
+  // listing never does).
+  explicit Replacement(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead)
+      : host_(host), readAhead_(readAhead) {}
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
@@ -43,6 +47,7 @@ class Replacement {
 
  private:
   RunHost& host_;
+  const ReadAheadUse readAhead_;
   RunCounters counters_;
   Omissions omissions_;
   RunListing listing_;

@@ -9,6 +9,7 @@
 #include "files/ReadAhead.h"
 #include "run/FilesSeen.h"
 #include "run/Omission.h"
+#include "run/ReadAheadUse.h"
 #include "run/RunCounters.h"
 #include "undo/UndoLog.h"
 
@@ -25,8 +26,6 @@ class RunHost;
 class SubfolderListing;
 struct WalkedFile;
 
-// Whether the files about to be loaded are read ahead by a thread.
-enum class ReadAheadUse { ReadAhead, LoadOnly };
 
 class TreeWalk {
  public:

@@ -29,7 +29,8 @@ struct Answer {
 class StoryHost : public run::RunHost {
  public:
   // memoCapacity: the working buffer's capacity in bytes.
-  explicit StoryHost(std::size_t memoCapacity = platform::kWorkingBufferCapacity);
+  explicit StoryHost(std::size_t memoCapacity = platform::kWorkingBufferCapacity,
+                     run::ReadAheadUse readAhead = run::ReadAheadUse::ReadAhead);
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
   bool subDir = true, confirm = false;
@@ -39,7 +40,7 @@ class StoryHost : public run::RunHost {
   // occurrences).
   std::function<void(StoryHost&)> atPump = nullptr;
 
-  run::Replacement run{*this};
+  run::Replacement run;
 
   // Executes the run; a failure is recorded as the box would show it.
   void Execute();
