@@ -38,11 +38,6 @@ std::string TypedAsUtf8(const std::string& typed) {
   return *utf8;
 }
 
-std::size_t CharactersIn(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return !IsUtf8Continuation(c); }));
-}
-
 struct CodeFree {
   void operator()(pcre2_code* code) const { pcre2_code_free(code); }
 };
@@ -165,7 +160,7 @@ class RegexMatcher : public Matcher {
                                      &error, &offset, context.get());
     if (!code) {
       const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
-      Refuse("正規表現の誤り（" + std::to_string(CharactersIn(std::string_view(utf8).substr(0, typedOffset)) + 1) +
+      Refuse("正規表現の誤り（" + std::to_string(Utf8Characters(std::string_view(utf8).substr(0, typedOffset)) + 1) +
              " 文字目）: " + EngineMessage(error));
     }
     code_.reset(code);

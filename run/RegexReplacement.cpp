@@ -1,6 +1,7 @@
 #include "run/RegexReplacement.h"
 
 #include "base/Failure.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 
@@ -15,6 +16,12 @@ namespace {
 void AddText(std::vector<Piece>& pieces, std::string_view text) {
   if (pieces.empty() || pieces.back().group >= 0) pieces.push_back({});
   pieces.back().text += text;
+}
+
+// A replacement that cannot be read, with the character where it fails.
+[[noreturn]] void Unreadable(std::string_view utf8, std::size_t at, const std::string& why) {
+  throw Failure(FailureKind::BadPattern, "置換文字列の誤り（" + std::to_string(Utf8Characters(utf8.substr(0, at)) + 1) +
+                                             " 文字目）: " + why);
 }
 
 [[noreturn]] void NoSuchGroup(const std::string& written) {
@@ -49,14 +56,17 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captur
       const std::string digits = utf8.substr(i + 1, n);
       addGroup(std::stoi(digits), "$" + digits);
       i += 1 + n;
-    } else if (c == '$' && next == '{' && utf8.find('}', i) != std::string::npos) {
+    } else if (c == '$' && next == '{') {
       const std::size_t close = utf8.find('}', i);
+      if (close == std::string::npos) Unreadable(utf8, i, "${ を閉じる } がありません");
       const std::string name = utf8.substr(i + 2, close - i - 2);
       addGroup(GroupNamed(named, name), "${" + name + "}");
       i = close + 1;
     } else if (c == '\\' && (next == 'n' || next == 't' || next == '\\')) {
       AddText(pieces, next == 'n' ? "\r\n" : next == 't' ? "\t" : "\\");
       i += 2;
+    } else if (c == '\\' && i + 1 == utf8.size()) {
+      Unreadable(utf8, i, "\\ の後に文字がありません");
     } else {
       AddText(pieces, utf8.substr(i, 1));
       ++i;

@@ -162,6 +162,9 @@ const RefusedCase kRefused[] = {
     {"bad_class", "ab[", "x", "正規表現の誤り（4 文字目）: missing terminating ] for character class"},
     {"unknown_group_number", "(a)b", "$2", "置換文字列のグループ $2 は検索する文字列にありません"},
     {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
+    {"unclosed_group_name", "(?<a>x)", "<${a", "置換文字列の誤り（2 文字目）: ${ を閉じる } がありません"},
+    {"unclosed_group_number", "(a)", "${1", "置換文字列の誤り（1 文字目）: ${ を閉じる } がありません"},
+    {"lone_backslash_at_the_end", "a", "x\\", "置換文字列の誤り（2 文字目）: \\ の後に文字がありません"},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
