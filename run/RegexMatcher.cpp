@@ -47,9 +47,18 @@ struct MatchDataFree {
 struct JitStackFree {
   void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
 };
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
 struct MatchContextFree {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
+
+std::unique_ptr<pcre2_compile_context, CompileContextFree> CompileContext() {
+  std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+  return context;
+}
 
 // The bytes that the character at the start of `bytes` takes as the
 // search window decodes it: bytes the tables lack are one placeholder each.
@@ -89,6 +98,10 @@ constexpr std::size_t kCharacterStartLookBack = 4096;
 constexpr std::size_t kFirstSpan = std::size_t{64} << 10;
 constexpr std::size_t kLongestSpan = std::size_t{4} << 20;
 
+// Where a search may find its match: anywhere from its start on, or only
+// at its start and not empty there (the retry behind an empty match).
+enum class Start { Anywhere, NonEmptyHere };
+
 class RegexMatcher : public Matcher {
  public:
   RegexMatcher(const RunHost& host, SearchOptions options) : host_(host), options_(options) {
@@ -104,12 +117,17 @@ class RegexMatcher : public Matcher {
   std::optional<Match> First(TextBuffer& text) override {
     lastWasEmpty_ = false;
     window_.Retire();  // another text, whatever its revision
-    return Search(text, 0);
+    return Search(text, 0, Start::Anywhere);
   }
 
+  // As perl: behind an empty match a longer one at the same place comes
+  // first; only where there is none does the search move on.
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
-    if (lastWasEmpty_) from = NextCharacter(text, from);
-    return Search(text, from);
+    if (lastWasEmpty_) {
+      if (std::optional<Match> longer = Search(text, from, Start::NonEmptyHere)) return longer;
+      from = NextCharacter(text, from);
+    }
+    return Search(text, from, Start::Anywhere);
   }
 
  private:
@@ -149,15 +167,12 @@ class RegexMatcher : public Matcher {
     const std::string utf8 = TypedAsUtf8(typed);
     const PatternSource source =
         options_.matching == Matching::Literal ? EscapedLiteral(utf8) : WithLineBreaks(utf8);
-    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
-        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
     std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
     if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.text.data()), source.text.size(), flags,
-                                     &error, &offset, context.get());
+                                     &error, &offset, CompileContext().get());
     if (!code) {
       const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
       Refuse("正規表現の誤り（" + std::to_string(Utf8Characters(std::string_view(utf8).substr(0, typedOffset)) + 1) +
@@ -165,6 +180,9 @@ class RegexMatcher : public Matcher {
     }
     code_.reset(code);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    source_ = source.text;
+    flags_ = flags;
+    anchored_.reset();
     data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
     if (!context_) {
       context_.reset(pcre2_match_context_create(nullptr));
@@ -175,6 +193,21 @@ class RegexMatcher : public Matcher {
     pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
     lookBack_ = 4 * (std::size_t{lookBehind} + 1) + 4;
     patternTyped_ = typed;
+  }
+
+  // The pattern compiled anchored, for the retry behind an empty match:
+  // anchoring at match time would cost the JIT and a check of the whole
+  // rest of the window at every retry.
+  pcre2_code* Anchored() {
+    if (!anchored_) {
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      anchored_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source_.data()), source_.size(),
+                                    flags_ | PCRE2_ANCHORED, &error, &offset, CompileContext().get()));
+      if (!anchored_) Refuse("正規表現の誤り: " + EngineMessage(error));
+      pcre2_jit_compile(anchored_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    }
+    return anchored_.get();
   }
 
   std::uint32_t Captures() const {
@@ -212,25 +245,27 @@ class RegexMatcher : public Matcher {
     return piecesIn_;
   }
 
-  std::optional<Match> Search(TextBuffer& text, std::size_t from) {
+  std::optional<Match> Search(TextBuffer& text, std::size_t from, Start start) {
     Refresh();
     if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
-    const std::optional<Match> found = SearchWindowed(text, from);
+    const std::optional<Match> found = SearchWindowed(text, from, start);
     lastWasEmpty_ = found && found->length == 0;
     return found;
   }
 
   // Searches the window from `from` on; a match that may run on past its
   // end makes it longer, a window without a match gives way to the next.
-  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from) {
+  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from, Start start) {
     std::size_t span = kFirstSpan;
     if (!window_.Covers(text, from)) FillAt(text, from, span);
+    pcre2_code* code = start == Start::Anywhere ? code_.get() : Anchored();
+    const std::uint32_t here = start == Start::Anywhere ? 0 : PCRE2_NOTEMPTY_ATSTART;
     while (true) {
       const std::uint32_t flags =
-          (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
-      const int rc = Run(window_.Subject(), window_.SubjectOffset(from), flags);
+          here | (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
+      const int rc = Run(code, window_.Subject(), window_.SubjectOffset(from), flags);
       if (rc >= 0) return Found(rc);
-      if (rc == PCRE2_ERROR_NOMATCH && window_.EndsText()) return std::nullopt;
+      if (rc == PCRE2_ERROR_NOMATCH && (window_.EndsText() || start == Start::NonEmptyHere)) return std::nullopt;
       span = std::min(span * 4, kLongestSpan);
       if (rc == PCRE2_ERROR_PARTIAL) {
         window_.Extend(text, span == kLongestSpan ? text.Size() : SpanEnd(text, window_.TextEnd(), span));
@@ -293,9 +328,9 @@ class RegexMatcher : public Matcher {
     return std::min(end, size);
   }
 
-  int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
-    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
-                               flags, data_.get(), context_.get());
+  int Run(pcre2_code* code, std::string_view subject, std::size_t offset, std::uint32_t flags) {
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, flags,
+                               data_.get(), context_.get());
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return rc;
     throw Failure(FailureKind::MatchLimit, "正規表現の照合が限度を越えました: " + EngineMessage(rc));
   }
@@ -314,6 +349,9 @@ class RegexMatcher : public Matcher {
   std::string patternTyped_;
   std::optional<std::string> replacementTyped_;
   std::unique_ptr<pcre2_code, CodeFree> code_;
+  std::string source_;  // the pattern as compiled, and with what
+  std::uint32_t flags_ = 0;
+  std::unique_ptr<pcre2_code, CodeFree> anchored_;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data_;
   std::unique_ptr<pcre2_match_context, MatchContextFree> context_;
   std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack_;

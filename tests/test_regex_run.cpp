@@ -85,6 +85,10 @@ const RegexCase kCases[] = {
     {"word_boundary_behind_a_replacement", kRegex, kCase, R"(\ba)", " ", "aa ab\n", " a  b\n"},
     {"lookbehind_behind_a_replacement", kRegex, kCase, "(?<=a)b", "", "abb ab\n", "ab a\n"},
     {"line_start_put_in_by_a_replacement", kRegex, kCase, "^x|,", R"(\n)", "x,x\n", "\n\nx\n"},
+    // After an empty match the same place is tried for a longer one first.
+    {"lazy_empty_match_then_a_longer_one", kRegex, kCase, "a*?", "<$0>", "aab\n", "<><a><><a><>b<>\n<>"},
+    {"empty_lookahead_match_then_a_longer_one", kRegex, kCase, "(.*?)(?=b|c)", "<$1>", "abcd\n",
+     "<a><><b><>cd\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
