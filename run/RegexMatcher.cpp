@@ -56,7 +56,8 @@ struct MatchContextFree {
 
 std::unique_ptr<pcre2_compile_context, CompileContextFree> CompileContext() {
   std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
-  pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+  // The search window shows each line break as one LF.
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
   return context;
 }
 
@@ -166,7 +167,7 @@ class RegexMatcher : public Matcher {
   void Compile(const std::string& typed) {
     const std::string utf8 = TypedAsUtf8(typed);
     const PatternSource source =
-        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : WithLineBreaks(utf8);
+        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsTyped(utf8);
     std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
     if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
     int error = 0;
@@ -303,6 +304,12 @@ class RegexMatcher : public Matcher {
   // Where a window for a search from `from` starts: far enough back for
   // lookbehind and word boundaries, at the start of a character.
   std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
+    const std::size_t start = CharacterStartNear(text, from);
+    const bool insideLineBreak = start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n';
+    return insideLineBreak ? start - 1 : start;
+  }
+
+  std::size_t CharacterStartNear(const TextBuffer& text, std::size_t from) const {
     const std::size_t want = from - std::min(from, lookBack_);
     const CodePage cp = text.TextCodePage();
     std::size_t start = want;

@@ -1,7 +1,6 @@
 #pragma once
 // What a typed search becomes before the engine compiles it: a literal
-// made to match just itself, or a pattern whose `\n` matches one line
-// break of either style.
+// made to match just itself, or the pattern as typed.
 
 #include <cstddef>
 #include <string>
@@ -25,9 +24,7 @@ struct PatternSource {
 // A literal text as a pattern that matches just it.
 PatternSource EscapedLiteral(std::string_view utf8);
 
-// The pattern with each `\n` of its own made to match one line break: the
-// text holds CR LF whatever the file's own style (in a class and in a
-// lookbehind, just CR LF).
-PatternSource WithLineBreaks(std::string_view pattern);
+// The pattern as typed.
+PatternSource AsTyped(std::string_view pattern);
 
 }  // namespace run

@@ -85,6 +85,14 @@ const RegexCase kCases[] = {
     {"word_boundary_behind_a_replacement", kRegex, kCase, R"(\ba)", " ", "aa ab\n", " a  b\n"},
     {"lookbehind_behind_a_replacement", kRegex, kCase, "(?<=a)b", "", "abb ab\n", "ab a\n"},
     {"line_start_put_in_by_a_replacement", kRegex, kCase, "^x|,", R"(\n)", "x,x\n", "\n\nx\n"},
+    // A line break is one character, the file's own, to every part of a
+    // pattern; a group gives back the file's own bytes.
+    {"space_takes_a_line_break_whole_lf", kRegex, kCase, R"(\s)", "_", "a b\nc\n", "a_b_c_"},
+    {"space_takes_a_line_break_whole_crlf", kRegex, kCase, R"(\s)", "_", "a b\r\nc\r\n", "a_b_c_"},
+    {"vertical_space_is_the_files_line_break_lf", kRegex, kCase, R"(\v)", "<$0>", "x\ny\n", "x<\n>y<\n>"},
+    {"vertical_space_is_the_files_line_break_crlf", kRegex, kCase, R"(\v)", "<$0>", "x\r\ny\r\n",
+     "x<\r\n>y<\r\n>"},
+    {"dot_all_group_across_a_line_break", kRegex, kCase, "((?s)b.)c", "[$1]", "ab\r\ncd\r\n", "a[b\r\n]d\r\n"},
     // After an empty match the same place is tried for a longer one first.
     {"lazy_empty_match_then_a_longer_one", kRegex, kCase, "a*?", "<$0>", "aab\n", "<><a><><a><>b<>\n<>"},
     {"empty_lookahead_match_then_a_longer_one", kRegex, kCase, "(.*?)(?=b|c)", "<$1>", "abcd\n",
