@@ -50,6 +50,9 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captur
     if (c == '$' && next == '$') {
       AddText(pieces, "$");
       i += 2;
+    } else if (c == '$' && next == '&') {
+      addGroup(0, "$&");  // the whole match, as perl writes it
+      i += 2;
     } else if (c == '$' && next >= '0' && next <= '9') {
       std::size_t n = 1;
       if (i + 2 < utf8.size() && utf8[i + 2] >= '0' && utf8[i + 2] <= '9') n = 2;

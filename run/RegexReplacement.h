@@ -20,7 +20,7 @@ std::vector<Piece> LiteralPieces(const std::string& utf8);
 // The number of the group a name stands for; negative where there is none.
 using GroupNumber = std::function<int(const std::string& name)>;
 
-// $0–$99, ${name}, $$ and the escapes \n (a line break), \t and \\, for a
+// $0–$99, $& (as $0), ${name}, $$ and the escapes \n (a line break), \t and \\, for a
 // pattern with `captures` groups. Throws Failure (BadPattern) for a group
 // that the pattern does not have, a `${` left open and a `\` at the end.
 std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captures, const GroupNumber& named);

@@ -97,6 +97,8 @@ const RegexCase kCases[] = {
     {"lazy_empty_match_then_a_longer_one", kRegex, kCase, "a*?", "<$0>", "aab\n", "<><a><><a><>b<>\n<>"},
     {"empty_lookahead_match_then_a_longer_one", kRegex, kCase, "(.*?)(?=b|c)", "<$1>", "abcd\n",
      "<a><><b><>cd\n"},
+    // What a Perl user writes.
+    {"whole_match_as_dollar_ampersand", kRegex, kCase, "b+", "<$&>", "abbc\n", "a<bb>c\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
