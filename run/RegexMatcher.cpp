@@ -167,7 +167,7 @@ class RegexMatcher : public Matcher {
   void Compile(const std::string& typed) {
     const std::string utf8 = TypedAsUtf8(typed);
     const PatternSource source =
-        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsTyped(utf8);
+        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsPerlReads(utf8);
     std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
     if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
     int error = 0;

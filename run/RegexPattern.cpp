@@ -1,5 +1,6 @@
 #include "run/RegexPattern.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace run {
@@ -14,11 +15,50 @@ PatternSource EscapedLiteral(std::string_view utf8) {
   return source;
 }
 
-PatternSource AsTyped(std::string_view pattern) {
+namespace {
+
+// Whether `{,digits}` starts at p[i].
+bool UpToQuantifier(std::string_view p, std::size_t i) {
+  if (p.substr(i, 2) != "{,") return false;
+  std::size_t end = i + 2;
+  while (end < p.size() && std::isdigit(static_cast<unsigned char>(p[end]))) ++end;
+  return end > i + 2 && end < p.size() && p[end] == '}';
+}
+
+}  // namespace
+
+PatternSource AsPerlReads(std::string_view p) {
   PatternSource source;
-  source.text = pattern;
-  source.origin.resize(pattern.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) source.origin[i] = i;
+  bool inClass = false, quoted = false;
+  std::size_t classStart = 0;  // where a ']' would close the class
+  for (std::size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    const char next = i + 1 < p.size() ? p[i + 1] : '\0';
+    std::size_t n = 1;
+    if (quoted) {
+      quoted = !(c == '\\' && next == 'E');
+      n = quoted ? 1 : 2;
+    } else if (c == '\\') {
+      quoted = next == 'Q';
+      n = std::min<std::size_t>(2, p.size() - i);
+    } else if (inClass) {
+      if (c == '[' && next == ':') {
+        const std::size_t end = p.find(":]", i + 2);
+        n = end == std::string_view::npos ? 1 : end + 2 - i;
+      } else if (c == ']' && i != classStart) {
+        inClass = false;
+      }
+    } else if (c == '[') {
+      inClass = true;
+      classStart = next == '^' ? i + 2 : i + 1;
+    } else if (UpToQuantifier(p, i)) {
+      source.Add("{0", i);
+      ++i;
+      continue;
+    }
+    source.Add(p.substr(i, n), i);
+    i += n;
+  }
   return source;
 }
 

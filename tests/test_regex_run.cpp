@@ -99,6 +99,9 @@ const RegexCase kCases[] = {
      "<a><><b><>cd\n"},
     // What a Perl user writes.
     {"whole_match_as_dollar_ampersand", kRegex, kCase, "b+", "<$&>", "abbc\n", "a<bb>c\n"},
+    {"quantifier_without_lower_bound", kRegex, kCase, "^a{,2}$", "X", "aa\naaa\n", "X\naaa\n"},
+    {"brace_comma_kept_in_a_class", kRegex, kCase, "x[{,2}]+", "-", "x{,2}x0\n", "-x0\n"},
+    {"brace_comma_kept_quoted", kRegex, kCase, R"(a\Q{,2}\E)", "-", "a{,2} aa\n", "- aa\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
@@ -178,6 +181,8 @@ const RefusedCase kRefused[] = {
     {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
     {"unclosed_group_name", "(?<a>x)", "<${a", "置換文字列の誤り（2 文字目）: ${ を閉じる } がありません"},
     {"unclosed_group_number", "(a)", "${1", "置換文字列の誤り（1 文字目）: ${ を閉じる } がありません"},
+    {"position_behind_an_up_to_quantifier", "a{,2}[b-a]", "x",
+     "正規表現の誤り（9 文字目）: range out of order in character class"},
     {"lone_backslash_at_the_end", "a", "x\\", "置換文字列の誤り（2 文字目）: \\ の後に文字がありません"},
 };
 
