@@ -138,11 +138,13 @@ class RegexMatcher : public Matcher {
     if (!pieces) return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
-      const int group = pieces_[i].group;
-      if (group < 0)
-        out += (*pieces)[i];
-      else if (static_cast<std::size_t>(group) < groups_.size())
-        out += groups_[group];
+      if (pieces_[i].groups.empty()) out += (*pieces)[i];
+      for (int group : pieces_[i].groups) {
+        if (static_cast<std::size_t>(group) < groups_.size() && groups_[group]) {
+          out += *groups_[group];
+          break;
+        }
+      }
     }
     return out;
   }
@@ -168,7 +170,8 @@ class RegexMatcher : public Matcher {
     const std::string utf8 = TypedAsUtf8(typed);
     const PatternSource source =
         options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsPerlReads(utf8);
-    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+    // Groups may share a name, as in Perl.
+    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF | PCRE2_DUPNAMES;
     if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE offset = 0;
@@ -217,9 +220,16 @@ class RegexMatcher : public Matcher {
     return captures;
   }
 
-  GroupNumber Named() const {
+  GroupNumbers Named() const {
     return [code = code_.get()](const std::string& name) {
-      return pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+      std::vector<int> numbers;
+      PCRE2_SPTR first = nullptr, last = nullptr;
+      const int size =
+          pcre2_substring_nametable_scan(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()), &first, &last);
+      // Each entry of the name table starts with its group's number, two bytes, high first.
+      for (PCRE2_SPTR entry = first; size > 0 && entry <= last; entry += size)
+        numbers.push_back(entry[0] << 8 | entry[1]);
+      return numbers;
     };
   }
 
@@ -305,8 +315,8 @@ class RegexMatcher : public Matcher {
   // lookbehind and word boundaries, at the start of a character.
   std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
     const std::size_t start = CharacterStartNear(text, from);
-    const bool insideLineBreak = start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n';
-    return insideLineBreak ? start - 1 : start;
+    const bool inLineBreak = start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n';
+    return inLineBreak ? start - 1 : start;
   }
 
   std::size_t CharacterStartNear(const TextBuffer& text, std::size_t from) const {
@@ -346,7 +356,7 @@ class RegexMatcher : public Matcher {
   void KeepGroups(int rc, Bytes bytes) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
     const auto count = static_cast<std::size_t>(rc > 0 ? rc : pcre2_get_ovector_count(data_.get()));
-    groups_.assign(count, std::string());
+    groups_.assign(count, std::nullopt);
     for (std::size_t i = 0; i < count; ++i)
       if (ov[2 * i] != PCRE2_UNSET) groups_[i] = bytes(ov[2 * i], ov[2 * i + 1]);
   }
@@ -366,7 +376,7 @@ class RegexMatcher : public Matcher {
   std::vector<Piece> pieces_;
   std::optional<CodePage> piecesCodePage_;
   std::optional<std::vector<std::string>> piecesIn_;
-  std::vector<std::string> groups_;  // the bytes of each group of the match last found
+  std::vector<std::optional<std::string>> groups_;  // the bytes of each group of the match last found, where set
   bool lastWasEmpty_ = false;
   SearchWindow window_;
 };

@@ -102,6 +102,7 @@ const RegexCase kCases[] = {
     {"quantifier_without_lower_bound", kRegex, kCase, "^a{,2}$", "X", "aa\naaa\n", "X\naaa\n"},
     {"brace_comma_kept_in_a_class", kRegex, kCase, "x[{,2}]+", "-", "x{,2}x0\n", "-x0\n"},
     {"brace_comma_kept_quoted", kRegex, kCase, R"(a\Q{,2}\E)", "-", "a{,2} aa\n", "- aa\n"},
+    {"duplicate_group_names", kRegex, kCase, "(?<n>x)|(?<n>y)", "<${n}>", "xy\n", "<x><y>\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
