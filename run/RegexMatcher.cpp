@@ -259,7 +259,7 @@ class RegexMatcher : public Matcher {
   std::optional<Match> Search(TextBuffer& text, std::size_t from, Start start) {
     Refresh();
     if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
-    const std::optional<Match> found = SearchWindowed(text, from, start);
+    const std::optional<Match> found = SearchWindowed(text, std::max(from, TextStart(text)), start);
     lastWasEmpty_ = found && found->length == 0;
     return found;
   }
@@ -312,11 +312,12 @@ class RegexMatcher : public Matcher {
   }
 
   // Where a window for a search from `from` starts: far enough back for
-  // lookbehind and word boundaries, at the start of a character.
+  // lookbehind and word boundaries, at the start of a character, never
+  // inside a CR LF nor before the text's start.
   std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
     const std::size_t start = CharacterStartNear(text, from);
     const bool inLineBreak = start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n';
-    return inLineBreak ? start - 1 : start;
+    return std::max(inLineBreak ? start - 1 : start, TextStart(text));
   }
 
   std::size_t CharacterStartNear(const TextBuffer& text, std::size_t from) const {

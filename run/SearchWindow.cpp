@@ -95,6 +95,12 @@ std::size_t DecodeMultiByte(std::string_view bytes, std::size_t upTo, std::size_
 
 }  // namespace
 
+std::size_t TextStart(const TextBuffer& text) {
+  const bool bom = text.TextCodePage() == CodePage::Utf8 && text.Size() >= 3 && text.At(0) == '\xEF' &&
+                   text.At(1) == '\xBB' && text.At(2) == '\xBF';
+  return bom ? 3 : 0;
+}
+
 void SearchWindow::Fill(TextBuffer& text, std::size_t start, std::size_t end) {
   revision_ = text.TextRevision();
   start_ = start;
@@ -106,7 +112,7 @@ void SearchWindow::Fill(TextBuffer& text, std::size_t start, std::size_t end) {
   drops_.clear();
   raw_.clear();
   map_.clear();
-  lineStart_ = start == 0 || text.At(start - 1) == '\n';
+  lineStart_ = start <= TextStart(text) || text.At(start - 1) == '\n';
   endsText_ = false;
   Extend(text, end);
 }

@@ -29,6 +29,11 @@ class TextBuffer;
 
 namespace run {
 
+// Where a text's characters start: behind the byte order mark that a
+// UTF-8 text keeps at its front (that of a UTF-8 or UTF-16 file), which no
+// search sees.
+std::size_t TextStart(const platform::TextBuffer& text);
+
 class SearchWindow {
  public:
   // Decodes the text's characters that start in [start, end) afresh;

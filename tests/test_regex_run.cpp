@@ -8,6 +8,7 @@
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/StoryHost.h"
+#include "text/FileEncoding.h"
 #include "text/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,33 @@ TEST(RegexSearch, AnEmptyMatchMovesOnByOneCharacterOverBrokenBytes) {
     host.Execute();
     EXPECT_EQ(host.FailureText(), "");
     EXPECT_EQ(dir.Read("a.txt"), c.after);
+  }
+}
+
+// A file's byte order mark is no part of its text: a line starts behind
+// it, and no class takes it, in UTF-8 and UTF-16 files.
+TEST(RegexSearch, AByteOrderMarkIsNoPartOfTheText) {
+  const struct {
+    const char* search;
+    const char* replace;
+    const char* after;
+  } cases[] = {{"^", "> ", "> a b\n> c\n"}, {R"(\W)", "_", "a_b_c_"}, {"x*", "-", "-a- -b-\n-c-\n-"}};
+  for (const FileEncoding encoding : {FileEncoding::Utf8Bom, FileEncoding::Utf16Le, FileEncoding::Utf16Be}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.search) + " " + EncodingName(encoding));
+      auto inFile = [encoding](const std::string& utf8) {
+        const std::string bom = "\xEF\xBB\xBF";
+        return encoding == FileEncoding::Utf8Bom ? bom + utf8 : Utf8ToUtf16(bom + utf8, encoding);
+      };
+      ScratchDir dir;
+      const StateHomeScope state(dir / "state");
+      dir.Write("a.txt", inFile("a b\nc\n"));
+      StoryHost host;
+      SetUpRegexRun(host, dir, c.search, c.replace);
+      host.Execute();
+      EXPECT_EQ(host.FailureText(), "");
+      EXPECT_EQ(dir.Read("a.txt"), inFile(c.after));
+    }
   }
 }
 
