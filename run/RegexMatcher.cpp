@@ -313,11 +313,9 @@ class RegexMatcher : public Matcher {
 
   // Where a window for a search from `from` starts: far enough back for
   // lookbehind and word boundaries, at the start of a character, never
-  // inside a CR LF nor before the text's start.
+  // before the text's start.
   std::size_t WindowStart(const TextBuffer& text, std::size_t from) const {
-    const std::size_t start = CharacterStartNear(text, from);
-    const bool inLineBreak = start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n';
-    return std::max(inLineBreak ? start - 1 : start, TextStart(text));
+    return std::max(CharacterStartNear(text, from), TextStart(text));
   }
 
   std::size_t CharacterStartNear(const TextBuffer& text, std::size_t from) const {

@@ -102,6 +102,8 @@ std::size_t TextStart(const TextBuffer& text) {
 }
 
 void SearchWindow::Fill(TextBuffer& text, std::size_t start, std::size_t end) {
+  // A line break is one character: a window starts at its CR.
+  if (start > 0 && start < text.Size() && text.At(start - 1) == '\r' && text.At(start) == '\n') --start;
   revision_ = text.TextRevision();
   start_ = start;
   shift_ = 0;

@@ -37,7 +37,8 @@ std::size_t TextStart(const platform::TextBuffer& text);
 class SearchWindow {
  public:
   // Decodes the text's characters that start in [start, end) afresh;
-  // `start` is the start of a character.
+  // `start` is the start of a character, or the LF of a CR LF, which
+  // starts the window at its CR.
   void Fill(platform::TextBuffer& text, std::size_t start, std::size_t end);
   // Decodes the characters behind the window up to `end` as well.
   void Extend(platform::TextBuffer& text, std::size_t end);

@@ -111,6 +111,7 @@ TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
       EXPECT_EQ(window.TextPosition(lf), cr);
       EXPECT_EQ(window.TextPosition(lf + 1), cr + 2);
       EXPECT_EQ(window.SubjectOffset(cr), lf);
+      EXPECT_EQ(window.SubjectOffset(cr + 1), lf + 1);  // between CR and LF: behind it, as after it
       EXPECT_EQ(window.SubjectOffset(cr + 2), lf + 1);
       EXPECT_EQ(window.OwnBytes(lf, lf + 1), "\r\n");
       cr = bytes.find("\r\n", cr + 2);
@@ -122,6 +123,11 @@ TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
   // Letting go of the front keeps every position.
   window.DropBefore(bytes.find('d'), 1);
   EXPECT_EQ(window.Subject(), "cd\n表\n\ne\rf");
+  checkLineBreaks();
+  // A window asked to start between CR and LF starts at the CR.
+  window.Fill(text, bytes.find("\r\n") + 1, text.Size());
+  EXPECT_EQ(window.TextPosition(0), bytes.find("\r\n"));
+  EXPECT_EQ(window.Subject().substr(0, 4), "\ncd\n");
   checkLineBreaks();
 }
 
