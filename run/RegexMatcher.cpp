@@ -11,7 +11,6 @@
 #include "run/RegexPattern.h"
 #include "run/RegexReplacement.h"
 #include "run/SearchWindow.h"
-#include "text/MultiByteCharacter.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -61,36 +60,6 @@ std::unique_ptr<pcre2_compile_context, CompileContextFree> CompileContext() {
   return context;
 }
 
-// The bytes that the character at the start of `bytes` takes as the
-// search window decodes it: bytes the tables lack are one placeholder each.
-template <CodePage kCodePage>
-std::size_t MultiByteLength(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const MultiByteCharacter found = CharacterAt<kCodePage>(TablesOf<kCodePage>(), s, 0, bytes.size());
-  return found.c != kNoChar ? found.length : 1;
-}
-
-// The byte behind the character at `at`; a CR LF counts as one.
-std::size_t NextCharacter(TextBuffer& text, std::size_t at) {
-  const std::size_t size = text.Size();
-  if (at >= size) return at + 1;
-  const auto b = static_cast<unsigned char>(text.At(at));
-  std::size_t n = 1;
-  if (b == '\r' && at + 1 < size && text.At(at + 1) == '\n') {
-    n = 2;
-  } else if (b >= 0x80) {
-    const std::string_view bytes = text.TextFrom(at).substr(0, 4);  // the longest character
-    switch (text.TextCodePage()) {
-      case CodePage::Utf8:
-        while (n < bytes.size() && IsUtf8Continuation(bytes[n])) ++n;
-        break;
-      case CodePage::Cp932: n = MultiByteLength<CodePage::Cp932>(bytes); break;
-      case CodePage::EucJp: n = MultiByteLength<CodePage::EucJp>(bytes); break;
-    }
-  }
-  return std::min(at + n, size);
-}
-
 // How much further back than its lookbehind needs a window looks for a
 // byte behind which a character starts for sure, in Shift-JIS or EUC-JP.
 constexpr std::size_t kCharacterStartLookBack = 4096;
@@ -99,9 +68,9 @@ constexpr std::size_t kCharacterStartLookBack = 4096;
 constexpr std::size_t kFirstSpan = std::size_t{64} << 10;
 constexpr std::size_t kLongestSpan = std::size_t{4} << 20;
 
-// Where a search may find its match: anywhere from its start on, or only
-// at its start and not empty there (the retry behind an empty match).
-enum class Start { Anywhere, NonEmptyHere };
+// Where a search may find its match: anywhere from its start on, or
+// anywhere but empty at its start (behind an empty match).
+enum class Start { Anywhere, NotEmptyHere };
 
 class RegexMatcher : public Matcher {
  public:
@@ -121,14 +90,10 @@ class RegexMatcher : public Matcher {
     return Search(text, 0, Start::Anywhere);
   }
 
-  // As perl: behind an empty match a longer one at the same place comes
-  // first; only where there is none does the search move on.
+  // As perl: behind an empty match the next one may start at the same
+  // place, but not empty there; \G stays where the empty match was.
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
-    if (lastWasEmpty_) {
-      if (std::optional<Match> longer = Search(text, from, Start::NonEmptyHere)) return longer;
-      from = NextCharacter(text, from);
-    }
-    return Search(text, from, Start::Anywhere);
+    return Search(text, from, lastWasEmpty_ ? Start::NotEmptyHere : Start::Anywhere);
   }
 
  private:
@@ -184,9 +149,6 @@ class RegexMatcher : public Matcher {
     }
     code_.reset(code);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
-    source_ = source.text;
-    flags_ = flags;
-    anchored_.reset();
     data_.reset(pcre2_match_data_create_from_pattern(code, nullptr));
     if (!context_) {
       context_.reset(pcre2_match_context_create(nullptr));
@@ -197,21 +159,6 @@ class RegexMatcher : public Matcher {
     pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
     lookBack_ = 4 * (std::size_t{lookBehind} + 1) + 4;
     patternTyped_ = typed;
-  }
-
-  // The pattern compiled anchored, for the retry behind an empty match:
-  // anchoring at match time would cost the JIT and a check of the whole
-  // rest of the window at every retry.
-  pcre2_code* Anchored() {
-    if (!anchored_) {
-      int error = 0;
-      PCRE2_SIZE offset = 0;
-      anchored_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source_.data()), source_.size(),
-                                    flags_ | PCRE2_ANCHORED, &error, &offset, CompileContext().get()));
-      if (!anchored_) Refuse("正規表現の誤り: " + EngineMessage(error));
-      pcre2_jit_compile(anchored_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
-    }
-    return anchored_.get();
   }
 
   std::uint32_t Captures() const {
@@ -269,14 +216,13 @@ class RegexMatcher : public Matcher {
   std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from, Start start) {
     std::size_t span = kFirstSpan;
     if (!window_.Covers(text, from)) FillAt(text, from, span);
-    pcre2_code* code = start == Start::Anywhere ? code_.get() : Anchored();
-    const std::uint32_t here = start == Start::Anywhere ? 0 : PCRE2_NOTEMPTY_ATSTART;
     while (true) {
-      const std::uint32_t flags =
-          here | (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
-      const int rc = Run(code, window_.Subject(), window_.SubjectOffset(from), flags);
+      const std::uint32_t flags = (start == Start::NotEmptyHere ? PCRE2_NOTEMPTY_ATSTART : 0) |
+                                  (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) |
+                                  (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
+      const int rc = Run(window_.Subject(), window_.SubjectOffset(from), flags);
       if (rc >= 0) return Found(rc);
-      if (rc == PCRE2_ERROR_NOMATCH && (window_.EndsText() || start == Start::NonEmptyHere)) return std::nullopt;
+      if (rc == PCRE2_ERROR_NOMATCH && window_.EndsText()) return std::nullopt;
       span = std::min(span * 4, kLongestSpan);
       if (rc == PCRE2_ERROR_PARTIAL) {
         window_.Extend(text, span == kLongestSpan ? text.Size() : SpanEnd(text, window_.TextEnd(), span));
@@ -285,6 +231,7 @@ class RegexMatcher : public Matcher {
       // No match starts before the window's end: the next one starts
       // there, anew where what it looks back on is the text's own.
       from = window_.TextEnd();
+      start = Start::Anywhere;
       if (window_.OwnBefore(from, LookBack(text))) {
         FillAt(text, from, span);
       } else {
@@ -344,9 +291,9 @@ class RegexMatcher : public Matcher {
     return std::min(end, size);
   }
 
-  int Run(pcre2_code* code, std::string_view subject, std::size_t offset, std::uint32_t flags) {
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, flags,
-                               data_.get(), context_.get());
+  int Run(std::string_view subject, std::size_t offset, std::uint32_t flags) {
+    const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
+                               flags, data_.get(), context_.get());
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return rc;
     throw Failure(FailureKind::MatchLimit, "正規表現の照合が限度を越えました: " + EngineMessage(rc));
   }
@@ -365,9 +312,6 @@ class RegexMatcher : public Matcher {
   std::string patternTyped_;
   std::optional<std::string> replacementTyped_;
   std::unique_ptr<pcre2_code, CodeFree> code_;
-  std::string source_;  // the pattern as compiled, and with what
-  std::uint32_t flags_ = 0;
-  std::unique_ptr<pcre2_code, CodeFree> anchored_;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data_;
   std::unique_ptr<pcre2_match_context, MatchContextFree> context_;
   std::unique_ptr<pcre2_jit_stack, JitStackFree> jitStack_;

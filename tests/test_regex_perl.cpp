@@ -65,6 +65,7 @@ const PerlCase kCases[] = {
     {"empty_alternative", "(|a)", "<$1>", nullptr, "aab\n表a\n"},
     {"lazy_optional", "a??", "<$&>", nullptr, "aab\n表a\n"},
     {"lazy_before_lookahead", "(.*?)(?=b|c)", "<$1>", nullptr, "abcd\n表c\n"},
+    {"search_start_behind_an_empty_match", R"(\Ga*?)", "<$&>", nullptr, "aab\n表a\n"},
     {"word_boundaries", R"(\b)", "|"},
     {"groups_swapped", R"((\w+) (\w+))", "$2 $1"},
     {"named_groups", R"((?<k>[a-z])(?<v>\d))", "${v}${k}", "$+{v}$+{k}"},

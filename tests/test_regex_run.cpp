@@ -94,10 +94,12 @@ const RegexCase kCases[] = {
     {"vertical_space_is_the_files_line_break_crlf", kRegex, kCase, R"(\v)", "<$0>", "x\r\ny\r\n",
      "x<\r\n>y<\r\n>"},
     {"dot_all_group_across_a_line_break", kRegex, kCase, "((?s)b.)c", "[$1]", "ab\r\ncd\r\n", "a[b\r\n]d\r\n"},
-    // After an empty match the same place is tried for a longer one first.
+    // After an empty match the same place is tried for a longer one first;
+    // \G stays there.
     {"lazy_empty_match_then_a_longer_one", kRegex, kCase, "a*?", "<$0>", "aab\n", "<><a><><a><>b<>\n<>"},
     {"empty_lookahead_match_then_a_longer_one", kRegex, kCase, "(.*?)(?=b|c)", "<$1>", "abcd\n",
      "<a><><b><>cd\n"},
+    {"search_start_stays_behind_an_empty_match", kRegex, kCase, R"(\G|b)", "<$0>", "aab\n", "<>aa<b><>\n"},
     // What a Perl user writes.
     {"whole_match_as_dollar_ampersand", kRegex, kCase, "b+", "<$&>", "abbc\n", "a<bb>c\n"},
     {"quantifier_without_lower_bound", kRegex, kCase, "^a{,2}$", "X", "aa\naaa\n", "X\naaa\n"},
