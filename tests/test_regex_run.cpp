@@ -326,6 +326,30 @@ TEST(RegexSearch, AByteOrderMarkIsNoPartOfTheText) {
   }
 }
 
+// A lone CR, which only an edit during a wait can put in, is a character
+// like any other, as in perl: `.` takes it and no line ends there.
+TEST(RegexSearch, ALoneCrIsACharacterOfItsOwn) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "q\na\n");
+  StoryHost host;
+  SetUpRegexRun(host, dir, "^q|a(.)|a$", "<$1>");
+  host.confirm = true;
+  host.answers = {
+      {run::Decision::Skip,
+       [](StoryHost& h) {
+         TextBuffer& memo = h.Memo();
+         memo.ReplaceByUser(std::string(memo.Text()).find('a') + 1, 0, "\rz");
+         memo.Select(0, 1);
+       }},
+      {run::Decision::Replace},
+  };
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(host.Waits(), (std::vector<std::string>{"a.txt: q", "a.txt: a\r"}));
+  EXPECT_EQ(dir.Read("a.txt"), "q\n<\r>z\n");
+}
+
 // After an edit during a wait the search starts afresh where it resumes;
 // a lookbehind there still sees the line before, in a Shift-JIS file too.
 TEST(RegexSearch, ALookbehindAfterAnEditSeesTheLineBefore) {

@@ -92,14 +92,16 @@ TEST_P(SearchWindowIn, EveryCharacterMapsToItsPlaceAndBack) {
 
 // A CR LF is one LF in the subject, which maps back to both bytes and
 // gives both back as the text's own; a lone CR stays. The window starts
-// as ASCII and is decoded from its first other character on.
+// as ASCII and is decoded from its first other character on; asked to end
+// between CR and LF, it takes the LF as well.
 TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
   TextBuffer text;
   const std::string ascii = "ab\r\ncd\r\n";
   text.SetText(In(ascii + "表\r\n\r\ne\rf"), GetParam().cp);
   SearchWindow window;
-  window.Fill(text, 0, ascii.size());
+  window.Fill(text, 0, ascii.size() - 1);
   EXPECT_EQ(window.Subject(), "ab\ncd\n");
+  EXPECT_EQ(window.TextEnd(), ascii.size());
   window.Extend(text, text.Size());
   ASSERT_EQ(window.Subject(), "ab\ncd\n表\n\ne\rf");
   const std::string bytes(text.Text());
