@@ -35,9 +35,8 @@ class Matcher {
   // the text cannot hold the search or the replacement.
   virtual std::optional<Match> First(platform::TextBuffer& text) = 0;
   // The next match at or behind `from`, the end of what the last match
-  // became; behind an empty match a longer match at the same place comes
-  // first, and only where there is none does the search move on by one
-  // character.
+  // became; behind an empty match, as in perl, one at `from` itself must
+  // not be empty.
   virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
   // Replaces the selection by what replaces the match last found, in the
   // text's code page, leaving the caret behind it; false, with nothing

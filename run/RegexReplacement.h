@@ -23,8 +23,9 @@ using GroupNumbers = std::function<std::vector<int>(const std::string& name)>;
 
 // $0–$99, $& (as $0), ${name} (of groups that share a name, the first one
 // set, as perl's $+{name}), $$ and the escapes \n (a line break), \t and
-// \\, for a pattern with `captures` groups. Throws Failure (BadPattern) for a group
-// that the pattern does not have, a `${` left open and a `\` at the end.
+// \\, for a pattern with `captures` groups. Throws Failure (BadPattern) for
+// a group that the pattern does not have, a `${` left open and a `\` at
+// the end.
 std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captures, const GroupNumbers& named);
 
 }  // namespace run
