@@ -30,6 +30,13 @@ inline bool AllBelow0x80(std::string_view bytes) {
 // character of its own.
 inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// The number of characters: the bytes that are no continuation byte.
+inline std::size_t Utf8Characters(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += IsUtf8Continuation(c) ? 0 : 1;
+  return n;
+}
+
 // Length of the well-formed UTF-8 sequence at s[i] (shortest form, no
 // surrogates, nothing above U+10FFFF), or 0 when none starts there.
 inline std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {

@@ -35,7 +35,8 @@ class Matcher {
   // the text cannot hold the search or the replacement.
   virtual std::optional<Match> First(platform::TextBuffer& text) = 0;
   // The next match at or behind `from`, the end of what the last match
-  // became; behind an empty match the search moves on by one character.
+  // became; behind an empty match, as in perl, one at `from` itself must
+  // not be empty.
   virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
   // The first character of the replacement's own text that a text in `cp`
   // cannot hold (UTF-8); empty where it can hold all of it.

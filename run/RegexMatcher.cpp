@@ -11,7 +11,6 @@
 #include "run/RegexPattern.h"
 #include "run/RegexReplacement.h"
 #include "run/SearchWindow.h"
-#include "text/MultiByteCharacter.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -38,11 +37,6 @@ std::string TypedAsUtf8(const std::string& typed) {
   return *utf8;
 }
 
-std::size_t CharactersIn(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return !IsUtf8Continuation(c); }));
-}
-
 struct CodeFree {
   void operator()(pcre2_code* code) const { pcre2_code_free(code); }
 };
@@ -52,38 +46,18 @@ struct MatchDataFree {
 struct JitStackFree {
   void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
 };
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
 struct MatchContextFree {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
 
-// The bytes that the character at the start of `bytes` takes as the
-// search window decodes it: bytes the tables lack are one placeholder each.
-template <CodePage kCodePage>
-std::size_t MultiByteLength(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const MultiByteCharacter found = CharacterAt<kCodePage>(TablesOf<kCodePage>(), s, 0, bytes.size());
-  return found.c != kNoChar ? found.length : 1;
-}
-
-// The byte behind the character at `at`; a CR LF counts as one.
-std::size_t NextCharacter(TextBuffer& text, std::size_t at) {
-  const std::size_t size = text.Size();
-  if (at >= size) return at + 1;
-  const auto b = static_cast<unsigned char>(text.At(at));
-  std::size_t n = 1;
-  if (b == '\r' && at + 1 < size && text.At(at + 1) == '\n') {
-    n = 2;
-  } else if (b >= 0x80) {
-    const std::string_view bytes = text.TextFrom(at).substr(0, 4);  // the longest character
-    switch (text.TextCodePage()) {
-      case CodePage::Utf8:
-        while (n < bytes.size() && IsUtf8Continuation(bytes[n])) ++n;
-        break;
-      case CodePage::Cp932: n = MultiByteLength<CodePage::Cp932>(bytes); break;
-      case CodePage::EucJp: n = MultiByteLength<CodePage::EucJp>(bytes); break;
-    }
-  }
-  return std::min(at + n, size);
+std::unique_ptr<pcre2_compile_context, CompileContextFree> CompileContext() {
+  std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
+  // The search window shows each line break as one LF.
+  pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  return context;
 }
 
 // How much further back than its lookbehind needs a window looks for a
@@ -93,6 +67,10 @@ constexpr std::size_t kCharacterStartLookBack = 4096;
 // whole, the next ones grow while no match is found.
 constexpr std::size_t kFirstSpan = std::size_t{64} << 10;
 constexpr std::size_t kLongestSpan = std::size_t{4} << 20;
+
+// Where a search may find its match: anywhere from its start on, or
+// anywhere but empty at its start (behind an empty match).
+enum class Start { Anywhere, NotEmptyHere };
 
 class RegexMatcher : public Matcher {
  public:
@@ -120,18 +98,19 @@ class RegexMatcher : public Matcher {
     Refresh();
     lastWasEmpty_ = false;
     window_.Retire();
-    return from <= text.Size() && SearchWindowed(text, from).has_value();
+    return from <= text.Size() && SearchWindowed(text, from, Start::Anywhere).has_value();
   }
 
   std::optional<Match> First(TextBuffer& text) override {
     lastWasEmpty_ = false;
     window_.Retire();  // another text, whatever its revision
-    return Search(text, 0);
+    return Search(text, 0, Start::Anywhere);
   }
 
+  // As perl: behind an empty match the next one may start at the same
+  // place, but not empty there; \G stays where the empty match was.
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
-    if (lastWasEmpty_) from = NextCharacter(text, from);
-    return Search(text, from);
+    return Search(text, from, lastWasEmpty_ ? Start::NotEmptyHere : Start::Anywhere);
   }
 
  private:
@@ -141,11 +120,13 @@ class RegexMatcher : public Matcher {
     if (!pieces) return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
-      const int group = pieces_[i].group;
-      if (group < 0)
-        out += (*pieces)[i];
-      else if (static_cast<std::size_t>(group) < groups_.size())
-        out += groups_[group];
+      if (pieces_[i].groups.empty()) out += (*pieces)[i];
+      for (int group : pieces_[i].groups) {
+        if (static_cast<std::size_t>(group) < groups_.size() && groups_[group]) {
+          out += *groups_[group];
+          break;
+        }
+      }
     }
     return out;
   }
@@ -170,19 +151,17 @@ class RegexMatcher : public Matcher {
   void Compile(const std::string& typed) {
     const std::string utf8 = TypedAsUtf8(typed);
     const PatternSource source =
-        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : WithLineBreaks(utf8);
-    std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
-        pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
-    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
-    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+        options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsPerlReads(utf8);
+    // Groups may share a name, as in Perl.
+    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF | PCRE2_DUPNAMES;
     if (options_.letterCase == LetterCase::Insensitive) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.text.data()), source.text.size(), flags,
-                                     &error, &offset, context.get());
+                                     &error, &offset, CompileContext().get());
     if (!code) {
       const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
-      Refuse("正規表現の誤り（" + std::to_string(CharactersIn(std::string_view(utf8).substr(0, typedOffset)) + 1) +
+      Refuse("正規表現の誤り（" + std::to_string(Utf8Characters(std::string_view(utf8).substr(0, typedOffset)) + 1) +
              " 文字目）: " + EngineMessage(error));
     }
     code_.reset(code);
@@ -205,9 +184,16 @@ class RegexMatcher : public Matcher {
     return captures;
   }
 
-  GroupNumber Named() const {
+  GroupNumbers Named() const {
     return [code = code_.get()](const std::string& name) {
-      return pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
+      std::vector<int> numbers;
+      PCRE2_SPTR first = nullptr, last = nullptr;
+      const int size =
+          pcre2_substring_nametable_scan(code, reinterpret_cast<PCRE2_SPTR>(name.c_str()), &first, &last);
+      // Each entry of the name table starts with its group's number, two bytes, high first.
+      for (PCRE2_SPTR entry = first; size > 0 && entry <= last; entry += size)
+        numbers.push_back(entry[0] << 8 | entry[1]);
+      return numbers;
     };
   }
 
@@ -234,22 +220,23 @@ class RegexMatcher : public Matcher {
     return piecesIn_;
   }
 
-  std::optional<Match> Search(TextBuffer& text, std::size_t from) {
+  std::optional<Match> Search(TextBuffer& text, std::size_t from, Start start) {
     Refresh();
     if (from > text.Size() || !PiecesIn(text.TextCodePage())) return std::nullopt;
-    const std::optional<Match> found = SearchWindowed(text, from);
+    const std::optional<Match> found = SearchWindowed(text, from, start);
     lastWasEmpty_ = found && found->length == 0;
     return found;
   }
 
   // Searches the window from `from` on; a match that may run on past its
   // end makes it longer, a window without a match gives way to the next.
-  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from) {
+  std::optional<Match> SearchWindowed(TextBuffer& text, std::size_t from, Start start) {
     std::size_t span = kFirstSpan;
     if (!window_.Covers(text, from)) FillAt(text, from, span);
     while (true) {
-      const std::uint32_t flags =
-          (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) | (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
+      const std::uint32_t flags = (start == Start::NotEmptyHere ? PCRE2_NOTEMPTY_ATSTART : 0) |
+                                  (window_.LineStartsAtStart() ? 0 : PCRE2_NOTBOL) |
+                                  (window_.EndsText() ? 0 : PCRE2_PARTIAL_HARD);
       const int rc = Run(window_.Subject(), window_.SubjectOffset(from), flags);
       if (rc >= 0) return Found(rc);
       if (rc == PCRE2_ERROR_NOMATCH && window_.EndsText()) return std::nullopt;
@@ -261,6 +248,7 @@ class RegexMatcher : public Matcher {
       // No match starts before the window's end: the next one starts
       // there, anew where what it looks back on is the text's own.
       from = window_.TextEnd();
+      start = Start::Anywhere;
       if (window_.OwnBefore(from, LookBack(text))) {
         FillAt(text, from, span);
       } else {
@@ -326,7 +314,7 @@ class RegexMatcher : public Matcher {
   void KeepGroups(int rc, Bytes bytes) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_.get());
     const auto count = static_cast<std::size_t>(rc > 0 ? rc : pcre2_get_ovector_count(data_.get()));
-    groups_.assign(count, std::string());
+    groups_.assign(count, std::nullopt);
     for (std::size_t i = 0; i < count; ++i)
       if (ov[2 * i] != PCRE2_UNSET) groups_[i] = bytes(ov[2 * i], ov[2 * i + 1]);
   }
@@ -343,7 +331,7 @@ class RegexMatcher : public Matcher {
   std::vector<Piece> pieces_;
   std::optional<CodePage> piecesCodePage_;
   std::optional<std::vector<std::string>> piecesIn_;
-  std::vector<std::string> groups_;  // the bytes of each group of the match last found
+  std::vector<std::optional<std::string>> groups_;  // the bytes of each group of the match last found, where set
   bool lastWasEmpty_ = false;
   SearchWindow window_;
 };

@@ -1,7 +1,7 @@
 #include "run/RegexPattern.h"
 
+#include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace run {
 
@@ -15,53 +15,49 @@ PatternSource EscapedLiteral(std::string_view utf8) {
   return source;
 }
 
-PatternSource WithLineBreaks(std::string_view p) {
+namespace {
+
+// Whether `{,digits}` starts at p[i].
+bool UpToQuantifier(std::string_view p, std::size_t i) {
+  if (p.substr(i, 2) != "{,") return false;
+  std::size_t end = i + 2;
+  while (end < p.size() && std::isdigit(static_cast<unsigned char>(p[end]))) ++end;
+  return end > i + 2 && end < p.size() && p[end] == '}';
+}
+
+}  // namespace
+
+PatternSource AsPerlReads(std::string_view p) {
   PatternSource source;
   bool inClass = false, quoted = false;
-  std::size_t classStart = 0;
-  // For each open group, whether it lies in a lookbehind, which must have
-  // a fixed length: there `\n` is the CR LF that the text holds.
-  std::vector<bool> behind;
-  auto inLookbehind = [&] { return !behind.empty() && behind.back(); };
+  std::size_t classStart = 0;  // where a ']' would close the class
   for (std::size_t i = 0; i < p.size();) {
     const char c = p[i];
     const char next = i + 1 < p.size() ? p[i + 1] : '\0';
+    std::size_t n = 1;
     if (quoted) {
-      if (c == '\\' && next == 'E') quoted = false;
-      const std::size_t n = c == '\\' && next == 'E' ? 2 : 1;
-      source.Add(p.substr(i, n), i);
-      i += n;
-      continue;
-    }
-    if (c == '\\' && i + 1 < p.size()) {
-      if (next == 'Q') quoted = true;
-      if (next == 'n')
-        source.Add(inClass || inLookbehind() ? "\\r\\n" : "(?:\\r\\n|\\n)", i);
-      else
-        source.Add(p.substr(i, 2), i);
-      i += 2;
-      continue;
-    }
-    if (inClass) {
+      quoted = !(c == '\\' && next == 'E');
+      n = quoted ? 1 : 2;
+    } else if (c == '\\') {
+      quoted = next == 'Q';
+      n = std::min<std::size_t>(2, p.size() - i);
+    } else if (inClass) {
       if (c == '[' && next == ':') {
         const std::size_t end = p.find(":]", i + 2);
-        const std::size_t n = end == std::string_view::npos ? 1 : end + 2 - i;
-        source.Add(p.substr(i, n), i);
-        i += n;
-        continue;
+        n = end == std::string_view::npos ? 1 : end + 2 - i;
+      } else if (c == ']' && i != classStart) {
+        inClass = false;
       }
-      if (c == ']' && i != classStart) inClass = false;
     } else if (c == '[') {
       inClass = true;
-      classStart = i + 1 < p.size() && p[i + 1] == '^' ? i + 2 : i + 1;
-    } else if (c == '(') {
-      const std::string_view opening = p.substr(i, 4);
-      behind.push_back(inLookbehind() || opening == "(?<=" || opening == "(?<!");
-    } else if (c == ')' && !behind.empty()) {
-      behind.pop_back();
+      classStart = next == '^' ? i + 2 : i + 1;
+    } else if (UpToQuantifier(p, i)) {
+      source.Add("{0", i);
+      ++i;
+      continue;
     }
-    source.Add(p.substr(i, 1), i);
-    ++i;
+    source.Add(p.substr(i, n), i);
+    i += n;
   }
   return source;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a typed search becomes before the engine compiles it: a literal
-// made to match just itself, or a pattern whose `\n` matches one line
-// break of either style.
+// made to match just itself, or the pattern with what Perl reads otherwise
+// than PCRE2 written as PCRE2 reads it.
 
 #include <cstddef>
 #include <string>
@@ -25,9 +25,9 @@ struct PatternSource {
 // A literal text as a pattern that matches just it.
 PatternSource EscapedLiteral(std::string_view utf8);
 
-// The pattern with each `\n` of its own made to match one line break: the
-// text holds CR LF whatever the file's own style (in a class and in a
-// lookbehind, just CR LF).
-PatternSource WithLineBreaks(std::string_view pattern);
+// The pattern with Perl's quantifier {,n} (up to n times) written {0,n},
+// which PCRE2 would take for the text "{,n}"; in a class and between \Q
+// and \E it stays the text it is.
+PatternSource AsPerlReads(std::string_view pattern);
 
 }  // namespace run

@@ -2,6 +2,11 @@
 // A stretch of a text as UTF-8, the subject of the regular expression
 // search, with the text's own bytes and where each UTF-8 byte came from.
 //
+// Each CR LF of the text is one LF in the subject: the file's own line
+// break (the text holds CR LF whatever the file's style), one character
+// to every part of a pattern, which no match splits; a match that takes
+// it maps back to both bytes.
+//
 // It is decoded once and searched again and again: the run's own
 // replacements keep it in use (the text behind a replacement is still the
 // window's, only shifted), any other edit of the text retires it. So the
@@ -27,7 +32,8 @@ namespace run {
 class SearchWindow {
  public:
   // Decodes the text's characters that start in [start, end) afresh;
-  // `start` is the start of a character.
+  // `start` is the start of a character, or the LF of a CR LF, which
+  // starts the window at its CR.
   void Fill(platform::TextBuffer& text, std::size_t start, std::size_t end);
   // Decodes the characters behind the window up to `end` as well.
   void Extend(platform::TextBuffer& text, std::size_t end);
@@ -65,12 +71,15 @@ class SearchWindow {
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
-  std::size_t RawSize() const { return identity_ ? utf8_.size() : raw_.size(); }
+  std::size_t RawSize() const { return identity_ ? utf8_.size() + drops_.size() : raw_.size(); }
   std::size_t TextAt(std::size_t raw) const {
     return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(start_ + raw) + shift_);
   }
   std::size_t RawOffset(std::size_t offset) const;
+  std::size_t DropsBefore(std::size_t offset) const;
   void Append(std::string_view bytes, std::size_t upTo, platform::CodePage cp);
+  void AppendLeavingOutCrs(std::string_view bytes);
+  void StartMap();
 
   std::uint64_t revision_ = kNone;  // the text revision it mirrors
   std::size_t start_ = 0;           // where it started in the text when filled
@@ -79,9 +88,12 @@ class SearchWindow {
   bool replaced_ = false;           // the run has replaced something in it
   bool endsText_ = false;
   bool lineStart_ = true;
-  // UTF-8 or ASCII text: the subject is the text's bytes themselves.
+  // UTF-8 or ASCII text: the subject is the text's bytes themselves, but
+  // for the CR of each CR LF.
   bool identity_ = true;
   platform::UninitializedVector<char> utf8_;
+  // There, the subject offset of each LF whose CR it leaves out, in order.
+  std::vector<std::uint32_t> drops_;
   std::string raw_;  // the text's bytes, where not the subject itself
   // Per subject byte, the raw offset of its character.
   platform::UninitializedVector<std::uint32_t> map_;

@@ -8,6 +8,7 @@
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/StoryHost.h"
+#include "text/FileEncoding.h"
 #include "text/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,26 @@ const RegexCase kCases[] = {
     {"word_boundary_behind_a_replacement", kRegex, kCase, R"(\ba)", " ", "aa ab\n", " a  b\n"},
     {"lookbehind_behind_a_replacement", kRegex, kCase, "(?<=a)b", "", "abb ab\n", "ab a\n"},
     {"line_start_put_in_by_a_replacement", kRegex, kCase, "^x|,", R"(\n)", "x,x\n", "\n\nx\n"},
+    // A line break is one character, the file's own, to every part of a
+    // pattern; a group gives back the file's own bytes.
+    {"space_takes_a_line_break_whole_lf", kRegex, kCase, R"(\s)", "_", "a b\nc\n", "a_b_c_"},
+    {"space_takes_a_line_break_whole_crlf", kRegex, kCase, R"(\s)", "_", "a b\r\nc\r\n", "a_b_c_"},
+    {"vertical_space_is_the_files_line_break_lf", kRegex, kCase, R"(\v)", "<$0>", "x\ny\n", "x<\n>y<\n>"},
+    {"vertical_space_is_the_files_line_break_crlf", kRegex, kCase, R"(\v)", "<$0>", "x\r\ny\r\n",
+     "x<\r\n>y<\r\n>"},
+    {"dot_all_group_across_a_line_break", kRegex, kCase, "((?s)b.)c", "[$1]", "ab\r\ncd\r\n", "a[b\r\n]d\r\n"},
+    // After an empty match the same place is tried for a longer one first;
+    // \G stays there.
+    {"lazy_empty_match_then_a_longer_one", kRegex, kCase, "a*?", "<$0>", "aab\n", "<><a><><a><>b<>\n<>"},
+    {"empty_lookahead_match_then_a_longer_one", kRegex, kCase, "(.*?)(?=b|c)", "<$1>", "abcd\n",
+     "<a><><b><>cd\n"},
+    {"search_start_stays_behind_an_empty_match", kRegex, kCase, R"(\G|b)", "<$0>", "aab\n", "<>aa<b><>\n"},
+    // What a Perl user writes.
+    {"whole_match_as_dollar_ampersand", kRegex, kCase, "b+", "<$&>", "abbc\n", "a<bb>c\n"},
+    {"quantifier_without_lower_bound", kRegex, kCase, "^a{,2}$", "X", "aa\naaa\n", "X\naaa\n"},
+    {"brace_comma_kept_in_a_class", kRegex, kCase, "x[{,2}]+", "-", "x{,2}x0\n", "-x0\n"},
+    {"brace_comma_kept_quoted", kRegex, kCase, R"(a\Q{,2}\E)", "-", "a{,2} aa\n", "- aa\n"},
+    {"duplicate_group_names", kRegex, kCase, "(?<n>x)|(?<n>y)", "<${n}>", "xy\n", "<x><y>\n"},
 };
 
 void PrintTo(const RegexCase& c, std::ostream* os) { *os << c.name; }
@@ -162,6 +183,11 @@ const RefusedCase kRefused[] = {
     {"bad_class", "ab[", "x", "正規表現の誤り（4 文字目）: missing terminating ] for character class"},
     {"unknown_group_number", "(a)b", "$2", "置換文字列のグループ $2 は検索する文字列にありません"},
     {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
+    {"unclosed_group_name", "(?<a>x)", "<${a", "置換文字列の誤り（2 文字目）: ${ を閉じる } がありません"},
+    {"unclosed_group_number", "(a)", "${1", "置換文字列の誤り（1 文字目）: ${ を閉じる } がありません"},
+    {"position_behind_an_up_to_quantifier", "a{,2}[b-a]", "x",
+     "正規表現の誤り（9 文字目）: range out of order in character class"},
+    {"lone_backslash_at_the_end", "a", "x\\", "置換文字列の誤り（2 文字目）: \\ の後に文字がありません"},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -271,6 +297,57 @@ TEST(RegexSearch, AnEmptyMatchMovesOnByOneCharacterOverBrokenBytes) {
     EXPECT_EQ(host.FailureText(), "");
     EXPECT_EQ(dir.Read("a.txt"), c.after);
   }
+}
+
+// A file's byte order mark is no part of its text: a line starts behind
+// it, and no class takes it, in UTF-8 and UTF-16 files.
+TEST(RegexSearch, AByteOrderMarkIsNoPartOfTheText) {
+  const struct {
+    const char* search;
+    const char* replace;
+    const char* after;
+  } cases[] = {{"^", "> ", "> a b\n> c\n"}, {R"(\W)", "_", "a_b_c_"}, {"x*", "-", "-a- -b-\n-c-\n-"}};
+  for (const FileEncoding encoding : {FileEncoding::Utf8Bom, FileEncoding::Utf16Le, FileEncoding::Utf16Be}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.search) + " " + EncodingName(encoding));
+      auto inFile = [encoding](const std::string& utf8) {
+        const std::string bom = "\xEF\xBB\xBF";
+        return encoding == FileEncoding::Utf8Bom ? bom + utf8 : Utf8ToUtf16(bom + utf8, encoding);
+      };
+      ScratchDir dir;
+      const StateHomeScope state(dir / "state");
+      dir.Write("a.txt", inFile("a b\nc\n"));
+      StoryHost host;
+      SetUpRegexRun(host, dir, c.search, c.replace);
+      host.Execute();
+      EXPECT_EQ(host.FailureText(), "");
+      EXPECT_EQ(dir.Read("a.txt"), inFile(c.after));
+    }
+  }
+}
+
+// A lone CR, which only an edit during a wait can put in, is a character
+// like any other, as in perl: `.` takes it and no line ends there.
+TEST(RegexSearch, ALoneCrIsACharacterOfItsOwn) {
+  ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "q\na\n");
+  StoryHost host;
+  SetUpRegexRun(host, dir, "^q|a(.)|a$", "<$1>");
+  host.confirm = true;
+  host.answers = {
+      {run::Decision::Skip,
+       [](StoryHost& h) {
+         TextBuffer& memo = h.Memo();
+         memo.ReplaceByUser(std::string(memo.Text()).find('a') + 1, 0, "\rz");
+         memo.Select(0, 1);
+       }},
+      {run::Decision::Replace},
+  };
+  host.Execute();
+  EXPECT_EQ(host.FailureText(), "");
+  EXPECT_EQ(host.Waits(), (std::vector<std::string>{"a.txt: q", "a.txt: a\r"}));
+  EXPECT_EQ(dir.Read("a.txt"), "q\n<\r>z\n");
 }
 
 // After an edit during a wait the search starts afresh where it resumes;

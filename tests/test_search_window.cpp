@@ -1,6 +1,7 @@
 // The regular expression's window over a text: where its bytes map back to
 // in the text as it is now, across the run's own replacements and after it
-// lets go of its front, in every code page; and any other edit retires it.
+// lets go of its front, in every code page; each CR LF one LF; and any
+// other edit retires it.
 
 #include "run/SearchWindow.h"
 #include "tests/CodePageScope.h"
@@ -36,7 +37,7 @@ TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
   SearchWindow window;
   window.Fill(text, 0, text.Size());
   ASSERT_TRUE(window.EndsText());
-  EXPECT_EQ(window.Subject(), "表a\r\nソb表c");
+  EXPECT_EQ(window.Subject(), "表a\nソb表c");
 
   // The run replaces ソ (behind the line break) by three bytes.
   const std::size_t so = In("表a\r\n").size();
@@ -62,7 +63,7 @@ TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
   EXPECT_TRUE(window.Covers(text, behind));
   EXPECT_EQ(window.TextPosition(window.Subject().find("表c")), behind + 1);
   EXPECT_EQ(SubjectFrom(window, behind, text.Size() - behind), "b表c");
-  EXPECT_TRUE(window.Subject().size() < std::string("表a\r\nソb表c").size());
+  EXPECT_TRUE(window.Subject().size() < std::string("表a\nソb表c").size());
 
   // An edit of the user's retires it.
   text.ReplaceByUser(text.Size(), 0, "d");
@@ -87,6 +88,49 @@ TEST_P(SearchWindowIn, EveryCharacterMapsToItsPlaceAndBack) {
     subject += static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : std::string("表").size();
     at += length;
   }
+}
+
+// A CR LF is one LF in the subject, which maps back to both bytes and
+// gives both back as the text's own; a lone CR stays. The window starts
+// as ASCII and is decoded from its first other character on; asked to end
+// between CR and LF, it takes the LF as well.
+TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
+  TextBuffer text;
+  const std::string ascii = "ab\r\ncd\r\n";
+  text.SetText(In(ascii + "表\r\n\r\ne\rf"), GetParam().cp);
+  SearchWindow window;
+  window.Fill(text, 0, ascii.size() - 1);
+  EXPECT_EQ(window.Subject(), "ab\ncd\n");
+  EXPECT_EQ(window.TextEnd(), ascii.size());
+  window.Extend(text, text.Size());
+  ASSERT_EQ(window.Subject(), "ab\ncd\n表\n\ne\rf");
+  const std::string bytes(text.Text());
+  auto checkLineBreaks = [&] {
+    const std::string subject(window.Subject());
+    std::size_t cr = bytes.find("\r\n", window.TextPosition(0));
+    for (std::size_t lf = subject.find('\n'); lf != std::string::npos; lf = subject.find('\n', lf + 1)) {
+      ASSERT_NE(cr, std::string::npos);
+      EXPECT_EQ(window.TextPosition(lf), cr);
+      EXPECT_EQ(window.TextPosition(lf + 1), cr + 2);
+      EXPECT_EQ(window.SubjectOffset(cr), lf);
+      EXPECT_EQ(window.SubjectOffset(cr + 1), lf + 1);  // between CR and LF: behind it, as after it
+      EXPECT_EQ(window.SubjectOffset(cr + 2), lf + 1);
+      EXPECT_EQ(window.OwnBytes(lf, lf + 1), "\r\n");
+      cr = bytes.find("\r\n", cr + 2);
+    }
+    EXPECT_EQ(cr, std::string::npos);
+    EXPECT_EQ(window.OwnBytes(0, subject.size()), bytes.substr(window.TextPosition(0)));
+  };
+  checkLineBreaks();
+  // Letting go of the front keeps every position.
+  window.DropBefore(bytes.find('d'), 1);
+  EXPECT_EQ(window.Subject(), "cd\n表\n\ne\rf");
+  checkLineBreaks();
+  // A window asked to start between CR and LF starts at the CR.
+  window.Fill(text, bytes.find("\r\n") + 1, text.Size());
+  EXPECT_EQ(window.TextPosition(0), bytes.find("\r\n"));
+  EXPECT_EQ(window.Subject().substr(0, 4), "\ncd\n");
+  checkLineBreaks();
 }
 
 TEST_P(SearchWindowIn, AFrontLetGoOfTellsWhetherALineStartsThere) {
