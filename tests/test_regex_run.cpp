@@ -77,6 +77,9 @@ const RegexCase kCases[] = {
     {"literal_case_folded_keeps_dollar", kLiteral, kNoCase, "(a)", "$1", "(A) (a)", "$1 $1"},
     {"kanji_class", kRegex, kCase, "[一-龠]+", "<$0>", "これは日本語のテキスト\n", "これは<日本語>のテキスト\n"},
     {"groups_swapped", kRegex, kCase, "(日)(本)", "$2$1", "日本\n", "本日\n"},
+    // Two digits name one group: $10 is the tenth, not $1 and a 0; ${1}0 is.
+    {"two_digit_groups", kRegex, kCase, "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "$11$10${1}0", "abcdefghijk\n",
+     "kja0\n"},
     {"dot_takes_whole_characters", kRegex, kCase, "^.", "[$0]", "表x\nソ\n", "[表]x\n[ソ]\n"},
     {"backslash_not_inside_a_character", kRegex, kCase, R"(\\)", "/", "表\\ソ\\\n", "表/ソ/\n"},
     // Behind a replacement the search judges the text as it stood before,
