@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "text/CodePage.h"
 #include "text/LineBreaks.h"

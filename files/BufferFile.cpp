@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "files/PreparedText.h"
 #include "files/ReadAhead.h"

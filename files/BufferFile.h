@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/FileDescriptor.h"
+#include "files/FileSave.h"
 #include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
 #include "text/FileEncoding.h"

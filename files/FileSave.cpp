@@ -1,3 +1,5 @@
+#include "files/FileSave.h"
+
 // Saving: a new file renamed over the old one where that keeps all of the
 // old file's metadata, else a write in place behind a copy of the old
 // content. Every call is relative to the file's folder.

@@ -1,6 +1,7 @@
 #include "tests/ChildProcess.h"
 #include "tests/FileFaults.h"
 
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "undo/RecordSweeper.h"
 

@@ -3,6 +3,7 @@
 // scratch state folder (XDG_STATE_HOME), and undos rendered as one text.
 
 #include "base/Checksum.h"
+#include "files/FileSave.h"
 #include "base/Failure.h"
 #include "files/Folder.h"
 #include "tests/Scratch.h"

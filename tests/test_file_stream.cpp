@@ -25,6 +25,7 @@
 
 #include "base/Checksum.h"
 #include "base/Failure.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "tests/CodePageScope.h"

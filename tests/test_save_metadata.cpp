@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/Failure.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "tests/ChildProcess.h"

@@ -23,6 +23,7 @@
 #include "base/Checksum.h"
 #include "base/Failure.h"
 #include "files/FileIdentity.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"

@@ -5,6 +5,7 @@
 #include "tests/ChildProcess.h"
 #include "tests/UndoFixture.h"
 
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "tests/FileFaults.h"
 #include "tests/TestNames.h"

@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "base/FileDescriptor.h"
 #include "files/FileIo.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/SaveBackup.h"

@@ -6,6 +6,7 @@
 // Otherwise it stays, and the next undo goes on with the same run.
 
 #include "files/FileIdentity.h"
+#include "files/FileSave.h"
 #include "files/SaveBackup.h"
 #include "undo/UndoRecord.h"
 

@@ -1,4 +1,5 @@
 #include "undo/UndoWitness.h"
+#include "files/FileSave.h"
 
 #include "base/Failure.h"
 #include "base/FileDescriptor.h"

@@ -5,6 +5,7 @@
 // not copied, where both share a file system), else a copy of the old
 // content; and at the end that the save is done.
 
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "undo/UndoRecord.h"
 

@@ -1,4 +1,5 @@
 #include "widgets/Memo.h"
+#include "files/FileSave.h"
 
 #include "widgets/MemoView.h"
 

@@ -3,6 +3,7 @@
 // and the operations the program relies on, load and save included.
 
 #include "files/BufferFile.h"
+#include "files/FileSave.h"
 #include "files/FileStream.h"
 #include "text/LineBreaks.h"
 #include "text/TextBuffer.h"
