@@ -16,21 +16,21 @@ void ReadCommandLine(int argc, char** argv) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
   QCoreApplication::setApplicationVersion(version_info::kFileVersion);
-  if (platform::JapaneseMessages()) platform::InstallParserTranslation();
+  if (term::JapaneseMessages()) term::InstallParserTranslation();
   QCommandLineParser parser;
   parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   if (!parser.parse(QCoreApplication::arguments())) {
-    platform::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + parser.errorText() + '\n');
+    term::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + parser.errorText() + '\n');
     std::exit(EXIT_FAILURE);
   }
   if (parser.isSet(version)) {
-    platform::WriteToTerminal(stdout, QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
+    term::WriteToTerminal(stdout, QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
     std::exit(EXIT_SUCCESS);
   }
   if (parser.isSet(help)) {
-    platform::WriteToTerminal(stdout, parser.helpText());
+    term::WriteToTerminal(stdout, parser.helpText());
     std::exit(EXIT_SUCCESS);
   }
   parser.process(core);  // --help-all, with the toolkit's own options

@@ -26,18 +26,18 @@ void NameTheProgram() {
 
 extern "C" __attribute__((visibility("default"))) int numoria_window_main(int argc, char** argv) {
   static_assert(std::is_same_v<decltype(numoria_window_main), app::WindowMain>);
-  platform::PrepareEventDispatcher();
-  const auto qt = platform::OpenDisplayOrExit(argc, argv);
+  widgets::PrepareEventDispatcher();
+  const auto qt = widgets::OpenDisplayOrExit(argc, argv);
   NameTheProgram();
   QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallToolkitTranslation();
+  term::InstallToolkitTranslation();
 
-  auto& app = platform::Application();
+  auto& app = widgets::Application();
   app.Initialize();
   app.SetTitle(layout::kAppTitle);
   TSDIAppForm form;
   app.Invoke([&form] { form.FormCreate(&form); });
-  const platform::TSubscription endRequests = platform::WatchTerminationSignals([&form] { form.EndOnSignal(); });
+  const widgets::TSubscription endRequests = widgets::WatchTerminationSignals([&form] { form.EndOnSignal(); });
   form.Show();
   app.Run();
   return 0;

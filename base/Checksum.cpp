@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace base {
 namespace {
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
@@ -81,4 +81,4 @@ std::uint64_t ChecksumOf(std::string_view bytes) {
   return sum.Value();
 }
 
-}  // namespace platform
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 inline constexpr std::size_t kChecksumBlock = 4096;
 
@@ -38,4 +38,4 @@ class Checksum {
 
 std::uint64_t ChecksumOf(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace base

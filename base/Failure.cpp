@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace platform {
+namespace base {
 namespace {
 
 // Fills each "%s" in turn with the next of values.
@@ -80,4 +80,4 @@ std::string DiagnosticLine(const std::exception& failure) {
   return line;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace base {
 
 // The system call that failed and the errno it left: for standard error,
 // never for the box. A refusal that no call reported names its reason as
@@ -85,4 +85,4 @@ std::string FailureBoxText(std::string_view message);
 // No line break.
 std::string DiagnosticLine(const std::exception& failure);
 
-}  // namespace platform
+}  // namespace base

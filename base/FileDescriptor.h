@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace base {
 
 class FileDescriptor {
  public:
@@ -35,4 +35,4 @@ class FileDescriptor {
   int fd_;
 };
 
-}  // namespace platform
+}  // namespace base

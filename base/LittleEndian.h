@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace base {
 
 class LittleEndianWriter {
  public:
@@ -80,4 +80,4 @@ class LittleEndianReader {
   bool ok_ = true;
 };
 
-}  // namespace platform
+}  // namespace base

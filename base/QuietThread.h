@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-namespace platform {
+namespace base {
 
 // Starts fn on a new thread with every signal blocked (a new thread
 // inherits the mask of the thread that makes it).
@@ -25,4 +25,4 @@ std::thread StartQuietThread(Fn&& fn) {
   return std::thread(std::forward<Fn>(fn));
 }
 
-}  // namespace platform
+}  // namespace base

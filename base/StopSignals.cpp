@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -65,4 +65,4 @@ void StopSignals::Drain() const {
   }
 }
 
-}  // namespace platform
+}  // namespace base

@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-namespace platform {
+namespace base {
 
 // What becomes of a signal that whoever started the program ignores.
 enum class InheritedIgnore {
@@ -40,4 +40,4 @@ class StopSignals {
   sigset_t blockedBefore_{};
 };
 
-}  // namespace platform
+}  // namespace base

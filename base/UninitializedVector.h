@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 template <typename T>
 class UninitializedAllocator : public std::allocator<T> {
@@ -35,4 +35,4 @@ class UninitializedAllocator : public std::allocator<T> {
 template <typename T>
 using UninitializedVector = std::vector<T, UninitializedAllocator<T>>;
 
-}  // namespace platform
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 // Whether the eight bytes at p are all below 0x80: ASCII, which reads the
 // same in every code page.
@@ -74,4 +74,4 @@ inline char32_t Utf8CodePoint(std::string_view s, std::size_t i, std::size_t len
   return c;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace text;
 
 void BM_FindAcrossALeadRun(benchmark::State& state) {
   SetSystemCodePage(CodePage::Cp932);

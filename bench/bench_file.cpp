@@ -57,7 +57,7 @@ class Scratch {
   void ResetTarget() const { std::filesystem::copy_file(source(), target(), std::filesystem::copy_options::overwrite_existing); }
 
  private:
-  void WriteSource() const { platform::SaveFileSafely(source(), text_, {}, nullptr); }
+  void WriteSource() const { files::SaveFileSafely(source(), text_, {}, nullptr); }
   std::string dir_;
   std::string text_;
 };
@@ -75,26 +75,26 @@ void Report(benchmark::State& state) {
 const Scratch& kFiles = Files();
 
 void BM_Load(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(platform::ReadWholeFile(kFiles.source(), kCapacity));
+  for (auto _ : state) benchmark::DoNotOptimize(files::ReadWholeFile(kFiles.source(), kCapacity));
   Report(state);
 }
 
 void BM_Normalise(benchmark::State& state) {
-  const auto cp = static_cast<platform::CodePage>(state.range(0));
+  const auto cp = static_cast<text::CodePage>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     std::string raw = kFiles.text();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(platform::NormaliseLineBreaks(std::move(raw), cp));
+    benchmark::DoNotOptimize(text::NormaliseLineBreaks(std::move(raw), cp));
   }
   Report(state);
 }
 
 void BM_NormaliseUnchanged(benchmark::State& state) {
-  const auto cp = static_cast<platform::CodePage>(state.range(0));
-  std::string text = platform::NormaliseLineBreaks(kFiles.text(), cp);
+  const auto cp = static_cast<text::CodePage>(state.range(0));
+  std::string text = text::NormaliseLineBreaks(kFiles.text(), cp);
   for (auto _ : state) {
-    text = platform::NormaliseLineBreaks(std::move(text), cp);
+    text = text::NormaliseLineBreaks(std::move(text), cp);
     benchmark::DoNotOptimize(text.data());
   }
   Report(state);
@@ -103,7 +103,7 @@ void BM_NormaliseUnchanged(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
   const std::string& text = kFiles.text();
   const std::string_view front(text.data(), text.size() / 2), back(text.data() + text.size() / 2);
-  for (auto _ : state) platform::SaveFileSafely(kFiles.target(), front, back, nullptr);
+  for (auto _ : state) files::SaveFileSafely(kFiles.target(), front, back, nullptr);
   Report(state);
 }
 
@@ -112,9 +112,9 @@ void BM_LoadNormaliseSave(benchmark::State& state) {
     state.PauseTiming();
     kFiles.ResetTarget();
     state.ResumeTiming();
-    platform::FileBytes loaded = platform::ReadWholeFile(kFiles.target(), kCapacity);
-    const std::string text = platform::NormaliseLineBreaks(std::move(loaded.bytes), platform::CodePage::Cp932);
-    platform::SaveFileSafely(kFiles.target(), text, {}, &loaded.identity);
+    files::FileBytes loaded = files::ReadWholeFile(kFiles.target(), kCapacity);
+    const std::string text = text::NormaliseLineBreaks(std::move(loaded.bytes), text::CodePage::Cp932);
+    files::SaveFileSafely(kFiles.target(), text, {}, &loaded.identity);
   }
   Report(state);
 }
@@ -133,8 +133,8 @@ void BM_PlainReadWrite(benchmark::State& state) {
   Report(state);
 }
 
-constexpr int64_t kCp932 = static_cast<int64_t>(platform::CodePage::Cp932);
-constexpr int64_t kUtf8 = static_cast<int64_t>(platform::CodePage::Utf8);
+constexpr int64_t kCp932 = static_cast<int64_t>(text::CodePage::Cp932);
+constexpr int64_t kUtf8 = static_cast<int64_t>(text::CodePage::Utf8);
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Normalise)->Arg(kCp932)->Arg(kUtf8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace text;
 
 std::string TreeLikeShiftJis(std::size_t size) {
   const char* pieces[] = {"\x90\\\x90\xbf", " eta theta ", "\x95\\\x8e\xa6", " lambda lambda archive ",

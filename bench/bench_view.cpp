@@ -11,7 +11,8 @@
 #include <random>
 #include <string>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 namespace {
 

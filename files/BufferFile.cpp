@@ -11,7 +11,10 @@
 #include "text/CodePage.h"
 #include "text/TextBuffer.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 
 namespace {
 
@@ -106,4 +109,4 @@ FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const
   return SaveFileSafely(path, buffer.Front(), buffer.Back(), loaded);
 }
 
-}  // namespace platform
+}  // namespace files

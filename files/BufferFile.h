@@ -14,13 +14,15 @@
 #include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
 
-namespace platform {
+namespace text {
+class TextBuffer;
+}  // namespace text
+
+namespace files {
 
 class Folder;
 class ReadAhead;
 class SaveWitness;
-class TextBuffer;
-
 // What a load into the buffer found out about the file, and what its save
 // needs (the text itself is the buffer's).
 struct FileAsLoaded {
@@ -29,15 +31,15 @@ struct FileAsLoaded {
   // so it must never be written back from the buffer.
   bool heldNul = false;
   // Lf when the file held no CR: it is written back with LF breaks.
-  LineBreakStyle lineBreaks = LineBreakStyle::CrLf;
+  text::LineBreakStyle lineBreaks = text::LineBreakStyle::CrLf;
   // Size and ChecksumOf the file's bytes as read, before any change.
   std::size_t size = 0;
   std::uint64_t checksum = 0;
   // The encoding the file was read in, and is written back in.
-  FileEncoding encoding = FileEncoding::Utf8;
+  text::FileEncoding encoding = text::FileEncoding::Utf8;
   // The file as the load opened it, open for as long as this lasts: the
   // save takes the old file from it.
-  FileDescriptor file;
+  base::FileDescriptor file;
 };
 
 // Reads the file `name` of folder (checked against expectedEntry when
@@ -45,24 +47,24 @@ struct FileAsLoaded {
 // CR LF and makes it the buffer's text, up to its first NUL. displayPath:
 // the path for messages. With a read-ahead and an entry, takes what it
 // read of the file, if anything.
-FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry,
-                            ReadAhead* ahead = nullptr, TextReading reading = SystemReading());
+                            ReadAhead* ahead = nullptr, text::TextReading reading = text::SystemReading());
 // The same with what the read-ahead read of the file, if anything.
-FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
+FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity& expectedEntry,
-                            std::optional<EarlyRead> early, TextReading reading);
+                            std::optional<EarlyRead> early, text::TextReading reading);
 // The same for a path text (the side documents).
-FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
-                            TextReading reading = SystemReading());
+FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
+                            text::TextReading reading = text::SystemReading());
 
 // Writes the buffer's whole text to the file, safely, with the line breaks
 // and in the encoding the load found; refuses when the file changed on disk since it was
 // loaded or held a NUL byte. Returns the saved file's identity.
-FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
+FileIdentity SaveBuffer(const text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                         const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness = nullptr);
 // The same for a path text, written with CR LF; with `loaded`, refuses
 // when the file changed on disk since.
-FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded = nullptr);
+FileIdentity SaveBuffer(const text::TextBuffer& buffer, const std::string& path, const FileIdentity* loaded = nullptr);
 
-}  // namespace platform
+}  // namespace files

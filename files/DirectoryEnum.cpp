@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 
 namespace {
 
@@ -138,4 +141,4 @@ void DirectoryEnum::FindClose() {
   dir_ = nullptr;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -12,7 +12,7 @@
 
 #include "files/FileIdentity.h"
 
-namespace platform {
+namespace files {
 
 // Attribute bits; combined as masks.
 enum : std::uint32_t {
@@ -83,4 +83,4 @@ class DirectoryEnum {
   EntryDetail detail_ = EntryDetail::Full;
 };
 
-}  // namespace platform
+}  // namespace files

@@ -1,6 +1,6 @@
 #include "files/EarlyRead.h"
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -23,4 +23,4 @@ bool StillAsRead(const FileIdentity& opened, timespec readStart, const FileIdent
   return Earlier(opened.ctime, limit);
 }
 
-}  // namespace platform
+}  // namespace files

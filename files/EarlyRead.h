@@ -10,13 +10,13 @@
 #include "files/PreparedText.h"
 #include "text/CodePage.h"
 
-namespace platform {
+namespace files {
 
 struct EarlyRead {
-  FileDescriptor fd;      // the file, opened as a load opens it
+  base::FileDescriptor fd;      // the file, opened as a load opens it
   FileIdentity opened;    // its state, taken after readStart and before the read
   timespec readStart{};   // the coarse real-time clock before that
-  TextReading reading;
+  text::TextReading reading;
   PreparedText text;      // the bytes read, made ready by that reading
   // Whether a save's new file or copy of the old content stood beside it
   // after the read (or could not be looked for): only then may a dead save
@@ -35,4 +35,4 @@ timespec CoarseNow();
 // nanoseconds) may stamp a change up to two seconds early.
 bool StillAsRead(const FileIdentity& opened, timespec readStart, const FileIdentity& now);
 
-}  // namespace platform
+}  // namespace files

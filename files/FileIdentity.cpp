@@ -2,7 +2,7 @@
 
 #include <sys/sysmacros.h>
 
-namespace platform {
+namespace files {
 namespace {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -40,4 +40,4 @@ std::optional<struct statx> StatxAt(int at, const std::string& name, int flags) 
 
 std::optional<struct statx> StatxOf(int fd) { return StatxAt(fd, "", AT_EMPTY_PATH); }
 
-}  // namespace platform
+}  // namespace files

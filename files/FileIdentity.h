@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace files {
 
 struct FileIdentity {
   FileIdentity() = default;
@@ -44,4 +44,4 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 std::optional<struct statx> StatxAt(int at, const std::string& name, int flags = AT_SYMLINK_NOFOLLOW);
 std::optional<struct statx> StatxOf(int fd);
 
-}  // namespace platform
+}  // namespace files

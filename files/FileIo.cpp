@@ -10,7 +10,9 @@
 
 #include "files/FileIdentity.h"
 
-namespace platform {
+using namespace base;
+
+namespace files {
 
 namespace {
 
@@ -130,4 +132,4 @@ WriteOutcome CopyBytes(int from, off_t fromOffset, int to, off_t length) {
   return WriteOutcome::Complete;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -19,7 +19,7 @@
 #include "base/Failure.h"
 #include "base/FileDescriptor.h"
 
-namespace platform {
+namespace files {
 
 // A folder named by a path text, as a typed path is meant: links on the way
 // and at its end are followed.
@@ -42,10 +42,10 @@ auto Retrying(Call call) {
 std::pair<std::string, std::string> SplitPath(const std::string& path);
 
 // openat, with O_CLOEXEC added.
-FileDescriptor OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0);
+base::FileDescriptor OpenAt(int folder, const std::string& name, int flags, mode_t mode = 0);
 
 // A second descriptor of the same open file, closed on exec.
-FileDescriptor Duplicate(int fd);
+base::FileDescriptor Duplicate(int fd);
 
 // Makes the folder `name` unless it is there already (of whatever kind:
 // the caller opens it and sees); false (errno set) when neither.
@@ -55,7 +55,7 @@ bool MakeFolderAt(int folder, const std::string& name, mode_t mode = 0700);
 // flock(LOCK_EX) on it, making sure the name still holds the file locked.
 // An invalid descriptor (errno set) when any of that fails. status, when
 // given, receives the new file's statx.
-FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode,
+base::FileDescriptor CreateLocked(int folder, const std::string& name, int access, mode_t mode,
                             struct statx* status = nullptr);
 
 // flock(LOCK_EX | LOCK_NB): false (errno EWOULDBLOCK) when another holds it.
@@ -90,7 +90,7 @@ WriteOutcome CopyBytes(int from, off_t fromOffset, int to, off_t length);
 template <class Visit>
 bool ForEachEntry(int folder, Visit visit) {
   // A fresh open: a duplicate would share, and move, the caller's position.
-  FileDescriptor own = OpenAt(folder, ".", kFolderNoLink);
+  base::FileDescriptor own = OpenAt(folder, ".", kFolderNoLink);
   // Closed however the visit ends, an exception included.
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(own ? ::fdopendir(own.get()) : nullptr, &::closedir);
   if (!listing) return false;
@@ -103,8 +103,8 @@ bool ForEachEntry(int folder, Visit visit) {
 }
 
 // Raises message with the failing call and the errno it left.
-[[noreturn]] inline void Fail(FailureKind kind, const std::string& message, const char* call, int error = errno) {
-  throw Failure(kind, message, Cause{call, error});
+[[noreturn]] inline void Fail(base::FailureKind kind, const std::string& message, const char* call, int error = errno) {
+  throw base::Failure(kind, message, base::Cause{call, error});
 }
 
-}  // namespace platform
+}  // namespace files

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <optional>
 
-namespace platform {
+namespace files {
 namespace {
 
 bool Unsupported(int error) { return error == ENOTSUP; }
@@ -87,4 +87,4 @@ MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struc
   return complete ? MetadataCopy::Complete : MetadataCopy::Impossible;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace files {
 
 enum class MetadataCopy {
   Complete,
@@ -23,4 +23,4 @@ MetadataCopy CopyMetadata(int from, const struct statx& old, int to, const struc
 // none. False when they cannot be read.
 bool ExtendedAttributeNames(int fd, std::vector<std::string>& names);
 
-}  // namespace platform
+}  // namespace files

@@ -24,7 +24,10 @@
 #include "files/WriteRights.h"
 #include "text/CodePage.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 namespace {
 
 struct Target {
@@ -375,4 +378,4 @@ FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std
   return Save(Target{*folder, name, path}, content, loaded, nullptr);
 }
 
-}  // namespace platform
+}  // namespace files

@@ -17,7 +17,7 @@
 #include "text/CodePage.h"
 #include "text/LineBreaks.h"
 
-namespace platform {
+namespace files {
 
 class Folder;
 
@@ -74,11 +74,11 @@ class SaveWitness {
 // short write instead of ending the program.
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            LineBreakStyle style, SaveWitness* witness = nullptr,
-                            CodePage cp = SystemCodePage(), int loadedFile = -1);
+                            text::LineBreakStyle style, SaveWitness* witness = nullptr,
+                            text::CodePage cp = text::SystemCodePage(), int loadedFile = -1);
 // The same for a path text, split at its last "/"; without loaded, the
 // file may be new and is not checked for changes.
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
-                            const FileIdentity* loaded, LineBreakStyle style = LineBreakStyle::CrLf);
+                            const FileIdentity* loaded, text::LineBreakStyle style = text::LineBreakStyle::CrLf);
 
-}  // namespace platform
+}  // namespace files

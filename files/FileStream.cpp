@@ -16,7 +16,10 @@
 #include "files/SaveMark.h"
 #include "text/CodePage.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 
 namespace {
 
@@ -144,4 +147,4 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const Fil
   return ReadWholeFile(*folder, name, path, capacity, expectedEntry);
 }
 
-}  // namespace platform
+}  // namespace files

@@ -30,7 +30,7 @@
 #include "files/WholeFileBuffer.h"
 #include "text/LineBreaks.h"
 
-namespace platform {
+namespace files {
 
 class Folder;
 
@@ -38,7 +38,7 @@ class Folder;
 struct FileBytes {
   std::string bytes;
   FileIdentity identity;  // of the opened file, as it was opened
-  FileDescriptor file;    // that file, still open: a save locks and copies from it
+  base::FileDescriptor file;    // that file, still open: a save locks and copies from it
 };
 
 // The whole content of the regular file `name` in folder.
@@ -56,7 +56,7 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const Fil
 struct PreparedFile {
   PreparedText text;
   FileIdentity identity;  // of the file as the load found it
-  FileDescriptor file;    // that file, still open
+  base::FileDescriptor file;    // that file, still open
 };
 
 // The same load with what the read-ahead found of the file: the same
@@ -65,6 +65,6 @@ struct PreparedFile {
 // the file is loaded anew. The text is made ready by `reading`.
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                            std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
-                           TextReading reading = SystemReading());
+                           text::TextReading reading = text::SystemReading());
 
-}  // namespace platform
+}  // namespace files

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <utility>
 
-namespace platform {
+using namespace base;
+
+namespace files {
 
 namespace {
 
@@ -57,4 +59,4 @@ std::optional<Folder> Folder::OpenBeneath(const std::string& relative) const {
   return Adopt(FileDescriptor(static_cast<int>(fd)), nullptr);
 }
 
-}  // namespace platform
+}  // namespace files

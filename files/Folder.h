@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace files {
 
 class Folder {
  public:
@@ -45,14 +45,14 @@ class Folder {
   ino_t Inode() const { return inode_; }
 
  private:
-  Folder(FileDescriptor fd, dev_t device, ino_t inode) : fd_(std::move(fd)), device_(device), inode_(inode) {}
-  static std::optional<Folder> Adopt(FileDescriptor fd, int* error);
+  Folder(base::FileDescriptor fd, dev_t device, ino_t inode) : fd_(std::move(fd)), device_(device), inode_(inode) {}
+  static std::optional<Folder> Adopt(base::FileDescriptor fd, int* error);
   std::optional<Folder> OpenChecked(const std::string& name, int flags, dev_t device, ino_t inode,
                                     int* error) const;
 
-  FileDescriptor fd_;
+  base::FileDescriptor fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
 
-}  // namespace platform
+}  // namespace files

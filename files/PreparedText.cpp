@@ -4,7 +4,10 @@
 
 #include "base/Checksum.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 
 PreparedText PrepareText(std::string bytes, TextReading reading) {
   PreparedText made;
@@ -24,4 +27,4 @@ PreparedText PrepareText(std::string bytes, TextReading reading) {
   return made;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -22,7 +22,10 @@
 #include "files/WholeFileBuffer.h"
 #include "files/Wildcard.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 
 namespace {
 
@@ -317,4 +320,4 @@ void ReadAhead::WaitUntilIdle() {
   shared_->idle.wait(lock, [this] { return !shared_->job && !shared_->working; });
 }
 
-}  // namespace platform
+}  // namespace files

@@ -14,7 +14,7 @@
 
 #include "files/EarlyRead.h"
 
-namespace platform {
+namespace files {
 
 class Folder;
 
@@ -39,7 +39,7 @@ class ReadAhead {
   // The run lists the entries of folder that match wildcard and loads the
   // regular files among them in the order listed: read those ahead.
   // Ends the folder begun before.
-  void BeginFolder(const Folder& folder, const std::string& wildcard, TextReading reading = SystemReading());
+  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading = text::SystemReading());
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The
@@ -66,4 +66,4 @@ class ReadAhead {
   std::thread thread_;
 };
 
-}  // namespace platform
+}  // namespace files

@@ -17,7 +17,9 @@
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 
-namespace platform {
+using namespace base;
+
+namespace files {
 namespace {
 
 // The header begins with a magic, written last, so a copy without it was
@@ -347,4 +349,4 @@ void RecoverLeftovers(const Folder& folder, const std::string& name, const std::
   RecoverBackup(folder, name, displayPath);
 }
 
-}  // namespace platform
+}  // namespace files

@@ -19,7 +19,7 @@
 #include "base/FileDescriptor.h"
 #include "files/SavedContent.h"
 
-namespace platform {
+namespace files {
 
 class Folder;
 
@@ -44,13 +44,13 @@ class SaveBackup {
   const std::string& DisplayPath() const { return displayPath_; }
 
  private:
-  SaveBackup(int folder, std::string name, std::string displayPath, FileDescriptor held, off_t contentAt,
+  SaveBackup(int folder, std::string name, std::string displayPath, base::FileDescriptor held, off_t contentAt,
              off_t oldSize);
 
   int folder_;
   std::string name_;
   std::string displayPath_;
-  FileDescriptor held_;  // holds the lock
+  base::FileDescriptor held_;  // holds the lock
   off_t contentAt_ = 0;
   off_t oldSize_ = 0;
   bool keep_ = false;
@@ -71,4 +71,4 @@ using LeftoverKeeper =
 void RecoverLeftovers(const Folder& folder, const std::string& name, const std::string& displayPath,
                       const LeftoverKeeper& keeper = {});
 
-}  // namespace platform
+}  // namespace files

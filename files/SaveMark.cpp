@@ -7,7 +7,9 @@
 
 #include <cerrno>
 
-namespace platform {
+using namespace base;
+
+namespace files {
 
 namespace {
 
@@ -34,4 +36,4 @@ void RefuseMarkedFile(int fd, const std::string& displayPath) {
                 Cause{"marked by an interrupted save in place", 0});
 }
 
-}  // namespace platform
+}  // namespace files

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform {
+namespace files {
 
 // Marks the open file (best effort: a file system without user
 // attributes keeps no mark) and locks it for the length of the save,
@@ -20,4 +20,4 @@ void UnmarkSaveInPlace(int fd);
 // marked it died, or as saved elsewhere while that save goes on.
 void RefuseMarkedFile(int fd, const std::string& displayPath);
 
-}  // namespace platform
+}  // namespace files

@@ -5,7 +5,9 @@
 #include "base/Checksum.h"
 #include "base/Utf8.h"
 
-namespace platform {
+using namespace base;
+
+namespace files {
 namespace {
 
 constexpr std::string_view kBackupSuffix = ".numoria-backup";
@@ -53,4 +55,4 @@ std::string BesidePath(std::string_view displayPath, std::string_view name) {
   return std::string(displayPath.substr(0, folderEnd)) + std::string(name);
 }
 
-}  // namespace platform
+}  // namespace files

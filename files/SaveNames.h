@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace files {
 
 // ".<name>.numoria-backup"; a name too long for the file system's 255
 // bytes is cut and a hash of the whole name added, so it stays fixed and
@@ -21,4 +21,4 @@ bool IsSaveLeftoverName(std::string_view name);
 // The display path of a name beside displayPath's file.
 std::string BesidePath(std::string_view displayPath, std::string_view name);
 
-}  // namespace platform
+}  // namespace files

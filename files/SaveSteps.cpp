@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 
-namespace platform {
+namespace files {
 
 SaveSeams& TestSeams() {
   static SaveSeams seams;
@@ -15,4 +15,4 @@ int ExchangeNames(int folder, const char* a, const char* b) {
   return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
 }
 
-}  // namespace platform
+}  // namespace files

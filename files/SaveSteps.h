@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace files {
 
 enum class SaveStep {
   PendingEntryWritten,  // the record's entry for the file, before the save touches it
@@ -33,4 +33,4 @@ inline void Reached(SaveStep step) {
 // Swaps the two names in folder: 0, or -1 with errno set.
 int ExchangeNames(int folder, const char* a, const char* b);
 
-}  // namespace platform
+}  // namespace files

@@ -10,7 +10,10 @@
 #include "base/Checksum.h"
 #include "files/FileIo.h"
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace files {
 namespace {
 
 // Pieces gathered for pwritev. Every call but the last ends on a 4 KiB
@@ -124,4 +127,4 @@ WriteOutcome SavedContent::WriteTo(int fd) const {
   return writer.Finish();
 }
 
-}  // namespace platform
+}  // namespace files

@@ -13,7 +13,7 @@
 #include "text/CodePage.h"
 #include "text/LineBreaks.h"
 
-namespace platform {
+namespace files {
 
 struct ContentChecksums {
   std::uint64_t whole = 0;
@@ -22,7 +22,7 @@ struct ContentChecksums {
 
 class SavedContent {
  public:
-  SavedContent(std::string_view front, std::string_view back, LineBreakStyle style, CodePage cp)
+  SavedContent(std::string_view front, std::string_view back, text::LineBreakStyle style, text::CodePage cp)
       : front_(front), back_(back), style_(style), cp_(cp) {}
 
   // The number of bytes written (one pass over the text for Lf).
@@ -37,13 +37,13 @@ class SavedContent {
  private:
   template <class OnPiece>
   void ForEachPiece(OnPiece onPiece) const {
-    ForEachSavedPiece(front_, back_, style_, cp_, onPiece);
+    text::ForEachSavedPiece(front_, back_, style_, cp_, onPiece);
   }
 
   std::string_view front_, back_;
-  LineBreakStyle style_;
-  CodePage cp_;
+  text::LineBreakStyle style_;
+  text::CodePage cp_;
   mutable std::optional<ContentChecksums> checksums_;
 };
 
-}  // namespace platform
+}  // namespace files

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace files {
 
 std::string MakeWholeFileBuffer(std::size_t size, std::size_t room) {
   constexpr std::uintptr_t kHugePage = 2u << 20;
@@ -18,4 +18,4 @@ std::string MakeWholeFileBuffer(std::size_t size, std::size_t room) {
   return buffer;
 }
 
-}  // namespace platform
+}  // namespace files

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace files {
 
 std::string MakeWholeFileBuffer(std::size_t size, std::size_t room = 0);
 
@@ -17,4 +17,4 @@ std::string MakeWholeFileBuffer(std::size_t size, std::size_t room = 0);
 // breaks where it was read, with no second copy of the file.
 inline std::size_t RoomForLineBreaks(std::size_t size) { return size / 4; }
 
-}  // namespace platform
+}  // namespace files

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
-namespace platform {
+using namespace base;
+
+namespace files {
 namespace {
 
 // Length of the character at s[i]; a byte that starts no valid sequence
@@ -47,4 +49,4 @@ bool WildcardMatch(std::string_view wildcard, std::string_view name) {
   return w == wildcard.size();
 }
 
-}  // namespace platform
+}  // namespace files

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace files {
 
 // True when name (UTF-8 bytes) matches wildcard: "*" takes any run of
 // characters, "?" exactly one character (a whole UTF-8 sequence; a byte
@@ -12,4 +12,4 @@ namespace platform {
 // without a dot.
 bool WildcardMatch(std::string_view wildcard, std::string_view name);
 
-}  // namespace platform
+}  // namespace files

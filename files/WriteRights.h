@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace files {
 
 class Folder;
 
@@ -17,4 +17,4 @@ inline bool HasNoWriteBit(mode_t mode) { return (mode & 0222) == 0; }
 // folder: it has a write bit and the process may write it.
 bool MayBeWritten(const Folder& folder, const std::string& name);
 
-}  // namespace platform
+}  // namespace files

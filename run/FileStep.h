@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace platform {
+namespace files {
 class Folder;
 }
 
@@ -20,9 +20,9 @@ class TreeWalk;
 // there, and the entry the listing gave.
 struct WalkedFile {
   const std::string& path;
-  const platform::Folder* folder;
+  const files::Folder* folder;
   const std::string& name;
-  const platform::DirEntry& entry;
+  const files::DirEntry& entry;
 };
 
 class FileStep {

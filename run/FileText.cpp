@@ -4,7 +4,7 @@
 
 namespace run {
 
-using namespace platform;
+using namespace text;
 
 std::optional<std::string> InTextCodePage(const std::string& typed, CodePage text) {
   return Transcode(typed, SystemCodePage(), text);

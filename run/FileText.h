@@ -12,13 +12,13 @@ namespace run {
 
 // The typed text in the code page of a file's text; nothing when that code
 // page cannot hold one of its characters.
-std::optional<std::string> InTextCodePage(const std::string& typed, platform::CodePage text);
+std::optional<std::string> InTextCodePage(const std::string& typed, text::CodePage text);
 
 // The encoding's name where it is not the system's plain code page:
 // "Shift_JIS", "UTF-16LE"; empty otherwise.
-std::string ShownEncodingName(platform::FileEncoding encoding);
+std::string ShownEncodingName(text::FileEncoding encoding);
 
 // The path, with "　［Shift_JIS］" behind it where the encoding is shown.
-std::string TargetCaption(const std::string& path, platform::FileEncoding encoding);
+std::string TargetCaption(const std::string& path, text::FileEncoding encoding);
 
 }  // namespace run

@@ -18,16 +18,16 @@ namespace run {
 class FilesSeen {
  public:
   void Clear() { seen_.clear(); }
-  void Add(const platform::FileIdentity& id) { seen_[Key(id)] = id.birth; }
-  void Forget(const platform::FileIdentity& id) { seen_.erase(Key(id)); }
-  bool Contains(const platform::FileIdentity& id) const {
+  void Add(const files::FileIdentity& id) { seen_[Key(id)] = id.birth; }
+  void Forget(const files::FileIdentity& id) { seen_.erase(Key(id)); }
+  bool Contains(const files::FileIdentity& id) const {
     const auto it = seen_.find(Key(id));
     if (it == seen_.end()) return false;
-    return platform::SameFile(platform::FileIdentity(id.device, id.inode, 0, {}, {}, it->second), id);
+    return files::SameFile(files::FileIdentity(id.device, id.inode, 0, {}, {}, it->second), id);
   }
 
  private:
-  static std::pair<dev_t, ino_t> Key(const platform::FileIdentity& id) { return {id.device, id.inode}; }
+  static std::pair<dev_t, ino_t> Key(const files::FileIdentity& id) { return {id.device, id.inode}; }
   std::map<std::pair<dev_t, ino_t>, std::optional<timespec>> seen_;
 };
 

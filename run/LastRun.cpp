@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+using namespace undo;
+
 namespace run {
 
 std::optional<LastRunFacts> NewestRecordedRun() {

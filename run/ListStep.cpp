@@ -21,7 +21,9 @@
 #include <cerrno>
 #include <cstring>
 
-using namespace platform;
+using namespace base;
+using namespace text;
+using namespace files;
 
 namespace run {
 

@@ -26,7 +26,7 @@ class ListStep : public FileStep {
 
  private:
   void ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative);
-  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, platform::FileEncoding encoding);
+  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, text::FileEncoding encoding);
 
   RunHost& host_;
   RunCounters& counters_;

@@ -8,7 +8,7 @@
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
-using namespace platform;
+using namespace text;
 
 namespace run {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
@@ -30,29 +30,29 @@ class Matcher {
   virtual ~Matcher() = default;
   // Whether a file whose text is in `cp` can hold what this search needs
   // of it (the search text, the replacement's own characters).
-  virtual bool Held(platform::CodePage cp) = 0;
+  virtual bool Held(text::CodePage cp) = 0;
   // The first match in a text just loaded; none where there is none or
   // the text cannot hold the search or the replacement.
-  virtual std::optional<Match> First(platform::TextBuffer& text) = 0;
+  virtual std::optional<Match> First(text::TextBuffer& text) = 0;
   // The next match at or behind `from`, the end of what the last match
   // became; behind an empty match, as in perl, one at `from` itself must
   // not be empty.
-  virtual std::optional<Match> Next(platform::TextBuffer& text, std::size_t from) = 0;
+  virtual std::optional<Match> Next(text::TextBuffer& text, std::size_t from) = 0;
   // The first character of the replacement's own text that a text in `cp`
   // cannot hold (UTF-8); empty where it can hold all of it.
-  virtual std::string UnheldCharacter(platform::CodePage cp) = 0;
+  virtual std::string UnheldCharacter(text::CodePage cp) = 0;
   // Whether a match lies at or behind `from`, as First and Next would find
   // it if the text could hold the replacement.
-  virtual bool MatchesAnyway(platform::TextBuffer& text, std::size_t from) = 0;
+  virtual bool MatchesAnyway(text::TextBuffer& text, std::size_t from) = 0;
   // Replaces the selection by what replaces the match last found, in the
   // text's code page, leaving the caret behind it; false, with nothing
   // changed, where the text cannot hold it. The search behind it sees the
   // text as it stood before, unless it is edited otherwise meanwhile.
-  bool ReplaceSelection(platform::TextBuffer& text);
+  bool ReplaceSelection(text::TextBuffer& text);
 
  protected:
   // What replaces the match last found; none where the text cannot hold it.
-  virtual std::optional<std::string> Replacement(platform::TextBuffer& text) = 0;
+  virtual std::optional<std::string> Replacement(text::TextBuffer& text) = 0;
   // The text's revision went from `before` to `after` by the replacement
   // of [from, from + length) by `inserted` bytes.
   virtual void Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,

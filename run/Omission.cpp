@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <optional>
 
+using namespace text;
+
 namespace run {
 
-using platform::Ansi;
-using platform::FileNameAsText;
+using text::Ansi;
+using text::FileNameAsText;
 
 namespace {
 
@@ -43,7 +45,7 @@ Wording WordingOf(OmissionKind kind) {
 // A character as the code page in force shows it: itself where it can,
 // else its code point ("U+1F600").
 std::string CharacterAsText(const std::string& utf8) {
-  if (std::optional<std::string> held = platform::Transcode(utf8, platform::CodePage::Utf8, platform::SystemCodePage()))
+  if (std::optional<std::string> held = text::Transcode(utf8, text::CodePage::Utf8, text::SystemCodePage()))
     return *held;
   std::uint32_t c = 0;
   const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
@@ -81,7 +83,7 @@ std::string OmissionText(const Omission& omission) {
   return line;
 }
 
-void AppendOmissions(platform::TextBuffer& memo, const Omissions& omissions) {
+void AppendOmissions(text::TextBuffer& memo, const Omissions& omissions) {
   if (omissions.empty()) return;
   memo.AppendLine("");
   for (const Omission& omission : omissions) memo.AppendLine(OmissionText(omission));

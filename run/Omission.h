@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
@@ -32,7 +32,7 @@ enum class OmissionKind {
 struct Omission {
   OmissionKind kind;
   std::string path;      // as the user reads it (UTF-8 file names)
-  platform::Cause cause;  // the call that failed, where one did
+  base::Cause cause;  // the call that failed, where one did
   std::string encoding;   // NotHeld: the file's encoding
   std::string character;  // NotHeld: the first character it cannot hold (UTF-8)
 };
@@ -50,6 +50,6 @@ std::string OmissionText(const Omission& omission);
 
 // The lines after the summary: an empty line, then one per omission;
 // nothing when there is none.
-void AppendOmissions(platform::TextBuffer& memo, const Omissions& omissions);
+void AppendOmissions(text::TextBuffer& memo, const Omissions& omissions);
 
 }  // namespace run

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <vector>
 
-using namespace platform;
+using namespace base;
+using namespace text;
 
 namespace run {
 

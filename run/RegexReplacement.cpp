@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-using namespace platform;
+using namespace base;
 
 namespace run {
 

@@ -17,7 +17,10 @@
 
 #include <cerrno>
 
-using namespace platform;
+using namespace base;
+using namespace text;
+using namespace files;
+using namespace undo;
 
 namespace run {
 

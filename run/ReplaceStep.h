@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace platform {
+namespace files {
 struct FileAsLoaded;
 }
 
@@ -31,21 +31,21 @@ class ReplaceStep : public FileStep {
  private:
   // Loads the file, replaces what is to be replaced and saves it.
   void ReplaceInFile(const WalkedFile& file, TreeWalk& walk);
-  platform::FileAsLoaded Load(const WalkedFile& file, TreeWalk& walk);
+  files::FileAsLoaded Load(const WalkedFile& file, TreeWalk& walk);
   void ReplaceOccurrences(TreeWalk& walk);
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
   bool DecideOccurrence(TreeWalk& walk);
-  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, const platform::FileAsLoaded& loaded);
-  void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const platform::FileAsLoaded& loaded);
-  UndoRecord& Record();
+  void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, const files::FileAsLoaded& loaded);
+  void SaveReplaced(const WalkedFile& file, TreeWalk& walk, const files::FileAsLoaded& loaded);
+  undo::UndoRecord& Record();
 
   RunHost& host_;
   RunCounters& counters_;
   Matcher& matcher_;
   bool stopped_ = false;
   bool replaceRestOfFile_ = false;
-  std::optional<UndoRecord> record_;  // opened at the run's first save
+  std::optional<undo::UndoRecord> record_;  // opened at the run's first save
 };
 
 }  // namespace run

@@ -16,8 +16,8 @@ namespace run {
 
 namespace {
 
-platform::TextReading ReadingOf(const RunHost& host) {
-  return {platform::SystemCodePage(), host.Options().encodings};
+text::TextReading ReadingOf(const RunHost& host) {
+  return {text::SystemCodePage(), host.Options().encodings};
 }
 
 // Points at the walk under way for as long as it lasts.
@@ -50,7 +50,7 @@ void Replacement::Execute() {
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }
   host_.SetTarget("置換えが終了しました。");
-  platform::TextBuffer& memo = host_.WorkingBuffer();
+  text::TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   AppendSummary(memo, counters_);
   host_.ReportOmissions(omissions_);
@@ -72,7 +72,7 @@ void Replacement::List() {
     walk.Walk(directory, host_.WildcardText(), step);
   }
   host_.SetTarget("置換え箇所の一覧が終了しました。");
-  platform::TextBuffer& memo = host_.WorkingBuffer();
+  text::TextBuffer& memo = host_.WorkingBuffer();
   memo.Clear();
   listing_.AppendTo(memo);
   AppendSummary(memo, counters_);

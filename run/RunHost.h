@@ -10,7 +10,7 @@
 #include "run/Omission.h"
 #include "text/FileEncoding.h"
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
@@ -18,14 +18,14 @@ namespace run {
 
 // How each file's bytes are read: in the encoding that its bytes show, or
 // all in the system's code page.
-using platform::EncodingChoice;
+using text::EncodingChoice;
 // What the search text is: a literal string or a regular expression.
 enum class Matching { Literal, RegularExpression };
 enum class LetterCase { Sensitive, Insensitive };
 
 // The search options, read once as a run begins.
 struct SearchOptions {
-  EncodingChoice encodings = EncodingChoice::DetectPerFile;
+  text::EncodingChoice encodings = text::EncodingChoice::DetectPerFile;
   Matching matching = Matching::Literal;
   LetterCase letterCase = LetterCase::Sensitive;
 };
@@ -64,7 +64,7 @@ class RunHost {
   // The commands that could start another run or change the buffer.
   virtual void SetRunCommandsEnabled(bool on) = 0;
   // The working buffer's byte model, and a way to show it.
-  virtual platform::TextBuffer& WorkingBuffer() = 0;
+  virtual text::TextBuffer& WorkingBuffer() = 0;
   virtual void ShowWorkingBuffer() = 0;
   // Names what a run or a listing could not do, once its summary is in the
   // working buffer: there, one line each, unless the host names them

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+using namespace text;
+
 namespace run {
 
 namespace {
@@ -29,7 +31,7 @@ std::string CountText(std::int64_t count) {
 
 // "　［Shift_JIS］" behind a path, where the encoding is shown.
 std::string EncodingText(const std::string& encoding) {
-  return encoding.empty() ? std::string() : platform::Ansi("　［" + encoding + "］");
+  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］");
 }
 
 }  // namespace
@@ -53,9 +55,9 @@ void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({s
 
 void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::move(path)); }
 
-void RunListing::AppendTo(platform::TextBuffer& memo) const {
-  using platform::Ansi;
-  using platform::FileNameAsText;
+void RunListing::AppendTo(text::TextBuffer& memo) const {
+  using text::Ansi;
+  using text::FileNameAsText;
   for (const auto& f : found_)
     memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
   for (const auto& s : stops_) memo.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));

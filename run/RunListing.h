@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
@@ -29,7 +29,7 @@ class RunListing {
 
   // Appends one line per file, in the order above, each kind in the order
   // the walk met the files.
-  void AppendTo(platform::TextBuffer& memo) const;
+  void AppendTo(text::TextBuffer& memo) const;
 
  private:
   struct Found {

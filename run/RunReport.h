@@ -4,12 +4,12 @@
 
 #include "run/RunCounters.h"
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
 namespace run {
 
-void AppendSummary(platform::TextBuffer& memo, const RunCounters& counters);
+void AppendSummary(text::TextBuffer& memo, const RunCounters& counters);
 
 }  // namespace run

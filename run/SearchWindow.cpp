@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace platform;
+using namespace base;
+using namespace text;
 
 namespace run {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace text {
 class TextBuffer;
 }
 
@@ -34,9 +34,9 @@ class SearchWindow {
   // Decodes the text's characters that start in [start, end) afresh;
   // `start` is the start of a character, or the LF of a CR LF, which
   // starts the window at its CR.
-  void Fill(platform::TextBuffer& text, std::size_t start, std::size_t end);
+  void Fill(text::TextBuffer& text, std::size_t start, std::size_t end);
   // Decodes the characters behind the window up to `end` as well.
-  void Extend(platform::TextBuffer& text, std::size_t end);
+  void Extend(text::TextBuffer& text, std::size_t end);
   void Retire() { revision_ = kNone; }
   // Lets go of what lies more than `keep` bytes before `at` (in the text
   // as it is now), so that a window kept across replacements stays small.
@@ -44,7 +44,7 @@ class SearchWindow {
 
   // Whether the window still mirrors the text at `at` (in the text as it
   // is now), so that a search may start there.
-  bool Covers(const platform::TextBuffer& text, std::size_t at) const;
+  bool Covers(const text::TextBuffer& text, std::size_t at) const;
   // Whether what lies before `at` (to `before` bytes back, and the byte
   // that decides `^`) is still the text's own and not a replacement.
   bool OwnBefore(std::size_t at, std::size_t before) const;
@@ -77,7 +77,7 @@ class SearchWindow {
   }
   std::size_t RawOffset(std::size_t offset) const;
   std::size_t DropsBefore(std::size_t offset) const;
-  void Append(std::string_view bytes, std::size_t upTo, platform::CodePage cp);
+  void Append(std::string_view bytes, std::size_t upTo, text::CodePage cp);
   void AppendLeavingOutCrs(std::string_view bytes);
   void StartMap();
 
@@ -91,12 +91,12 @@ class SearchWindow {
   // UTF-8 or ASCII text: the subject is the text's bytes themselves, but
   // for the CR of each CR LF.
   bool identity_ = true;
-  platform::UninitializedVector<char> utf8_;
+  base::UninitializedVector<char> utf8_;
   // There, the subject offset of each LF whose CR it leaves out, in order.
   std::vector<std::uint32_t> drops_;
   std::string raw_;  // the text's bytes, where not the subject itself
   // Per subject byte, the raw offset of its character.
-  platform::UninitializedVector<std::uint32_t> map_;
+  base::UninitializedVector<std::uint32_t> map_;
 };
 
 }  // namespace run

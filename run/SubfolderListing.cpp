@@ -2,7 +2,7 @@
 
 #include "files/Folder.h"
 
-using namespace platform;
+using namespace files;
 
 namespace run {
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-namespace platform {
+namespace files {
 class Folder;
 }
 
@@ -19,16 +19,16 @@ class SubfolderListing {
  public:
   // The first entry of `folder` matching `wildcard` that the walk may
   // enter (a directory, neither hidden nor system); false when none.
-  bool First(const platform::Folder& folder, const std::string& wildcard, platform::DirEntry& entry);
-  bool Next(platform::DirEntry& entry);
+  bool First(const files::Folder& folder, const std::string& wildcard, files::DirEntry& entry);
+  bool Next(files::DirEntry& entry);
   // Reads what is left of the listing and releases its handle.
   void ReadRest();
   // Why the listing ended before the folder's last entry (an errno), or 0.
   int Error() const { return readAll_ ? error_ : listing_.Error(); }
 
  private:
-  platform::DirectoryEnum listing_;
-  std::deque<platform::DirEntry> rest_;
+  files::DirectoryEnum listing_;
+  std::deque<files::DirEntry> rest_;
   bool readAll_ = false;
   int error_ = 0;
 };

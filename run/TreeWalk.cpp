@@ -22,7 +22,10 @@
 #include <system_error>
 #include <unistd.h>
 
-using namespace platform;
+using namespace base;
+using namespace text;
+using namespace files;
+using namespace undo;
 
 namespace run {
 

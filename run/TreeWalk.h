@@ -38,7 +38,7 @@ class TreeWalk {
   // reading: how the files are read, by the read-ahead and the steps.
   // omissions: where what could not be searched is named.
   TreeWalk(RunHost& host, RunCounters& counters, Omissions& omissions, ReadAheadUse readAhead,
-           platform::TextReading reading);
+           text::TextReading reading);
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
 
@@ -48,11 +48,11 @@ class TreeWalk {
   FilesSeen& Seen() { return filesSeen_; }
   // Names something the run could not do, after the summary.
   void Omit(Omission omission) { omissions_.push_back(std::move(omission)); }
-  platform::TextReading Reading() const { return reading_; }
+  text::TextReading Reading() const { return reading_; }
   // The read-ahead, where a thread could be had for it.
-  platform::ReadAhead* Ahead() { return readAhead_ ? &*readAhead_ : nullptr; }
+  files::ReadAhead* Ahead() { return readAhead_ ? &*readAhead_ : nullptr; }
   // Where the file lies, from the root's identity down, for the undo record.
-  FileLocation LocationOf(const WalkedFile& file) const;
+  undo::FileLocation LocationOf(const WalkedFile& file) const;
 
   // Waits until the read-ahead has read all it may for now (for tests
   // that change files behind it).
@@ -63,7 +63,7 @@ class TreeWalk {
  private:
   // A folder on the way down from the root, while the walk is in it.
   struct Level {
-    std::optional<platform::Folder> folder;  // let go of while far above the folder searched
+    std::optional<files::Folder> folder;  // let go of while far above the folder searched
     dev_t device = 0;
     ino_t inode = 0;
     SubfolderListing* subfolders = nullptr;  // its subfolder pass, while under way
@@ -73,23 +73,23 @@ class TreeWalk {
   // Walks a folder: `level` is the top of the levels, or none where the
   // directory text names no folder that could be opened.
   void WalkFolder(const std::string& dir, Level* level);
-  void FilePass(const std::string& dir, const platform::Folder* folder, const std::string& prefix);
+  void FilePass(const std::string& dir, const files::Folder* folder, const std::string& prefix);
   void SubfolderPass(const std::string& dir, Level* level, const std::string& prefix);
-  void EnterSubfolder(const std::string& dir, Level& parent, const platform::DirEntry& entry,
+  void EnterSubfolder(const std::string& dir, Level& parent, const files::DirEntry& entry,
                       const std::string& prefix);
   // Lets go of the highest folder held while more than kHeldFolders are.
   void HoldFewerFolders();
   // Opens the parent of the top level again, where it was let go of.
   void RegainParent(Level& parent);
-  void OmitFolder(const std::string& dir, OmissionKind kind, platform::Cause cause = {});
+  void OmitFolder(const std::string& dir, OmissionKind kind, base::Cause cause = {});
   bool Stopped() const;
-  bool AcceptedForFileStep(const platform::DirEntry& entry) const;
+  bool AcceptedForFileStep(const files::DirEntry& entry) const;
   // Whether the folder is the root or one of the folders entered below it.
   bool IsFolderOnThePath(dev_t device, ino_t inode) const;
 
   RunHost& host_;
   RunCounters& counters_;
-  platform::TextReading reading_;
+  text::TextReading reading_;
   FileStep* step_ = nullptr;
   std::string wildcard_;
   // The folder the directory text's folder part names, and the folders
@@ -97,13 +97,13 @@ class TreeWalk {
   std::string rootText_;
   dev_t rootDevice_ = 0;
   ino_t rootInode_ = 0;
-  std::vector<FolderStep> folders_;
+  std::vector<undo::FolderStep> folders_;
   // The folders entered, from the root down; the root and those from
   // firstHeld_ on are held open.
   std::deque<Level> levels_;
   std::size_t firstHeld_ = 0;
   Omissions& omissions_;
-  std::optional<platform::ReadAhead> readAhead_;
+  std::optional<files::ReadAhead> readAhead_;
   FilesSeen filesSeen_;
 };
 

@@ -16,7 +16,9 @@
 #include "text/TextBuffer.h"
 #include "undo/UndoLastRun.h"
 
-using namespace platform;
+using namespace text;
+using namespace files;
+using namespace undo;
 
 namespace run {
 
@@ -56,26 +58,14 @@ const char* Caption(const UndoOutcome& outcome) {
 
 }  // namespace
 
-void RecoverBySaveRules(const Folder& folder, const std::string& name, const std::string& displayPath,
-                        const LeftoverKeeper& keeper) {
-  RecoverLeftovers(folder, name, displayPath, keeper);
-}
-
-// The identity is the one the undo took before reading the file, so the
-// save is refused if the file changed at any time after the check.
-void RestoreBySafeSave(const Folder& folder, const std::string& name, const std::string& displayPath,
-                       const FileIdentity& checked, std::string_view oldContent, SaveWitness* witness) {
-  SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, LineBreakStyle::CrLf, witness);
-}
-
 void Replacement::Undo() {
   if (host_.Busy()) return;
   const RunEnd end(host_);
   UndoHooks hooks;
   hooks.showPath = [this](const std::string& path) { host_.SetTarget(path); };
   hooks.pumpEvents = [this] { host_.ProcessMessages(); };
-  hooks.recover = RecoverBySaveRules;
-  hooks.restore = RestoreBySafeSave;
+  hooks.recover = undo::RecoverBySaveRules;
+  hooks.restore = undo::RestoreBySafeSave;
   const UndoOutcome outcome = UndoLastRun(hooks);
   if (!outcome.foundRun) {
     host_.SetTarget("元に戻す置換えはありません。");

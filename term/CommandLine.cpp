@@ -15,7 +15,7 @@ namespace {
 
 // A text in the language of the locale's messages.
 QString Say(const char* japanese, const char* english) {
-  return QString::fromUtf8(platform::JapaneseMessages() ? japanese : english);
+  return QString::fromUtf8(term::JapaneseMessages() ? japanese : english);
 }
 
 struct Subcommand {

@@ -105,7 +105,7 @@ void WaitForInput(int wakeFd) {
   ::pthread_sigmask(SIG_BLOCK, &suspend, &before);
   sigset_t during = before;
   sigdelset(&during, SIGTSTP);
-  while (!platform::StopSignals::Caught() && !RawKeys::SuspendAsked()) {
+  while (!base::StopSignals::Caught() && !RawKeys::SuspendAsked()) {
     if (::ppoll(fds, wakeFd >= 0 ? 2 : 1, nullptr, &during) >= 0 || errno != EINTR) break;
   }
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -121,21 +121,21 @@ Marking MarkingFor(int outputFd) {
 
 namespace {
 
-void AppendShown(std::string& out, std::string_view bytes, platform::CodePage cp) {
+void AppendShown(std::string& out, std::string_view bytes, text::CodePage cp) {
   for (std::size_t at = 0; at < bytes.size();) {
-    const platform::TextCharacter character = platform::CharacterIn(bytes, at, cp);
+    const text::TextCharacter character = text::CharacterIn(bytes, at, cp);
     const std::string_view piece = bytes.substr(at, character.length);
     at += piece.size();
     const char32_t c = character.code;
     if (!character.decoded) {
-      for (const char b : piece) out += platform::ByteEscape(static_cast<unsigned char>(b));
+      for (const char b : piece) out += text::ByteEscape(static_cast<unsigned char>(b));
     } else if (c < 0x20 && c != '\t') {
       out += '^';
       out += static_cast<char>(c + 0x40);
     } else if (c == 0x7F) {
       out += "^?";
-    } else if (platform::IsHiddenControl(c)) {
-      out += platform::UnicodeEscape(c);
+    } else if (text::IsHiddenControl(c)) {
+      out += text::UnicodeEscape(c);
     } else {
       out += piece;
     }
@@ -145,7 +145,7 @@ void AppendShown(std::string& out, std::string_view bytes, platform::CodePage cp
 }  // namespace
 
 std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking,
-                           platform::CodePage cp) {
+                           text::CodePage cp) {
   selStart = std::min(selStart, text.size());
   const std::size_t selEnd = std::min(selStart + selLength, text.size());
   const std::size_t lineStart = selStart == 0 ? 0 : text.rfind('\n', selStart - 1) + 1;  // npos + 1 == 0
@@ -164,19 +164,19 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
   return out;
 }
 
-Answer AskForDecision(const platform::StopSignals& stop) {
-  const std::string prompt = platform::Ansi(kPromptText);
+Answer AskForDecision(const base::StopSignals& stop) {
+  const std::string prompt = text::Ansi(kPromptText);
   // Keys first, then the question: a key (or Ctrl+Z) typed as soon as it
   // shows is taken as an answer.
   RawKeys raw(STDIN_FILENO);
   Write(prompt);
   for (;;) {
-    if (platform::StopSignals::Caught()) {
+    if (base::StopSignals::Caught()) {
       Write("\n");
       return {run::Decision::Stop, true};
     }
     WaitForInput(stop.WakeFd());
-    if (platform::StopSignals::Caught()) continue;
+    if (base::StopSignals::Caught()) continue;
     if (RawKeys::SuspendAsked()) {
       Write("\n");
       raw.Suspend();

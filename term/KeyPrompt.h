@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 class StopSignals;
-}  // namespace platform
+}  // namespace base
 
 namespace term {
 
@@ -29,7 +29,7 @@ Marking MarkingFor(int outputFd);
 // caret notation, the C1 controls and those of bidirectional text as
 // "\uXXXX", and bytes that are no character of cp as "\xXX".
 std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::size_t selLength, Marking marking,
-                           platform::CodePage cp);
+                           text::CodePage cp);
 
 // The four keys of the four buttons.
 inline constexpr const char* kPromptText = "置換(y) 次へ(n) 全部(a) 中断(q)? ";
@@ -42,6 +42,6 @@ struct Answer {
 // Writes the prompt to standard output and reads keys from standard input
 // (in raw mode, its settings put back before returning) until one of
 // y, n, a, q, or a stop signal.
-Answer AskForDecision(const platform::StopSignals& stop);
+Answer AskForDecision(const base::StopSignals& stop);
 
 }  // namespace term

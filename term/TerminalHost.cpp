@@ -30,7 +30,7 @@ std::string WithLfLineBreaks(std::string_view text) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalRequest& request)
-    : request_(request), progress_(STDERR_FILENO), memo_(platform::kWorkingBufferCapacity) {}
+    : request_(request), progress_(STDERR_FILENO), memo_(text::kWorkingBufferCapacity) {}
 
 void TerminalHost::Run() {
   switch (request_.command) {
@@ -43,7 +43,7 @@ void TerminalHost::Run() {
 
 std::string TerminalHost::Output() {
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
-  return platform::FileNameAsText(target_) + "\n";
+  return text::FileNameAsText(target_) + "\n";
 }
 
 std::string TerminalHost::OmissionLines() const {
@@ -60,18 +60,18 @@ std::string TerminalHost::OmissionLines() const {
 std::string TerminalHost::SummarySoFar() const {
   const run::RunCounters& counters = run_.Counters();
   if (counters.DirCount == 0) return "";
-  platform::TextBuffer summary;
+  text::TextBuffer summary;
   run::AppendSummary(summary, counters);
   return WithLfLineBreaks(summary.Text());
 }
 
 run::Decision TerminalHost::WaitForDecision() {
   progress_.Clear();
-  if (platform::StopSignals::Caught()) return run::Decision::Stop;
+  if (base::StopSignals::Caught()) return run::Decision::Stop;
   // The caption is the file's path while its occurrences are decided.
   if (target_ != promptedPath_) {
     promptedPath_ = target_;
-    WriteOut(platform::FileNameAsText(target_) + "\n");
+    WriteOut(text::FileNameAsText(target_) + "\n");
   }
   const std::string_view text = memo_.Text();
   WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO), memo_.TextCodePage()));

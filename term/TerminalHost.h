@@ -24,7 +24,7 @@ class TerminalHost final : public run::RunHost {
   void Run();
   // Whether a signal stopped the command, or the terminal went away during
   // a wait.
-  bool Interrupted() const { return interrupted_ || platform::StopSignals::Caught(); }
+  bool Interrupted() const { return interrupted_ || base::StopSignals::Caught(); }
   // What the command leaves for standard output: the working buffer's text
   // with LF line breaks, or, when it stayed empty, the last caption.
   std::string Output();
@@ -46,23 +46,23 @@ class TerminalHost final : public run::RunHost {
   bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
   run::SearchOptions Options() const override { return request_.options; }
   run::Decision WaitForDecision() override;
-  bool StopRequested() const override { return platform::StopSignals::Caught(); }
+  bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command
   // is the run.
   void ForgetStopRequest() override {}
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override;
   void SetRunCommandsEnabled(bool) override {}
-  platform::TextBuffer& WorkingBuffer() override { return memo_; }
+  text::TextBuffer& WorkingBuffer() override { return memo_; }
   void ShowWorkingBuffer() override {}
   // Named on standard error, after the output, instead of in it.
   void ReportOmissions(const run::Omissions&) override {}
 
  private:
   TerminalRequest request_;
-  platform::StopSignals signals_{platform::InheritedIgnore::Keep};
+  base::StopSignals signals_{base::InheritedIgnore::Keep};
   ProgressLine progress_;
-  platform::TextBuffer memo_;
+  text::TextBuffer memo_;
   std::string target_;
   std::string promptedPath_;  // the file whose path the prompts showed last
   bool interrupted_ = false;

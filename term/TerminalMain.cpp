@@ -26,7 +26,7 @@ constexpr int kDone = 0, kFailed = 1, kUsageError = 2;
 
 // UTF-8 text for the terminal, in the code page where it can hold it.
 std::string ForTerminal(const std::string& utf8) {
-  const auto bytes = platform::EncodeUtf8(utf8);
+  const auto bytes = text::EncodeUtf8(utf8);
   return bytes ? *bytes : utf8;
 }
 
@@ -44,7 +44,7 @@ bool WriteBytes(std::FILE* stream, const std::string& bytes) {
 // The failure's line, as the window writes it to standard error; the
 // paths in it escaped as the listing shows them.
 void WriteFailure(const std::exception& failure) {
-  WriteBytes(stderr, platform::FileNameAsText(platform::DiagnosticLine(failure)) + "\n");
+  WriteBytes(stderr, text::FileNameAsText(base::DiagnosticLine(failure)) + "\n");
 }
 
 bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }
@@ -81,24 +81,24 @@ bool IsTerminalCommand(int argc, char** argv) { return TerminalCommandOf(argc, a
 int RunTerminalCommand(int argc, char** argv) {
   // The code page comes from the locale's variables, read before Qt may
   // put a UTF-8 locale in their place.
-  platform::SystemCodePage();
+  text::SystemCodePage();
   const std::vector<std::string> arguments(argv, argv + argc);
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
-  if (platform::JapaneseMessages()) platform::InstallParserTranslation();
+  if (term::JapaneseMessages()) term::InstallParserTranslation();
 
   const ParsedCommandLine parsed = ParseTerminalCommandLine(arguments);
   if (!parsed.help.isEmpty()) {
-    platform::WriteToTerminal(stdout, parsed.help);
+    term::WriteToTerminal(stdout, parsed.help);
     return kDone;
   }
   if (!parsed.request) {
-    platform::WriteToTerminal(stderr, "numoria: " + parsed.usageError + '\n');
+    term::WriteToTerminal(stderr, "numoria: " + parsed.usageError + '\n');
     return kUsageError;
   }
   if (parsed.request->confirmation == Confirmation::PerOccurrence && ::isatty(STDIN_FILENO) != 1) {
-    platform::WriteToTerminal(stderr, "numoria: " + QString::fromStdString(arguments[1]) + ": " +
-                                          (platform::JapaneseMessages()
+    term::WriteToTerminal(stderr, "numoria: " + QString::fromStdString(arguments[1]) + ": " +
+                                          (term::JapaneseMessages()
                                                ? QStringLiteral("-c には標準入力が端末であることが必要です。")
                                                : QStringLiteral("-c needs a terminal on standard input.")) +
                                           '\n');

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+using namespace text;
+
+namespace term {
 
 bool InstallToolkitTranslation() {
   // Owned by the application object: gone with it, so that the next one
@@ -71,4 +73,4 @@ void WriteToTerminal(std::FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
-}  // namespace platform
+}  // namespace term

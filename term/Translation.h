@@ -6,7 +6,7 @@
 
 class QString;
 
-namespace platform {
+namespace term {
 
 // Loads Qt's Japanese translation (qtbase_ja) into the application object
 // of the moment, for as long as that object lives; true when it was found.
@@ -24,4 +24,4 @@ bool JapaneseMessages();
 // where the code page cannot hold it).
 void WriteToTerminal(std::FILE* stream, const QString& text);
 
-}  // namespace platform
+}  // namespace term

@@ -10,22 +10,22 @@ namespace testing_support {
 
 struct CodePageCase {
   const char* name;
-  platform::CodePage cp;
+  text::CodePage cp;
 };
 
 inline void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
 
 class CodePageScope {
  public:
-  explicit CodePageScope(platform::CodePage cp) : saved_(platform::SystemCodePage()) {
-    platform::SetSystemCodePage(cp);
+  explicit CodePageScope(text::CodePage cp) : saved_(text::SystemCodePage()) {
+    text::SetSystemCodePage(cp);
   }
-  ~CodePageScope() { platform::SetSystemCodePage(saved_); }
+  ~CodePageScope() { text::SetSystemCodePage(saved_); }
   CodePageScope(const CodePageScope&) = delete;
   CodePageScope& operator=(const CodePageScope&) = delete;
 
  private:
-  platform::CodePage saved_;
+  text::CodePage saved_;
 };
 
 }  // namespace testing_support

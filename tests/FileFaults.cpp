@@ -63,7 +63,7 @@ bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old,
   const pid_t child = ::fork();
   if (child == 0) {
     try {
-      platform::SaveFileSafely(path, content, "", nullptr);
+      files::SaveFileSafely(path, content, "", nullptr);
     } catch (...) {
       ::_exit(3);
     }
@@ -91,7 +91,7 @@ bool KillSaveAfterItsFirstWrite(const std::string& path, const std::string& old,
 std::string TextFromChild(const std::function<std::string()>& produce) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";
-  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  undo::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);

@@ -29,7 +29,7 @@ Counters CountersOf(const TSDIAppForm& form) {
 }
 
 void FormTest::SetUp() {
-  platform::Application().SetTitle("【ヌモリア！】");
+  widgets::Application().SetTitle("【ヌモリア！】");
   form = std::make_unique<TSDIAppForm>();
   form->Show();
   boxes = std::make_unique<FailureBoxes>();

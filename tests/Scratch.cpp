@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace text;
+
 namespace testing_support {
 
 ScratchDir::ScratchDir() {
@@ -15,7 +17,7 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() {
   // An undo record in here may still have dropped runs being removed.
-  run::RecordSweeper::Instance().Drain();
+  undo::RecordSweeper::Instance().Drain();
   std::error_code ec;
   // Give write bits back so that removal works whatever a test left.
   // Error codes throughout: the record's sweeper may be removing entries meanwhile.
@@ -55,7 +57,7 @@ std::ostream& operator<<(std::ostream& out, const Counters& c) {
 }
 
 std::string SummaryText(const Counters& c) {
-  using platform::Ansi;
+  using text::Ansi;
   return "\r\n" + Ansi("検索ディレクトリ数＝ ") + std::to_string(c.dirs) + "\r\n" + Ansi("検索ファイル数　　＝ ") +
          std::to_string(c.files) + "\r\n" + Ansi("書換えファイル数　＝ ") + std::to_string(c.rewrites) + "\r\n" +
          Ansi("置換えた回数　　　＝ ") + std::to_string(c.replaces) + "\r\n" + Ansi("置換えない回数　　＝ ") +

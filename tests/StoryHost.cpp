@@ -21,9 +21,9 @@ StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead)
 void StoryHost::Execute() {
   try {
     run.Execute();
-  } catch (const platform::Failure& failure) {
-    failure_ = platform::FailureBoxText(failure.what());
-    failureLine_ = platform::DiagnosticLine(failure);
+  } catch (const base::Failure& failure) {
+    failure_ = base::FailureBoxText(failure.what());
+    failureLine_ = base::DiagnosticLine(failure);
   }
 }
 

@@ -29,7 +29,7 @@ struct Answer {
 class StoryHost : public run::RunHost {
  public:
   // memoCapacity: the working buffer's capacity in bytes.
-  explicit StoryHost(std::size_t memoCapacity = platform::kWorkingBufferCapacity,
+  explicit StoryHost(std::size_t memoCapacity = text::kWorkingBufferCapacity,
                      run::ReadAheadUse readAhead = run::ReadAheadUse::ReadAhead);
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
@@ -50,7 +50,7 @@ class StoryHost : public run::RunHost {
   // The failure's line for standard error, its cause and file included.
   const std::string& FailureLine() const { return failureLine_; }
   const std::string& Target() const { return target_; }
-  platform::TextBuffer& Memo() { return memo_; }
+  text::TextBuffer& Memo() { return memo_; }
 
   std::string DirectoryText() const override { return directory; }
   std::string WildcardText() const override { return wildcard; }
@@ -65,12 +65,12 @@ class StoryHost : public run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { target_ = caption; }
   void SetRunCommandsEnabled(bool on) override { commandsEnabled_ = on; }
-  platform::TextBuffer& WorkingBuffer() override { return memo_; }
+  text::TextBuffer& WorkingBuffer() override { return memo_; }
   void ShowWorkingBuffer() override {}
   bool CommandsEnabled() const { return commandsEnabled_; }
 
  private:
-  platform::TextBuffer memo_;
+  text::TextBuffer memo_;
   bool stopRequested_ = false;
   std::size_t nextAnswer_ = 0;
   std::vector<std::string> waits_;

@@ -59,15 +59,15 @@ inline std::string Visible(const std::string& bytes) {
   return out;
 }
 
-inline const char* ResultName(run::UndoResult result) {
+inline const char* ResultName(undo::UndoResult result) {
   switch (result) {
-    case run::UndoResult::Restored: return "restored";
-    case run::UndoResult::ChangedSince: return "changed since";
-    case run::UndoResult::Gone: return "gone";
-    case run::UndoResult::FolderMovedOrReplaced: return "folder moved or replaced";
-    case run::UndoResult::CannotRead: return "cannot read";
-    case run::UndoResult::RestoreFailed: return "restore failed";
-    case run::UndoResult::RecordDamaged: return "record damaged";
+    case undo::UndoResult::Restored: return "restored";
+    case undo::UndoResult::ChangedSince: return "changed since";
+    case undo::UndoResult::Gone: return "gone";
+    case undo::UndoResult::FolderMovedOrReplaced: return "folder moved or replaced";
+    case undo::UndoResult::CannotRead: return "cannot read";
+    case undo::UndoResult::RestoreFailed: return "restore failed";
+    case undo::UndoResult::RecordDamaged: return "record damaged";
   }
   return "?";
 }
@@ -91,7 +91,7 @@ class UndoTest : public ::testing::Test {
     ::setenv("XDG_STATE_HOME", (state / "xdg").c_str(), 1);
   }
   void TearDown() override {
-    run::RecordSweeper::Instance().Drain();
+    undo::RecordSweeper::Instance().Drain();
     if (oldStateHome_)
       ::setenv("XDG_STATE_HOME", oldStateHome_->c_str(), 1);
     else
@@ -101,11 +101,11 @@ class UndoTest : public ::testing::Test {
 
   // The file's location as the walk reaches it: the root resolved once,
   // then each folder by name with its device and inode.
-  run::FileLocation LocationOf(const std::string& relative) const {
-    run::FileLocation where;
+  undo::FileLocation LocationOf(const std::string& relative) const {
+    undo::FileLocation where;
     where.root = tree.Path();
     where.displayPath = tree / relative;
-    const auto root = platform::Folder::Open(where.root);
+    const auto root = files::Folder::Open(where.root);
     where.rootDevice = root->Device();
     where.rootInode = root->Inode();
     std::string walked;
@@ -123,12 +123,12 @@ class UndoTest : public ::testing::Test {
 
   // Saves change.after over the file as the file stream will, telling the
   // record at the moments the stream's hook does.
-  void RecordSave(run::UndoRecord& record, const FileChange& change, SaveEnd end = SaveEnd::Committed) {
-    const run::FileLocation where = LocationOf(change.path);
+  void RecordSave(undo::UndoRecord& record, const FileChange& change, SaveEnd end = SaveEnd::Committed) {
+    const undo::FileLocation where = LocationOf(change.path);
     const std::string old = tree.Read(change.path);
     const off_t logBefore = NewestLogSize();
-    run::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), platform::ChecksumOf(old),
-                                          static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
+    undo::UndoSlot slot = record.BeginFile(where, static_cast<off_t>(old.size()), base::ChecksumOf(old),
+                                          static_cast<off_t>(change.after.size()), base::ChecksumOf(change.after));
     const off_t pendingEnd = NewestLogSize();
     const int folder = ::open((tree / change.path.substr(0, change.path.size() - where.name.size())).c_str(),
                               O_RDONLY | O_DIRECTORY);
@@ -148,7 +148,7 @@ class UndoTest : public ::testing::Test {
     }
     ::close(folder);
     if (end == SaveEnd::Committed)
-      record.Commit(slot, static_cast<off_t>(change.after.size()), platform::ChecksumOf(change.after));
+      record.Commit(slot, static_cast<off_t>(change.after.size()), base::ChecksumOf(change.after));
     spans.push_back({logBefore, pendingEnd, NewestLogSize()});
   }
 
@@ -180,24 +180,24 @@ class UndoTest : public ::testing::Test {
     }
   }
   void RecordRun(const std::vector<FileChange>& changes) {
-    run::UndoRecord record;
+    undo::UndoRecord record;
     for (const FileChange& change : changes) RecordSave(record, change);
     record.EndRun();
   }
 
   // A plain write through the folder reached, refusing the names in refused.
-  run::UndoHooks Hooks() {
-    run::UndoHooks hooks;
+  undo::UndoHooks Hooks() {
+    undo::UndoHooks hooks;
     hooks.showPath = [this](const std::string& path) { trace += "show " + Relative(path) + "\n"; };
     hooks.pumpEvents = [this] { trace += "pump\n"; };
-    hooks.restore = [this](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                           const platform::FileIdentity&, std::string_view content, platform::SaveWitness*) {
-      if (refused.count(Relative(displayPath))) throw platform::Failure(platform::FailureKind::CannotCreate, "refused " + Relative(displayPath));
+    hooks.restore = [this](const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                           const files::FileIdentity&, std::string_view content, files::SaveWitness*) {
+      if (refused.count(Relative(displayPath))) throw base::Failure(base::FailureKind::CannotCreate, "refused " + Relative(displayPath));
       const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW);
-      if (fd < 0) throw platform::Failure(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(displayPath));
+      if (fd < 0) throw base::Failure(base::FailureKind::CannotCreate, base::CannotCreateMessage(displayPath));
       const ssize_t written = ::write(fd, content.data(), content.size());
       ::close(fd);
-      if (written != static_cast<ssize_t>(content.size())) throw platform::Failure(platform::FailureKind::WriteError, platform::StreamWriteErrorMessage());
+      if (written != static_cast<ssize_t>(content.size())) throw base::Failure(base::FailureKind::WriteError, base::StreamWriteErrorMessage());
     };
     return hooks;
   }
@@ -205,11 +205,11 @@ class UndoTest : public ::testing::Test {
   // Undoes the newest run in a fresh record (as after a restart) and tells
   // what happened, one line per file.
   std::string Undo() {
-    const run::UndoOutcome outcome = run::UndoLastRun(Hooks());
+    const undo::UndoOutcome outcome = undo::UndoLastRun(Hooks());
     if (!outcome.foundRun) return "nothing to undo\n";
     std::string text;
     if (!outcome.damagedLog.empty()) text += "damaged log " + Relative(outcome.damagedLog) + "\n";
-    for (const run::UndoFileOutcome& file : outcome.files) {
+    for (const undo::UndoFileOutcome& file : outcome.files) {
       text += Relative(file.displayPath) + ": " + ResultName(file.result);
       if (!file.message.empty()) text += " (" + Relative(file.message) + ")";
       text += "\n";

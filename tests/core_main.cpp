@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   setenv("XDG_STATE_HOME", state, 1);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  run::RecordSweeper::Instance().Drain();
+  undo::RecordSweeper::Instance().Drain();
   std::error_code ignored;
   std::filesystem::remove_all(state, ignored);
   return result;

@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
   if (!mkdtemp(state)) return 1;
   setenv("XDG_STATE_HOME", state, 1);
   testing::InitGoogleTest(&argc, argv);
-  platform::PrepareEventDispatcher();
+  widgets::PrepareEventDispatcher();
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
-  run::RecordSweeper::Instance().Drain();
+  undo::RecordSweeper::Instance().Drain();
   std::error_code ignored;
   std::filesystem::remove_all(state, ignored);
   return result;

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-using namespace platform;
+using namespace base;
+using namespace text;
 
 using testing_support::CodePageScope;
 

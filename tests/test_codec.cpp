@@ -9,7 +9,8 @@
 
 #include <vector>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 using testing_support::CodePageScope;
 

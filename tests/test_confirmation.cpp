@@ -52,7 +52,7 @@ class ScriptedUser {
     PressButton(ButtonFor(step.answer));
   }
 
-  platform::TButton& ButtonFor(Answer answer) {
+  widgets::TButton& ButtonFor(Answer answer) {
     switch (answer) {
       case Answer::Do: return *form_.BtnDo;
       case Answer::Next: return *form_.BtnNext;
@@ -62,7 +62,7 @@ class ScriptedUser {
     return *form_.BtnStop;
   }
 
-  void PressButton(platform::TButton& button) {
+  void PressButton(widgets::TButton& button) {
     switch (press_) {
       case Press::Click: button.Click(); break;
       case Press::Mouse: {
@@ -130,7 +130,7 @@ TEST_F(Confirmation, TheFocusNeverFallsIntoTheMemoAfterAnAnswer) {
       Execute();
       if (!focusAfter) focusAfter = QApplication::focusWidget();
       EXPECT_EQ(focusAfter, form->SpeedPanel->Widget());
-      EXPECT_NE(MemoText().find(platform::Ansi("検索ファイル数")), std::string::npos);  // the summary, untouched
+      EXPECT_NE(MemoText().find(text::Ansi("検索ファイル数")), std::string::npos);  // the summary, untouched
       EXPECT_EQ(dir.Read("a.txt").find('Q'), std::string::npos);
     }
   }
@@ -176,7 +176,7 @@ TEST_F(Confirmation, AFailureOfAHandlerDuringTheWaitIsShownAndTheWaitGoesOn) {
   dir.Write("a.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y", true);
   ScriptedUser user(*form, {{Answer::Do, [](TSDIAppForm&) {
-                               platform::Application().Invoke([] { throw platform::Failure(platform::FailureKind::CannotOpen, "nested failure"); });
+                               widgets::Application().Invoke([] { throw base::Failure(base::FailureKind::CannotOpen, "nested failure"); });
                              }}});
   Execute();
   EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"nested failure."});
@@ -190,7 +190,7 @@ namespace {
 class ClosingDuringAWait : public FormTest {
  protected:
   void TearDown() override {
-    platform::Application().ClearQuitRequest();
+    widgets::Application().ClearQuitRequest();
     FormTest::TearDown();
   }
 };
@@ -209,18 +209,18 @@ TEST_F(ClosingDuringAWait, TheRunFinishesThenTheMainLoopEnds) {
                              }},
                             {Answer::Do}});
   QTimer::singleShot(0, [this] { form->SaveBtn->Click(); });
-  platform::Application().Run();  // returns once the run's handler has returned
+  widgets::Application().Run();  // returns once the run's handler has returned
   EXPECT_TRUE(windowStayed);
   EXPECT_TRUE(boxStayed);
-  EXPECT_TRUE(platform::Application().Terminated());
+  EXPECT_TRUE(widgets::Application().Terminated());
   EXPECT_EQ(dir.Read("sub/b.txt"), "y");  // the run went on after the close
   EXPECT_EQ(MemoText(), SummaryText({2, 2, 2, 2, 0}));
 }
 
 TEST_F(ClosingDuringAWait, ClosingWhileIdleEndsTheMainLoopAtOnce) {
   QTimer::singleShot(0, [this] { form->ExitItem->Click(); });
-  platform::Application().Run();
-  EXPECT_TRUE(platform::Application().Terminated());
+  widgets::Application().Run();
+  EXPECT_TRUE(widgets::Application().Terminated());
   EXPECT_TRUE(form->Window()->isVisible());  // closing hides nothing; the program just ends
 }
 

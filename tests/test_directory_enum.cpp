@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-using namespace platform;
+using namespace files;
 
 namespace {
 
@@ -353,33 +353,33 @@ TEST(SaveLeftovers, NamesTheWalkPassesOver) {
   } cases[] = {
       {".a.txt.numoria-backup", true},
       {".a.txt.numoria-new", true},
-      {platform::BackupNameFor("a.txt"), true},
-      {platform::NewFileNameFor(std::string(300, 'x')), true},
+      {files::BackupNameFor("a.txt"), true},
+      {files::NewFileNameFor(std::string(300, 'x')), true},
       {"a.txt.numoria-backup", false},  // not one of ours: ours are hidden
       {".a.txt.numoria-backup.txt", false},
       {".a.txt", false},
       {"a.txt", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::IsSaveLeftoverName(c.name), c.leftover) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(files::IsSaveLeftoverName(c.name), c.leftover) << c.name;
 }
 
 TEST(SaveLeftovers, LongNamesAreCutFixedAndUnique) {
   const std::string base(250, 'n');
-  for (auto nameFor : {&platform::BackupNameFor, &platform::NewFileNameFor}) {
+  for (auto nameFor : {&files::BackupNameFor, &files::NewFileNameFor}) {
     const std::string one = nameFor(base + "1"), two = nameFor(base + "2");
     EXPECT_LE(one.size(), 255u);
     EXPECT_NE(one, two);
     EXPECT_EQ(one, nameFor(base + "1"));
-    EXPECT_TRUE(platform::IsSaveLeftoverName(one));
+    EXPECT_TRUE(files::IsSaveLeftoverName(one));
   }
   // A cut never splits a UTF-8 character ("あ" is three bytes).
   std::string japanese;
   for (int i = 0; i < 80; ++i) japanese += "\xE3\x81\x82";
-  const std::string cut = platform::BackupNameFor(japanese);
+  const std::string cut = files::BackupNameFor(japanese);
   EXPECT_LE(cut.size(), 255u);
   EXPECT_EQ((cut.find('~') - 1) % 3, 0u) << cut;
-  EXPECT_EQ(platform::BackupNameFor("short"), ".short.numoria-backup");
+  EXPECT_EQ(files::BackupNameFor("short"), ".short.numoria-backup");
 }
 
 }  // namespace

@@ -6,15 +6,17 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 
 class Edits : public FormTest {
  protected:
   // Types text into an edit as the user would.
-  static void Type(platform::TEdit& edit, const QString& text) {
+  static void Type(widgets::TEdit& edit, const QString& text) {
     auto* line = static_cast<QLineEdit*>(edit.Widget());
     line->setFocus();
     line->selectAll();
@@ -56,7 +58,7 @@ TEST_F(Edits, APasteTheCodePageCannotHoldIsRefusedAndNamedInTheStatusBar) {
   CodePageScope scope(CodePage::Cp932);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pasted.toStdString());
-    for (platform::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
+    for (widgets::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
       edit->SetText("abc");
       form->StatusBar->SetSimpleText("");
       QApplication::clipboard()->setText(c.pasted);
@@ -88,7 +90,7 @@ TEST_F(Edits, APastedLongTextIsTakenWholeAndRunsWhole) {
   const std::string longer(100'000, 'y');
   dir.Write("f.txt", longer + "z");
   SetRun(dir.Path(), "*.txt", "", "");
-  for (platform::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
+  for (widgets::TEdit* edit : {form->Search.get(), form->Replace.get()}) {
     QApplication::clipboard()->setText(QString::fromStdString(edit == form->Search.get() ? longer : "R"));
     auto* line = static_cast<QLineEdit*>(edit->Widget());
     line->setFocus();

@@ -19,7 +19,7 @@
 
 #include <map>
 
-using namespace platform;
+using namespace text;
 using testing_support::CodePageCase;
 using testing_support::CodePageScope;
 using testing_support::ScratchDir;

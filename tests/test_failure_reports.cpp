@@ -97,7 +97,7 @@ TEST_F(WindowFailures, TheBoxKeepsItsTextAndStandardErrorNamesTheFileAndTheCause
       {"a file larger than the working buffer",
        [](const ScratchDir& tree) -> Arranged {
          tree.Write("z.txt", "foo\n");
-         const bool sized = ::truncate((tree / "z.txt").c_str(), platform::kWorkingBufferCapacity + 1) == 0;
+         const bool sized = ::truncate((tree / "z.txt").c_str(), text::kWorkingBufferCapacity + 1) == 0;
          return sized ? std::make_shared<int>(0) : nullptr;
        },
        "文字列の大きさが ﾒﾓ の制限を越えました.",

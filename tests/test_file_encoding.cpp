@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-using namespace platform;
+using namespace text;
 using testing_support::CodePageScope;
 
 namespace {

@@ -32,8 +32,10 @@
 #include "tests/FileFaults.h"
 #include "tests/SystemCallShim.h"
 
+using namespace files;
+
 using namespace std::string_literals;
-using platform::FileIdentity;
+using files::FileIdentity;
 
 namespace {
 
@@ -76,13 +78,13 @@ struct stat Lstat(const std::string& path) {
   return st;
 }
 
-FileIdentity IdentityAt(const std::string& path) { return platform::IdentityOf(Lstat(path)); }
+FileIdentity IdentityAt(const std::string& path) { return files::IdentityOf(Lstat(path)); }
 
 // The message of the Failure that action throws; "" when it throws none.
 std::string FailureOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const platform::Failure& failure) {
+  } catch (const base::Failure& failure) {
     return failure.what();
   }
   return "";
@@ -122,11 +124,11 @@ TEST_F(FileStream, LoadRefusesWhatIsNoRegularFile) {
   for (const Case& c : cases) {
     const std::string path = At(c.what);
     c.make(path);
-    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, 1 << 20); }), platform::CannotOpenMessage(path))
+    EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(path, 1 << 20); }), base::CannotOpenMessage(path))
         << c.what;
     const FileIdentity entry = IdentityAt(std::string(c.what) == "missing" ? dir_ : path);
-    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, 1 << 20, &entry); }),
-              platform::CannotOpenMessage(path))
+    EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(path, 1 << 20, &entry); }),
+              base::CannotOpenMessage(path))
         << c.what << " as an entry";
   }
 }
@@ -137,11 +139,11 @@ TEST_F(FileStream, LoadWithEntryNeverFollowsSymbolicLinks) {
   const FileIdentity linkEntry = IdentityAt(At("link"));
   const FileIdentity targetEntry = IdentityAt(At("target"));
   for (const FileIdentity* entry : {&linkEntry, &targetEntry})
-    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("link"), 100, entry); }),
-              platform::CannotOpenMessage(At("link")));
+    EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(At("link"), 100, entry); }),
+              base::CannotOpenMessage(At("link")));
   // Without an entry (the program's own documents) the link is followed.
-  EXPECT_EQ(platform::ReadWholeFile(At("link"), 100).bytes, "text");
-  EXPECT_EQ(platform::ReadWholeFile(At("target"), 100, &targetEntry).bytes, "text");
+  EXPECT_EQ(files::ReadWholeFile(At("link"), 100).bytes, "text");
+  EXPECT_EQ(files::ReadWholeFile(At("target"), 100, &targetEntry).bytes, "text");
 }
 
 class OpenWatch {
@@ -172,27 +174,27 @@ TEST_F(FileStream, LoadOfAnEntryThatPathDoesNotNameOpensNothing) {
   WriteFile(At("listed"), "listed");
   const FileIdentity listed = IdentityAt(At("listed"));
   OpenWatch watch(At("named"));
-  EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("named"), 100, &listed); }),
-            platform::CannotOpenMessage(At("named")));
+  EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(At("named"), 100, &listed); }),
+            base::CannotOpenMessage(At("named")));
   EXPECT_TRUE(watch.Events().empty());
   const FileIdentity named = IdentityAt(At("named"));
-  EXPECT_EQ(platform::ReadWholeFile(At("named"), 100, &named).bytes, "named");
+  EXPECT_EQ(files::ReadWholeFile(At("named"), 100, &named).bytes, "named");
   EXPECT_FALSE(watch.Events().empty());  // the watch does see an open
 }
 
 TEST_F(FileStream, SizeIsCheckedAgainstCapacityBeforeReading) {
   WriteFile(At("f"), Pattern(100));
   OpenWatch watch(At("f"));
-  EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(At("f"), 99); }), platform::MemoCapacityMessage());
+  EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(At("f"), 99); }), base::MemoCapacityMessage());
   for (uint32_t event : watch.Events()) EXPECT_FALSE(event & IN_ACCESS) << "read before the size check";
-  EXPECT_EQ(platform::ReadWholeFile(At("f"), 100).bytes, Pattern(100));
+  EXPECT_EQ(files::ReadWholeFile(At("f"), 100).bytes, Pattern(100));
 }
 
 TEST_F(FileStream, LoadReadsLargeAndEmptyFilesWhole) {
   for (std::size_t size : {std::size_t{0}, std::size_t{3} * 1024 * 1024 + 17}) {
     WriteFile(At("f"), Pattern(size));
     const FileIdentity entry = IdentityAt(At("f"));
-    const platform::FileBytes loaded = platform::ReadWholeFile(At("f"), size, &entry);
+    const files::FileBytes loaded = files::ReadWholeFile(At("f"), size, &entry);
     EXPECT_TRUE(loaded.bytes == Pattern(size)) << size;
     EXPECT_EQ(loaded.identity, entry);
   }
@@ -211,14 +213,14 @@ TEST(FileStreamGrowth, WhatAFileGainedAfterItWasMeasuredIsReadOn) {
     SCOPED_TRACE(path);
     const std::string expected = contentOf(path);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(platform::ReadWholeFile(path, 1 << 20).bytes, expected);
-    EXPECT_EQ(FailureOf([&] { platform::ReadWholeFile(path, expected.size() - 1); }), platform::MemoCapacityMessage());
+    EXPECT_EQ(files::ReadWholeFile(path, 1 << 20).bytes, expected);
+    EXPECT_EQ(FailureOf([&] { files::ReadWholeFile(path, expected.size() - 1); }), base::MemoCapacityMessage());
   }
 }
 
 TEST(FileStreamBuffer, WholeFileBufferHoldsSizeZeroBytes) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
-    const std::string buffer = platform::MakeWholeFileBuffer(size, size / 4);
+    const std::string buffer = files::MakeWholeFileBuffer(size, size / 4);
     EXPECT_EQ(buffer.size(), size);
     EXPECT_GE(buffer.capacity(), size + size / 4);
     EXPECT_EQ(buffer.find_first_not_of('\0'), std::string::npos) << size;
@@ -237,7 +239,7 @@ TEST_F(FileStream, SaveWritesExactlyFrontThenBack) {
   for (const Case& c : cases) {
     WriteFile(At("f"), "an old content longer than some of the new ones");
     FileIdentity loaded = IdentityAt(At("f"));
-    const FileIdentity saved = platform::SaveFileSafely(At("f"), c.front, c.back, &loaded);
+    const FileIdentity saved = files::SaveFileSafely(At("f"), c.front, c.back, &loaded);
     EXPECT_TRUE(ReadFile(At("f")) == c.front + c.back) << c.front.size() << "+" << c.back.size();
     EXPECT_EQ(saved, IdentityAt(At("f")));
     EXPECT_EQ(Names(), std::vector<std::string>{"f"});
@@ -245,7 +247,7 @@ TEST_F(FileStream, SaveWritesExactlyFrontThenBack) {
 }
 
 TEST_F(FileStream, SaveCreatesAFileThatIsNotThereYet) {
-  const FileIdentity saved = platform::SaveFileSafely(At("new"), "ab", "cd", nullptr);
+  const FileIdentity saved = files::SaveFileSafely(At("new"), "ab", "cd", nullptr);
   EXPECT_EQ(ReadFile(At("new")), "abcd");
   EXPECT_EQ(saved, IdentityAt(At("new")));
   EXPECT_EQ(Names(), std::vector<std::string>{"new"});
@@ -254,14 +256,14 @@ TEST_F(FileStream, SaveCreatesAFileThatIsNotThereYet) {
 TEST_F(FileStream, SavedIdentityServesTheNextSave) {
   WriteFile(At("f"), "one");
   FileIdentity identity = IdentityAt(At("f"));
-  for (const char* text : {"two", "three", "four"}) identity = platform::SaveFileSafely(At("f"), text, "", &identity);
+  for (const char* text : {"two", "three", "four"}) identity = files::SaveFileSafely(At("f"), text, "", &identity);
   EXPECT_EQ(ReadFile(At("f")), "four");
 }
 
 TEST_F(FileStream, SaveKeepsPermissionBits) {
   for (mode_t mode : {0600, 0640, 0644, 0666, 0755, 0604, 0200}) {
     WriteFile(At("f"), "old", mode);
-    platform::SaveFileSafely(At("f"), "new", "", nullptr);
+    files::SaveFileSafely(At("f"), "new", "", nullptr);
     EXPECT_EQ(Lstat(At("f")).st_mode & 07777, mode) << std::oct << mode;
     EXPECT_EQ(ReadFile(At("f")), "new");
   }
@@ -271,7 +273,7 @@ TEST_F(FileStream, SaveKeepsHardLinksTogether) {
   WriteFile(At("f"), "old content", 0640);
   ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
   const struct stat before = Lstat(At("f"));
-  const FileIdentity saved = platform::SaveFileSafely(At("f"), "new ", "text", nullptr);
+  const FileIdentity saved = files::SaveFileSafely(At("f"), "new ", "text", nullptr);
   EXPECT_EQ(ReadFile(At("f")), "new text");
   EXPECT_EQ(ReadFile(At("g")), "new text");
   const struct stat after = Lstat(At("g"));
@@ -285,8 +287,8 @@ TEST_F(FileStream, SaveKeepsHardLinksTogether) {
 TEST_F(FileStream, FileWithoutAnyWriteBitIsRefusedEvenForRoot) {
   for (mode_t mode : {0444, 0400, 0555, 0000}) {
     WriteFile(At("f"), "old", mode);
-    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(At("f"), "new", "", nullptr); }),
-              platform::CannotCreateMessage(At("f")))
+    EXPECT_EQ(FailureOf([&] { files::SaveFileSafely(At("f"), "new", "", nullptr); }),
+              base::CannotCreateMessage(At("f")))
         << std::oct << mode;
     EXPECT_EQ(ReadFile(At("f")), "old");
     EXPECT_EQ(Lstat(At("f")).st_mode & 07777, mode);
@@ -300,8 +302,8 @@ TEST_F(FileStream, SaveRefusesWhatIsNoRegularFile) {
   ASSERT_EQ(::mkdir(At("dir").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0644), 0);
   for (const char* name : {"link", "dir", "fifo"}) {
-    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(At(name), "new", "", nullptr); }),
-              platform::CannotCreateMessage(At(name)))
+    EXPECT_EQ(FailureOf([&] { files::SaveFileSafely(At(name), "new", "", nullptr); }),
+              base::CannotCreateMessage(At(name)))
         << name;
   }
   EXPECT_TRUE(S_ISLNK(Lstat(At("link")).st_mode));
@@ -325,8 +327,8 @@ TEST_F(FileStream, FileSizeLimitLeavesTheOldFileWhole) {
           const rlimit limit{4096, 4096};
           if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
         },
-        [&] { platform::SaveFileSafely(At("f"), replacement.substr(0, 5000), replacement.substr(5000), nullptr); });
-    EXPECT_EQ(message, platform::StreamWriteErrorMessage()) << links << " link(s)";
+        [&] { files::SaveFileSafely(At("f"), replacement.substr(0, 5000), replacement.substr(5000), nullptr); });
+    EXPECT_EQ(message, base::StreamWriteErrorMessage()) << links << " link(s)";
     EXPECT_TRUE(ReadFile(At("f")) == old) << links << " link(s)";
     EXPECT_EQ(Lstat(At("f")).st_ino, before.st_ino);
     const std::vector<std::string> names = links == 1 ? std::vector<std::string>{"f"} : std::vector<std::string>{"f", "g"};
@@ -358,12 +360,12 @@ TEST_F(FileStream, FileChangedSinceItsLoadIsLeftAsItIs) {
   for (const Case& c : cases) {
     const std::string path = At(c.what);
     WriteFile(path, "loaded");
-    const FileIdentity loaded = platform::ReadWholeFile(path, 100).identity;
+    const FileIdentity loaded = files::ReadWholeFile(path, 100).identity;
     c.change(path);
     const std::vector<std::string> namesBefore = Names();
     const std::string contentBefore = ReadFile(path);
-    EXPECT_EQ(FailureOf([&] { platform::SaveFileSafely(path, "replacement", "", &loaded); }),
-              platform::CannotCreateMessage(path))
+    EXPECT_EQ(FailureOf([&] { files::SaveFileSafely(path, "replacement", "", &loaded); }),
+              base::CannotCreateMessage(path))
         << c.what;
     EXPECT_EQ(ReadFile(path), contentBefore) << c.what;
     EXPECT_EQ(Names(), namesBefore) << c.what;
@@ -388,11 +390,11 @@ TEST_F(FileStream, FileChangedWhileItsNewFileIsMadeIsLeftAsItIs) {
   for (const Case& c : cases) {
     const std::string path = At(c.what);
     WriteFile(path, "loaded");
-    const FileIdentity loaded = platform::ReadWholeFile(path, 100).identity;
+    const FileIdentity loaded = files::ReadWholeFile(path, 100).identity;
     const std::string message = FailureInChild(
         [&] { testing_support::BeforeNextFchmod([&] { c.change(path); }); },
-        [&] { platform::SaveFileSafely(path, "replacement", "", &loaded); });
-    EXPECT_EQ(message, platform::CannotCreateMessage(path)) << c.what;
+        [&] { files::SaveFileSafely(path, "replacement", "", &loaded); });
+    EXPECT_EQ(message, base::CannotCreateMessage(path)) << c.what;
     EXPECT_NE(ReadFile(path), "replacement") << c.what;
     EXPECT_NE(ReadFile(path), "loaded") << c.what << ": the change did not land";
     EXPECT_EQ(Names(), std::vector<std::string>{c.what}) << c.what;
@@ -411,7 +413,7 @@ class FileStreamAsNobody : public FileStream {
     before_ = Lstat(At("f"));
   }
   std::string SaveAsNobody() {
-    return FailureInChild(BecomeNobody, [&] { platform::SaveFileSafely(At("f"), "new", "", nullptr); });
+    return FailureInChild(BecomeNobody, [&] { files::SaveFileSafely(At("f"), "new", "", nullptr); });
   }
   struct stat before_ {};
 };
@@ -429,7 +431,7 @@ TEST_F(FileStreamAsNobody, RefusedSavesLeaveFileAndFolderAsTheyWere) {
   };
   for (const Case& c : cases) {
     Prepare(c.folderMode, c.fileOwner, c.fileMode);
-    EXPECT_EQ(SaveAsNobody(), platform::CannotCreateMessage(At("f"))) << c.what;
+    EXPECT_EQ(SaveAsNobody(), base::CannotCreateMessage(At("f"))) << c.what;
     EXPECT_EQ(ReadFile(At("f")), "old") << c.what;
     EXPECT_EQ(Lstat(At("f")).st_ino, before_.st_ino);
     EXPECT_EQ(Names(), std::vector<std::string>{"f"}) << c.what;
@@ -449,14 +451,14 @@ TEST_F(FileStreamAsNobody, FileOfAnotherOwnerIsWrittenInPlace) {
 
 // ---- Relative to an open folder -------------------------------------------------
 
-platform::Folder OpenFolder(const std::string& path) {
-  auto folder = platform::Folder::Open(path);
+files::Folder OpenFolder(const std::string& path) {
+  auto folder = files::Folder::Open(path);
   EXPECT_TRUE(folder) << path;
   return std::move(*folder);
 }
 
 TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
-  testing_support::CodePageScope cp(platform::CodePage::Cp932);
+  testing_support::CodePageScope cp(text::CodePage::Cp932);
   struct Case {
     const char* what;
     std::string raw;
@@ -480,11 +482,11 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
       if (links == 2) {
         ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
       }
-      const platform::Folder folder = OpenFolder(dir_);
-      const platform::FileBytes loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
-      const auto style = platform::LineBreakStyleOf(loaded.bytes);
+      const files::Folder folder = OpenFolder(dir_);
+      const files::FileBytes loaded = files::ReadWholeFile(folder, "f", At("f"), 100, nullptr);
+      const auto style = text::LineBreakStyleOf(loaded.bytes);
       const std::size_t cut = c.buffer.size() / 2;
-      platform::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
+      files::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
                                style);
       EXPECT_EQ(ReadFile(At("f")), c.written) << c.what << ", " << links << " link(s)";
       EXPECT_EQ(Names().size(), static_cast<std::size_t>(links)) << c.what;
@@ -494,16 +496,16 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
 
 TEST_F(FileStream, SameSizeRewriteWithItsTimePutBackIsCaught) {
   WriteFile(At("f"), "loaded");
-  const platform::Folder folder = OpenFolder(dir_);
-  const FileIdentity loaded = platform::ReadWholeFile(folder, "f", At("f"), 100, nullptr).identity;
+  const files::Folder folder = OpenFolder(dir_);
+  const FileIdentity loaded = files::ReadWholeFile(folder, "f", At("f"), 100, nullptr).identity;
   const struct stat before = testing_support::RewriteWithItsTimesPutBack(At("f"), "LOADED");
   const struct stat after = Lstat(At("f"));
   ASSERT_EQ(after.st_size, before.st_size);
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(FailureOf([&] {
-              platform::SaveFileSafely(folder, "f", At("f"), "replacement", "", loaded, platform::LineBreakStyle::CrLf);
+              files::SaveFileSafely(folder, "f", At("f"), "replacement", "", loaded, text::LineBreakStyle::CrLf);
             }),
-            platform::CannotCreateMessage(At("f")));
+            base::CannotCreateMessage(At("f")));
   EXPECT_EQ(ReadFile(At("f")), "LOADED");
 }
 
@@ -525,7 +527,7 @@ void RemoveTree(int parent, const char* name) {
 TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
   const std::string level(200, 'd');
   std::string display = dir_;
-  std::vector<platform::Folder> chain;
+  std::vector<files::Folder> chain;
   chain.push_back(OpenFolder(dir_));
   for (int depth = 0; depth < 25; ++depth) {
     ASSERT_EQ(::mkdirat(chain.back().Fd(), level.c_str(), 0700), 0);
@@ -538,17 +540,17 @@ TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
   }
   display += "/f";
   ASSERT_GT(display.size(), 4096u);
-  const platform::Folder& deepest = chain.back();
+  const files::Folder& deepest = chain.back();
   const int fd = ::openat(deepest.Fd(), "f", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "old\n", 4), 4);
   ::close(fd);
   for (const char* text : {"new\r\n", "newer\r\n"}) {
-    const platform::FileBytes loaded = platform::ReadWholeFile(deepest, "f", display, 100, nullptr);
-    platform::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, platform::LineBreakStyle::Lf);
+    const files::FileBytes loaded = files::ReadWholeFile(deepest, "f", display, 100, nullptr);
+    files::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, text::LineBreakStyle::Lf);
     ASSERT_EQ(::linkat(deepest.Fd(), "f", deepest.Fd(), "g", 0) == 0 || errno == EEXIST, true);  // then in place
   }
-  EXPECT_EQ(platform::ReadWholeFile(deepest, "f", display, 100, nullptr).bytes, "newer\n");
+  EXPECT_EQ(files::ReadWholeFile(deepest, "f", display, 100, nullptr).bytes, "newer\n");
   chain.clear();
   RemoveTree(AT_FDCWD, (dir_ + "/" + level).c_str());
 }
@@ -561,45 +563,45 @@ TEST_F(FileStream, FailuresCarryTheirCause) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"missing folder", [&] { platform::SaveFileSafely(At("none/f"), "x", "", nullptr); },
-       "numoria: " + platform::CannotCreateMessage(At("none/f")) + ": openat: No such file or directory"},
-      {"read-only", [&] { platform::SaveFileSafely(At("locked"), "x", "", nullptr); },
-       "numoria: " + platform::CannotCreateMessage(At("locked")) + ": read-only: no write bit"},
-      {"missing file", [&] { platform::ReadWholeFile(At("absent"), 100); },
-       "numoria: " + platform::CannotOpenMessage(At("absent")) + ": openat: No such file or directory"},
+      {"missing folder", [&] { files::SaveFileSafely(At("none/f"), "x", "", nullptr); },
+       "numoria: " + base::CannotCreateMessage(At("none/f")) + ": openat: No such file or directory"},
+      {"read-only", [&] { files::SaveFileSafely(At("locked"), "x", "", nullptr); },
+       "numoria: " + base::CannotCreateMessage(At("locked")) + ": read-only: no write bit"},
+      {"missing file", [&] { files::ReadWholeFile(At("absent"), 100); },
+       "numoria: " + base::CannotOpenMessage(At("absent")) + ": openat: No such file or directory"},
   };
   for (const Case& c : cases) {
     try {
       c.action();
       ADD_FAILURE() << c.what << ": no failure";
-    } catch (const platform::Failure& failure) {
-      EXPECT_EQ(platform::DiagnosticLine(failure), c.line) << c.what;
+    } catch (const base::Failure& failure) {
+      EXPECT_EQ(base::DiagnosticLine(failure), c.line) << c.what;
     }
   }
-  EXPECT_EQ(platform::DiagnosticLine(platform::Failure(platform::FailureKind::CannotOpen, "plain")), "numoria: plain");
+  EXPECT_EQ(base::DiagnosticLine(base::Failure(base::FailureKind::CannotOpen, "plain")), "numoria: plain");
 }
 
 // ---- The witness of a save --------------------------------------------------------
 
 // Records what the save told it, as one text; optionally takes the old file
 // or fails at one of the calls.
-class RecordingWitness : public platform::SaveWitness {
+class RecordingWitness : public files::SaveWitness {
  public:
   enum class Act { Record, TakeOldFile, FailOnSwap, FailBeforeWrite };
   explicit RecordingWitness(Act act) : act_(act) {}
 
-  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
+  files::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
     log += "swapped out: " + ContentAt(folderFd, oldName) + "\n";
-    if (act_ == Act::FailOnSwap) throw platform::Failure(platform::FailureKind::CannotCreate, "witness failed");
-    if (act_ != Act::TakeOldFile) return platform::OldFileFate::LeftThere;
+    if (act_ == Act::FailOnSwap) throw base::Failure(base::FailureKind::CannotCreate, "witness failed");
+    if (act_ != Act::TakeOldFile) return files::OldFileFate::LeftThere;
     EXPECT_EQ(::renameat(folderFd, oldName.c_str(), folderFd, "kept"), 0);
-    return platform::OldFileFate::MovedAway;
+    return files::OldFileFate::MovedAway;
   }
   void BeforeInPlaceWrite(int oldFd, off_t oldSize) override {
     std::string old(static_cast<std::size_t>(oldSize), '\0');
     EXPECT_EQ(::pread(oldFd, old.data(), old.size(), 0), oldSize);
     log += "before in place: " + old + "\n";
-    if (act_ == Act::FailBeforeWrite) throw platform::Failure(platform::FailureKind::CannotCreate, "witness failed");
+    if (act_ == Act::FailBeforeWrite) throw base::Failure(base::FailureKind::CannotCreate, "witness failed");
   }
   void Saved(const FileIdentity& identity, off_t size, std::uint64_t checksum) override {
     saved = identity;
@@ -648,11 +650,11 @@ TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
       ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
     }
     const ino_t inode = Lstat(At("f")).st_ino;
-    const platform::Folder folder = OpenFolder(dir_);
+    const files::Folder folder = OpenFolder(dir_);
     RecordingWitness witness(c.act);
-    witness.expectedChecksum = platform::ChecksumOf("new");
+    witness.expectedChecksum = base::ChecksumOf("new");
     const std::string failure = FailureOf([&] {
-      platform::SaveFileSafely(folder, "f", At("f"), "ne", "w", IdentityAt(At("f")), platform::LineBreakStyle::CrLf,
+      files::SaveFileSafely(folder, "f", At("f"), "ne", "w", IdentityAt(At("f")), text::LineBreakStyle::CrLf,
                                &witness);
     });
     EXPECT_EQ(witness.log, c.log) << c.what;
@@ -671,13 +673,13 @@ TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
 
 // Lists, at each step of a save, the descriptors opened since it was made
 // that a program started meanwhile would inherit.
-class InheritedDescriptors : public platform::SaveWitness {
+class InheritedDescriptors : public files::SaveWitness {
  public:
   InheritedDescriptors() : before_(OpenDescriptors()) {}
 
-  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override {
+  files::OldFileFate OldFileSwappedOut(int, const std::string&) override {
     Look("swapped out");
-    return platform::OldFileFate::LeftThere;
+    return files::OldFileFate::LeftThere;
   }
   void BeforeInPlaceWrite(int, off_t) override { Look("before in place"); }
   void Saved(const FileIdentity&, off_t, std::uint64_t) override { Look("saved"); }
@@ -710,9 +712,9 @@ TEST_F(FileStream, NoDescriptorOfASaveIsInheritedByAProgramStartedMeanwhile) {
     if (links == 2) {
       ASSERT_EQ(::link(At("f").c_str(), At("g").c_str()), 0);
     }
-    const platform::Folder folder = OpenFolder(dir_);
+    const files::Folder folder = OpenFolder(dir_);
     InheritedDescriptors witness;
-    platform::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), platform::LineBreakStyle::CrLf,
+    files::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), text::LineBreakStyle::CrLf,
                              &witness);
     EXPECT_EQ(witness.found, "") << links << " link(s)";
     EXPECT_EQ(ReadFile(At("f")), "new");

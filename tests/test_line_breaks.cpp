@@ -9,9 +9,11 @@
 
 #include "text/LineBreaks.h"
 
+using namespace text;
+
 using namespace std::string_literals;
-using platform::CodePage;
-using platform::NormaliseLineBreaks;
+using text::CodePage;
+using text::NormaliseLineBreaks;
 
 namespace {
 
@@ -60,7 +62,7 @@ std::string Reference(const std::string& in, CodePage cp) {
       out += "\r\n";
     } else {
       out += b;
-      if (platform::IsLeadByte(static_cast<unsigned char>(b), cp) && i + 1 < in.size()) out += in[++i];
+      if (text::IsLeadByte(static_cast<unsigned char>(b), cp) && i + 1 < in.size()) out += in[++i];
     }
   }
   return out;
@@ -136,8 +138,8 @@ TEST(LineBreaks, UnchangedTextKeepsItsBuffer) {
 
 namespace {
 
-using platform::ForEachSavedPiece;
-using platform::LineBreakStyle;
+using text::ForEachSavedPiece;
+using text::LineBreakStyle;
 
 // What a save writes for front + back, the pieces joined.
 std::string Saved(const std::string& front, const std::string& back, LineBreakStyle style, CodePage cp) {
@@ -172,7 +174,7 @@ TEST(LineBreaksOnSave, StyleFollowsTheRawBytes) {
       {"lone CR", "a\rb"s, LineBreakStyle::CrLf},
       {"CR behind a lead byte", "\x82\r"s, LineBreakStyle::CrLf},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::LineBreakStyleOf(c.raw), c.style) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(text::LineBreakStyleOf(c.raw), c.style) << c.what;
 }
 
 TEST(LineBreaksOnSave, LfFileWritesEachBreakAsLf) {

@@ -8,9 +8,11 @@
 
 #include <sys/stat.h>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::Ansi;
-using platform::CodePage;
+using text::Ansi;
+using text::CodePage;
 
 namespace {
 

@@ -6,11 +6,13 @@
 
 #include "base/LittleEndian.h"
 
+using namespace base;
+
 namespace {
 
 using namespace std::string_literals;
-using platform::LittleEndianReader;
-using platform::LittleEndianWriter;
+using base::LittleEndianReader;
+using base::LittleEndianWriter;
 
 TEST(LittleEndian, NumbersGoLowByteFirstAndBytesAfterTheirLength) {
   LittleEndianWriter writer;

@@ -33,8 +33,10 @@
 #include <ctime>
 #include <set>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 
@@ -43,13 +45,13 @@ class MainWindow : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     // The documents as the build places them beside the program.
-    platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
+    widgets::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
     form->FormCreate(form.get());
     QApplication::processEvents();
   }
   void TearDown() override {
-    platform::SetExecutablePath({});
-    platform::Application().ClearQuitRequest();
+    widgets::SetExecutablePath({});
+    widgets::Application().ClearQuitRequest();
     FormTest::TearDown();
   }
   QWidget* Named(std::string_view name);
@@ -57,7 +59,7 @@ class MainWindow : public FormTest {
 };
 
 QWidget* MainWindow::Named(std::string_view name) {
-  const std::map<std::string_view, platform::TControl*> controls = {
+  const std::map<std::string_view, widgets::TControl*> controls = {
       {"SpeedPanel", form->SpeedPanel.get()}, {"OpenBtn", form->OpenBtn.get()},
       {"SaveBtn", form->SaveBtn.get()},       {"ExitBtn", form->ExitBtn.get()},
       {"Label1", form->Label1.get()},         {"Label2", form->Label2.get()},
@@ -99,9 +101,9 @@ TEST_F(MainWindow, EveryControlStandsAsTheLayoutGivesIt) {
     if (*def.caption && name != "Search" && name != "Replace" && name != "Target") {
       EXPECT_EQ(TextOf(w), def.caption);
     }
-    EXPECT_EQ(platform::OwnHint(w), def.hint);
+    EXPECT_EQ(widgets::OwnHint(w), def.hint);
     const auto& font = layout::Font(def.font);
-    EXPECT_EQ(w->font().family(), platform::SubstituteFace(font.face));
+    EXPECT_EQ(w->font().family(), widgets::SubstituteFace(font.face));
     EXPECT_EQ(w->font().pixelSize(), font.heightPx);
   }
 }
@@ -207,11 +209,11 @@ TEST_F(MainWindow, EveryTextIsTheDesignText) {
     if (c.text) {
       EXPECT_EQ(TextOf(w), c.text);
     }
-    EXPECT_EQ(platform::OwnHint(w), c.hint);
+    EXPECT_EQ(widgets::OwnHint(w), c.hint);
   }
   EXPECT_EQ(form->Caption(), "【ヌモリア！】　Ver．１．1");
 
-  struct Entry { platform::TMenuItem* item; const char* caption; const char* hint; } entries[] = {
+  struct Entry { widgets::TMenuItem* item; const char* caption; const char* hint; } entries[] = {
       {form->FileMenu.get(), "ﾌｧｲﾙ(&F)", ""},
       {form->PathSetItem.get(), "検索範囲(&P)...", "検索範囲のディレクトリ指定します。"},
       {form->ReplaceRunItem.get(), "置き換え実行(&R)", "置き換えを実行して、ファイルを保存します。"},
@@ -225,7 +227,7 @@ TEST_F(MainWindow, EveryTextIsTheDesignText) {
   };
   for (const auto& e : entries) {
     EXPECT_EQ(e.item->Caption(), e.caption);
-    EXPECT_EQ(platform::OwnHint(e.item->Action()), e.hint) << e.caption;
+    EXPECT_EQ(widgets::OwnHint(e.item->Action()), e.hint) << e.caption;
   }
 }
 
@@ -266,19 +268,19 @@ TEST_F(MainWindow, HintParts) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
     CodePageScope scope(cp);
     for (const auto& c : cases) {
-      EXPECT_EQ(platform::GetShortHint(c.hint), c.shortPart) << c.hint;
-      EXPECT_EQ(platform::GetLongHint(c.hint), c.longPart) << c.hint;
+      EXPECT_EQ(widgets::GetShortHint(c.hint), c.shortPart) << c.hint;
+      EXPECT_EQ(widgets::GetLongHint(c.hint), c.longPart) << c.hint;
     }
   }
   // The status bar shows the long part of the long part: after the second "|".
-  EXPECT_EQ(platform::GetLongHint(platform::GetLongHint("a|b|c")), "c");
+  EXPECT_EQ(widgets::GetLongHint(widgets::GetLongHint("a|b|c")), "c");
 }
 
 TEST_F(MainWindow, BarAsSecondByteIsNoSeparator) {
   CodePageScope scope(CodePage::Cp932);  // ポ is 0x83 0x7C
-  EXPECT_EQ(platform::GetShortHint("ポ|x"), "ポ");
-  EXPECT_EQ(platform::GetLongHint("ポ|x"), "x");
-  EXPECT_EQ(platform::GetLongHint("ポポ"), "ポポ");
+  EXPECT_EQ(widgets::GetShortHint("ポ|x"), "ポ");
+  EXPECT_EQ(widgets::GetLongHint("ポ|x"), "x");
+  EXPECT_EQ(widgets::GetLongHint("ポポ"), "ポポ");
 }
 
 TEST_F(MainWindow, StatusBarFollowsThePointerWhileIdle) {
@@ -291,12 +293,12 @@ TEST_F(MainWindow, StatusBarFollowsThePointerWhileIdle) {
   };
   for (const auto& c : cases) {
     form->StatusBar->SetSimpleText("stale");
-    platform::Application().SetHint("stale");
-    platform::Application().IdleAt(c.widget);
+    widgets::Application().SetHint("stale");
+    widgets::Application().IdleAt(c.widget);
     EXPECT_EQ(form->StatusBar->SimpleText(), c.expected) << c.what;
   }
   form->SaveBtn->SetEnabled(false);  // disabled controls count too
-  platform::Application().IdleAt(form->SaveBtn->Widget());
+  widgets::Application().IdleAt(form->SaveBtn->Widget());
   EXPECT_EQ(form->StatusBar->SimpleText(), "置き換えを実行してファイルを保存します。");
 }
 
@@ -328,7 +330,7 @@ TEST_F(MainWindow, AnOpenMenuKeepsItsEntryHintWhileTheMainLoopWaits) {
     afterClosing = form->StatusBar->SimpleText();
     form->Close();
   });
-  platform::Application().Run();
+  widgets::Application().Run();
   EXPECT_EQ(whileOpen, "このプログラムを終了します。");
   EXPECT_EQ(afterClosing, "検索する文字列を記入してください。");  // the pointer rules again
 }
@@ -343,7 +345,7 @@ TEST_F(MainWindow, TheMenuBarUsesTheMenuFontNotTheWindowFont) {
 }
 
 TEST_F(MainWindow, EnterPressesTheFocusedButtonOfTheBox) {
-  struct Case { platform::TButton* button; const char* name; } cases[] = {
+  struct Case { widgets::TButton* button; const char* name; } cases[] = {
       {form->BtnDo.get(), "BtnDo"}, {form->BtnNext.get(), "BtnNext"},
       {form->BtnAll.get(), "BtnAll"}, {form->BtnStop.get(), "BtnStop"},
   };
@@ -351,7 +353,7 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonOfTheBox) {
   for (const auto& c : cases) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       int clicks = 0;
-      c.button->OnClick = [&clicks](platform::TObject*) { ++clicks; };
+      c.button->OnClick = [&clicks](widgets::TObject*) { ++clicks; };
       c.button->Widget()->setFocus();
       QTest::keyClick(c.button->Widget(), key);
       EXPECT_EQ(clicks, 1) << c.name << (key == Qt::Key_Enter ? " Enter" : " Return");
@@ -359,7 +361,7 @@ TEST_F(MainWindow, EnterPressesTheFocusedButtonOfTheBox) {
   }
   // Still no default button: Enter elsewhere presses none of them.
   int clicks = 0;
-  for (const auto& c : cases) c.button->OnClick = [&clicks](platform::TObject*) { ++clicks; };
+  for (const auto& c : cases) c.button->OnClick = [&clicks](widgets::TObject*) { ++clicks; };
   form->Confirm->Widget()->setFocus();
   QTest::keyClick(form->Confirm->Widget(), Qt::Key_Return);
   EXPECT_EQ(clicks, 0);
@@ -381,7 +383,7 @@ TEST(WindowPlacement, DesignPositionWhenItFitsElseOnTheScreen) {
       {"smaller than the window", QRect(0, 0, 400, 300), QRect(0, 0, 608, 460)},
       {"second screen to the right", QRect(1024, 0, 700, 600), QRect(1024, 139, 608, 460)},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::PlaceOnScreen(design, c.available), c.placed) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(widgets::PlaceOnScreen(design, c.available), c.placed) << c.what;
 }
 
 TEST_F(MainWindow, MenuEntriesInOrder) {
@@ -404,7 +406,7 @@ TEST_F(MainWindow, MenuEntriesInOrder) {
   EXPECT_TRUE(form->DetectItem->Checked());
   form->DetectItem->Click();
   EXPECT_FALSE(form->DetectItem->Checked());
-  for (platform::TMenuItem* item : {form->RegexItem.get(), form->IgnoreCaseItem.get()}) {
+  for (widgets::TMenuItem* item : {form->RegexItem.get(), form->IgnoreCaseItem.get()}) {
     EXPECT_FALSE(item->Checked());
     item->Click();
     EXPECT_TRUE(item->Checked());
@@ -418,13 +420,13 @@ TEST_F(MainWindow, AltXDuringARunDoesNothingAndAfterItExits) {
   bool terminatedDuringRun = true;
   AtNextPump([&] {
     QTest::keyClick(form->Window(), Qt::Key_X, Qt::AltModifier);
-    terminatedDuringRun = platform::Application().Terminated();
+    terminatedDuringRun = widgets::Application().Terminated();
   });
   Execute();
   EXPECT_FALSE(terminatedDuringRun);
   EXPECT_EQ(dir.Read("a.txt"), "y y");
   QTest::keyClick(form->Window(), Qt::Key_X, Qt::AltModifier);
-  EXPECT_TRUE(platform::Application().Terminated());
+  EXPECT_TRUE(widgets::Application().Terminated());
 }
 
 TEST_F(MainWindow, RunDisablesAndRestoresTheCommands) {
@@ -443,7 +445,7 @@ TEST_F(MainWindow, RunDisablesAndRestoresTheCommands) {
 TEST_F(MainWindow, StatusBarKeepsItsTextDuringARun) {
   dir.Write("a.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y", false);
-  platform::Application().SetHint("実行中");
+  widgets::Application().SetHint("実行中");
   std::string seen;
   AtNextPump([&] { seen = form->StatusBar->SimpleText(); });
   Execute();

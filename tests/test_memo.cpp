@@ -17,9 +17,12 @@
 #include <memory>
 #include <ostream>
 
+using namespace widgets;
+
 using namespace testing_support;
-using platform::CodePage;
-using platform::TMemo;
+using namespace text;
+using text::CodePage;
+using widgets::TMemo;
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST(Memo, MissingFileFailsWithTheOpenMessage) {
   try {
     shown.memo.LoadFromFile(dir / "absent");
     FAIL() << "no failure";
-  } catch (const platform::Failure& f) {
+  } catch (const base::Failure& f) {
     EXPECT_EQ(std::string(f.what()), "ﾌｧｲﾙ " + (dir / "absent") + " は開けません");
   }
 }
@@ -258,7 +261,7 @@ TEST(Memo, ReplacementPastTheCapacityFailsAndChangesNothing) {
   try {
     m.ReplaceSelection("cccccc");
     FAIL() << "no failure";
-  } catch (const platform::Failure& f) {
+  } catch (const base::Failure& f) {
     EXPECT_EQ(std::string(f.what()), "文字列の大きさが ﾒﾓ の制限を越えました");
   }
   EXPECT_EQ(m.Text(), "aaaa bbbb");
@@ -303,7 +306,7 @@ TEST(Memo, TheMemoMayGoFirst) {
   QPointer<QWidget> view = memo->Widget();
   memo.reset();
   EXPECT_TRUE(view.isNull());
-  EXPECT_TRUE(host.findChildren<platform::MemoView*>().isEmpty());
+  EXPECT_TRUE(host.findChildren<widgets::MemoView*>().isEmpty());
 }
 
 }  // namespace

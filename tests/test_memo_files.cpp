@@ -8,10 +8,13 @@
 
 #include <QTest>
 
+using namespace text;
+using namespace widgets;
+
 using namespace testing_support;
-using platform::CodePage;
-using platform::LineBreakStyle;
-using platform::TMemo;
+using text::CodePage;
+using text::LineBreakStyle;
+using widgets::TMemo;
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST(MemoFiles, EditedFileKeepsItsLineBreaks) {
   for (const auto& c : cases) {
     ScratchDir dir;
     dir.Write("f", c.raw);
-    const auto folder = platform::Folder::Open(dir.Path());
+    const auto folder = files::Folder::Open(dir.Path());
     ASSERT_TRUE(folder);
     MemoInAWindow shown;
     const auto loaded = shown.memo.LoadFromFile(*folder, "f", dir / "f", nullptr);
@@ -57,7 +60,7 @@ TEST(MemoFiles, FileWithANulIsNeverWritten) {
   ScratchDir dir;
   const std::string raw("a\nb\0c", 5);
   dir.Write("bin", raw);
-  const auto folder = platform::Folder::Open(dir.Path());
+  const auto folder = files::Folder::Open(dir.Path());
   ASSERT_TRUE(folder);
   MemoInAWindow shown;
   const auto loaded = shown.memo.LoadFromFile(*folder, "bin", dir / "bin", nullptr);
@@ -65,8 +68,8 @@ TEST(MemoFiles, FileWithANulIsNeverWritten) {
   try {
     shown.memo.SaveToFile(*folder, "bin", dir / "bin", loaded);
     ADD_FAILURE() << "saved";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(dir / "bin"));
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), base::CannotCreateMessage(dir / "bin"));
   }
   EXPECT_EQ(dir.Read("bin"), raw);
 }

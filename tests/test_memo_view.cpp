@@ -19,7 +19,8 @@
 #include <memory>
 #include <string>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 using testing_support::CodePageScope;
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace text;
+
 namespace {
 
-using platform::CodePage;
+using text::CodePage;
 using testing_support::CodePageScope;
 
 struct NameCase {
@@ -41,7 +43,7 @@ TEST(FileNameAsText, EveryCharacterShowsOnOneLine) {
   };
   for (const auto& c : cases) {
     CodePageScope scope(c.codePage);
-    EXPECT_EQ(platform::FileNameAsText(c.name), c.text) << c.name;
+    EXPECT_EQ(text::FileNameAsText(c.name), c.text) << c.name;
   }
 }
 

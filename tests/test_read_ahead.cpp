@@ -27,9 +27,11 @@
 #include "text/CodePage.h"
 #include "widgets/Memo.h"
 
-using platform::EarlyRead;
-using platform::FileIdentity;
-using platform::ReadAhead;
+using namespace files;
+
+using files::EarlyRead;
+using files::FileIdentity;
+using files::ReadAhead;
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST(StillAsRead, HoldsOnlyForAFileUnchangedSinceBeforeTheReadBegan) {
     const FileIdentity opened{8, 42, 100, {900, 7}, c.ctime, timespec{4, 0}};
     FileIdentity now = opened;
     c.change(now);
-    EXPECT_EQ(platform::StillAsRead(opened, start, now), c.still) << c.what;
+    EXPECT_EQ(files::StillAsRead(opened, start, now), c.still) << c.what;
   }
 }
 
@@ -71,12 +73,12 @@ class ReadAheadTest : public testing::Test {
  protected:
   std::string At(const std::string& name) const { return dir_ / name; }
   void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
-  platform::Folder OpenFolder() const {
-    auto folder = platform::Folder::Open(dir_.Path());
+  files::Folder OpenFolder() const {
+    auto folder = files::Folder::Open(dir_.Path());
     EXPECT_TRUE(folder.has_value());
     return std::move(*folder);
   }
-  FileIdentity Entry(const std::string& name) const { return platform::IdentityOf(*platform::StatxAt(AT_FDCWD, At(name))); }
+  FileIdentity Entry(const std::string& name) const { return files::IdentityOf(*files::StatxAt(AT_FDCWD, At(name))); }
   // The files written so far are stamped before the clock the read-ahead
   // reads has moved on.
   static void LetTheClockPass() { testing_support::WaitForTheFileClockToTick(); }
@@ -89,7 +91,7 @@ class ReadAheadTest : public testing::Test {
   // Lets the thread read the folder's "*.txt" files (those written so far,
   // `probe` among them) and waits until it has. False where they are not
   // read at once.
-  bool ReadTexts(ReadAhead& ahead, const platform::Folder& folder, const std::string& probe) const {
+  bool ReadTexts(ReadAhead& ahead, const files::Folder& folder, const std::string& probe) const {
     LetTheClockPass();
     if (!ReadAheadAtOnce(folder, probe)) return false;
     ahead.BeginFolder(folder, "*.txt");
@@ -101,14 +103,14 @@ class ReadAheadTest : public testing::Test {
     std::vector<std::string> names;
     DIR* dir = ::opendir(dir_.Path().c_str());
     while (const dirent* d = ::readdir(dir))
-      if (platform::WildcardMatch(wildcard, d->d_name)) names.push_back(d->d_name);
+      if (files::WildcardMatch(wildcard, d->d_name)) names.push_back(d->d_name);
     ::closedir(dir);
     return names;
   }
   // Whether files here are read ahead at once: on a file system that the
   // read-ahead covers and that keeps times finer than seconds (where it
   // waits two seconds after a change).
-  bool ReadAheadAtOnce(const platform::Folder& folder, const std::string& written) const {
+  bool ReadAheadAtOnce(const files::Folder& folder, const std::string& written) const {
     return ReadAhead::Covers(folder) && Entry(written).ctime.tv_nsec != 0;
   }
 
@@ -121,7 +123,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   Write("c.txt", "x three\n");
   Write("d.dat", "x other\n");
   dir_.MakeDir("e.txt");
-  const platform::Folder folder = OpenFolder();
+  const files::Folder folder = OpenFolder();
   ReadAhead ahead;
   if (!ReadTexts(ahead, folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
 
@@ -133,7 +135,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   ASSERT_TRUE(second.has_value());
   const std::string onDisk = dir_.Read(order[1]);
   EXPECT_EQ(second->text.size, onDisk.size());
-  EXPECT_EQ(second->text.lineBreaks, platform::LineBreakStyle::Lf);
+  EXPECT_EQ(second->text.lineBreaks, text::LineBreakStyle::Lf);
   EXPECT_EQ(second->text.text, onDisk.substr(0, onDisk.size() - 1) + "\r\n");
   EXPECT_EQ(second->opened, Entry(order[1]));
 
@@ -147,9 +149,9 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
 // look for what a dead save left; the others spare it the look.
 TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(name, "x\n");
-  Write(platform::NewFileNameFor("b.txt"), "x old\n");
-  Write(platform::BackupNameFor("c.txt"), "copy");
-  const platform::Folder folder = OpenFolder();
+  Write(files::NewFileNameFor("b.txt"), "x old\n");
+  Write(files::BackupNameFor("c.txt"), "copy");
+  const files::Folder folder = OpenFolder();
   ReadAhead ahead;
   if (!ReadTexts(ahead, folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   for (const std::string& name : ListingOrder("*.txt")) {
@@ -161,12 +163,12 @@ TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
 
 // What the read-ahead would have found of `name` now, with planted bytes
 // in place of the file's, so that a load shows which it took.
-EarlyRead PlantedEarlyRead(const platform::Folder& folder, const std::string& name, const std::string& planted) {
+EarlyRead PlantedEarlyRead(const files::Folder& folder, const std::string& name, const std::string& planted) {
   EarlyRead early;
-  early.readStart = platform::CoarseNow();
-  early.fd = platform::FileDescriptor(::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
-  early.opened = platform::IdentityOf(*platform::StatxOf(early.fd.get()));
-  early.reading = platform::SystemReading();
+  early.readStart = files::CoarseNow();
+  early.fd = base::FileDescriptor(::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
+  early.opened = files::IdentityOf(*files::StatxOf(early.fd.get()));
+  early.reading = text::SystemReading();
   early.text.text = planted;
   early.text.size = planted.size();
   return early;
@@ -193,12 +195,12 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
     Write("f.txt", "x old\n");
     LetTheClockPass();
     if (Entry("f.txt").ctime.tv_nsec == 0) GTEST_SKIP() << "times in whole seconds: bytes are taken two seconds on";
-    const platform::Folder folder = OpenFolder();
+    const files::Folder folder = OpenFolder();
     EarlyRead early = PlantedEarlyRead(folder, "f.txt", "planted");
     c.change();
     const FileIdentity entry = Entry("f.txt");
-    const platform::PreparedFile loaded =
-        platform::ReadWholeFile(folder, "f.txt", At("f.txt"), platform::TMemo::kCapacity, entry, std::move(early));
+    const files::PreparedFile loaded =
+        files::ReadWholeFile(folder, "f.txt", At("f.txt"), widgets::TMemo::kCapacity, entry, std::move(early));
     EXPECT_EQ(loaded.text.text, c.planted ? "planted" : "X NEW\r\n") << c.what;
     EXPECT_EQ(loaded.identity, entry) << c.what;
   }
@@ -207,14 +209,14 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
 TEST_F(ReadAheadTest, AFileRewrittenAfterTheThreadReadItLoadsAsItIsNow) {
   Write("a.txt", "x first\n");
   Write("b.txt", "x second\n");
-  const platform::Folder folder = OpenFolder();
+  const files::Folder folder = OpenFolder();
   ReadAhead ahead;
   if (!ReadTexts(ahead, folder, "b.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   RewriteBehindItsTime("b.txt", "X SECOND\n");
 
-  platform::TMemo memo(nullptr);
+  widgets::TMemo memo(nullptr);
   const FileIdentity entry = Entry("b.txt");
-  const platform::FileAsLoaded loaded = memo.LoadFromFile(folder, "b.txt", At("b.txt"), &entry, &ahead);
+  const files::FileAsLoaded loaded = memo.LoadFromFile(folder, "b.txt", At("b.txt"), &entry, &ahead);
   EXPECT_EQ(memo.Text(), "X SECOND\r\n");
   EXPECT_EQ(loaded.identity, entry);
 }

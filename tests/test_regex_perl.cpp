@@ -24,7 +24,8 @@
 
 extern char** environ;
 
-using namespace platform;
+using namespace text;
+using namespace files;
 using testing_support::CodePageScope;
 using testing_support::ScratchDir;
 using testing_support::StateHomeScope;

@@ -15,7 +15,8 @@
 
 #include <ostream>
 
-using namespace platform;
+using namespace base;
+using namespace text;
 using run::LetterCase;
 using run::Matching;
 using testing_support::CodePageScope;

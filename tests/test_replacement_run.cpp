@@ -8,8 +8,10 @@
 #include <fstream>
 #include <string>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 
@@ -109,8 +111,8 @@ TEST_F(ReplacementRun, SummaryLabelsAreTwentyOneBytesInCodePage932) {
   SetRun(dir.Path(), "*.txt", "x", "y");
   Execute();
   const std::string text = MemoText();
-  const std::string line3 = platform::Ansi("検索ファイル数　　＝ ") + "12\r\n";
-  EXPECT_EQ(platform::Ansi("検索ファイル数　　＝ ").size(), 21u);
+  const std::string line3 = text::Ansi("検索ファイル数　　＝ ") + "12\r\n";
+  EXPECT_EQ(text::Ansi("検索ファイル数　　＝ ").size(), 21u);
   EXPECT_NE(text.find("\r\n" + line3), std::string::npos) << text;
 }
 
@@ -171,8 +173,8 @@ TEST_F(ReplacementRun, EmptyWildcardFindsNoFileButDescends) {
 TEST_F(ReplacementRun, MissingDirectoryCountsOneAndFindsNothing) {
   SetRun(dir / "absent/", "*.txt", "x", "y");
   Execute();
-  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}) + "\r\n" + platform::Ansi("ﾌｫﾙﾀﾞ ") + (dir / "absent/") +
-                            platform::Ansi(" はありません") + "\r\n");
+  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}) + "\r\n" + text::Ansi("ﾌｫﾙﾀﾞ ") + (dir / "absent/") +
+                            text::Ansi(" はありません") + "\r\n");
 }
 
 TEST_F(ReplacementRun, FileWithNulIsCountedShownAndNeverWritten) {

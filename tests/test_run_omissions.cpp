@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <string>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::Ansi;
-using platform::CodePage;
+using text::Ansi;
+using text::CodePage;
 using testing::HasSubstr;
 
 namespace {

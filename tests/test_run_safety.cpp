@@ -227,7 +227,7 @@ class KilledSaveInPlace : public ::testing::TestWithParam<KilledSave> {};
 std::vector<std::string> SaveLeftovers(const std::string& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (platform::IsSaveLeftoverName(entry.path().filename().string())) found.push_back(entry.path());
+    if (files::IsSaveLeftoverName(entry.path().filename().string())) found.push_back(entry.path());
   return found;
 }
 

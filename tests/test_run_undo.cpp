@@ -26,10 +26,13 @@
 #include <sstream>
 #include <tuple>
 
+using namespace text;
+using namespace files;
+
 using namespace testing_support;
-using platform::Ansi;
-using platform::CodePage;
-using platform::SaveStep;
+using text::Ansi;
+using text::CodePage;
+using files::SaveStep;
 using run::Decision;
 
 namespace {
@@ -284,7 +287,7 @@ class RunUndoKilled : public RunUndo, public ::testing::WithParamInterface<Kille
 // Undoes the host's last run in a child killed as `kill` says; whether it
 // died there.
 bool UndoKilled(StoryHost& host, const KilledUndo& kill) {
-  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  undo::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   if (child == 0) {
     int files = 0;
@@ -427,9 +430,9 @@ TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {
 class ExchangeScope {
  public:
   explicit ExchangeScope(std::function<int(int, const char*, const char*)> exchange) {
-    platform::TestSeams().exchange = std::move(exchange);
+    files::TestSeams().exchange = std::move(exchange);
   }
-  ~ExchangeScope() { platform::TestSeams().exchange = nullptr; }
+  ~ExchangeScope() { files::TestSeams().exchange = nullptr; }
   ExchangeScope(const ExchangeScope&) = delete;
   ExchangeScope& operator=(const ExchangeScope&) = delete;
 };
@@ -514,8 +517,8 @@ enum class Exchange { Works, Refused };
 std::string ExecuteWithTheDoneEntryOnAFullDisk(StoryHost& host, const std::string& log,
                                                std::function<int(int, const char*, const char*)> exchange) {
   return TextFromChild([&] {
-    platform::TestSeams().exchange = std::move(exchange);
-    platform::TestSeams().reached = [&log](SaveStep step) {
+    files::TestSeams().exchange = std::move(exchange);
+    files::TestSeams().reached = [&log](SaveStep step) {
       struct stat st {};
       if (step != SaveStep::PendingEntryWritten || ::stat(log.c_str(), &st) != 0) return;
       const rlimit full{static_cast<rlim_t>(st.st_size) + 8, static_cast<rlim_t>(st.st_size) + 8};
@@ -565,8 +568,8 @@ TEST_F(RunUndo, AnOldFileThatCouldNotBeSwappedBackIsNamedThenGoesIntoTheRecordAn
   Aim(host, tree, "x", "y");
   // The exchange back after the full disk fails too.
   const std::string failure = ExecuteWithTheDoneEntryOnAFullDisk(host, state / "numoria/runs/1/entries", FailingAfter(1));
-  const std::string leftover = tree / platform::NewFileNameFor("a.txt");
-  ASSERT_EQ(failure, platform::FailureBoxText(platform::WriteErrorKeptInMessage(tree / "a.txt", leftover)));
+  const std::string leftover = tree / files::NewFileNameFor("a.txt");
+  ASSERT_EQ(failure, base::FailureBoxText(base::WriteErrorKeptInMessage(tree / "a.txt", leftover)));
   ASSERT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "y one\n"}, {".a.txt.numoria-new", "x one\n"}}));
 
   StoryHost next;
@@ -605,12 +608,12 @@ void PrintTo(Next next, std::ostream* out) { *out << (next == Next::Undo ? "undo
 // Executes the host's run in a forked child killed the tenth time the save
 // reaches `step`. Whether it died there.
 bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
-  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  undo::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   if (child == 0) {
-    if (exchange == Exchange::Refused) platform::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
+    if (exchange == Exchange::Refused) files::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
     int seen = 0;
-    platform::TestSeams().reached = [&](SaveStep reached) {
+    files::TestSeams().reached = [&](SaveStep reached) {
       if (reached == step && ++seen == 10) ::raise(SIGKILL);
     };
     host.Execute();

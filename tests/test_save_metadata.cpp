@@ -90,7 +90,7 @@ TEST_F(SaveMetadata, AclAndAttributesComeThroughTheRename) {
   const Attributes attributes = AttributesOf(At("f"));
   ASSERT_EQ(attributes.count("system.posix_acl_access"), 1u);
 
-  platform::SaveFileSafely(At("f"), "new", "", nullptr);
+  files::SaveFileSafely(At("f"), "new", "", nullptr);
 
   struct stat after;
   ASSERT_EQ(::lstat(At("f").c_str(), &after), 0);
@@ -112,7 +112,7 @@ TEST_F(SaveMetadata, FolderDefaultAclAddsNothing) {
   ASSERT_EQ(AttributesOf(At("probe")).count("system.posix_acl_access"), 1u) << "the default ACL is inherited";
   ASSERT_EQ(::unlink(At("probe").c_str()), 0);
 
-  platform::SaveFileSafely(At("f"), "new", "", nullptr);
+  files::SaveFileSafely(At("f"), "new", "", nullptr);
 
   struct stat after;
   ASSERT_EQ(::lstat(At("f").c_str(), &after), 0);
@@ -129,7 +129,7 @@ std::string SaveAsNobody(const std::string& path) {
         ::setresuid(kNobody, kNobody, kNobody) != 0)
       ::_exit(2);
     try {
-      platform::SaveFileSafely(path, "new", "", nullptr);
+      files::SaveFileSafely(path, "new", "", nullptr);
     } catch (...) {
       ::_exit(3);
     }
@@ -179,18 +179,18 @@ TEST_F(SaveMetadata, AColleaguesFileInASharedFolderIsWrittenInPlace) {
         ::setresuid(kNobody, kNobody, kNobody) != 0)
       return "could not become a member of the group";
     try {
-      const auto folder = platform::Folder::Open(dir_);
+      const auto folder = files::Folder::Open(dir_);
       if (!folder) return "no folder";
-      const platform::FileBytes loaded = platform::ReadWholeFile(*folder, "f", At("f"), 100, nullptr);
-      platform::SaveFileSafely(*folder, "f", At("f"), "new content\n", "", loaded.identity,
-                               platform::LineBreakStyle::Lf, nullptr, platform::SystemCodePage(), loaded.file.get());
+      const files::FileBytes loaded = files::ReadWholeFile(*folder, "f", At("f"), 100, nullptr);
+      files::SaveFileSafely(*folder, "f", At("f"), "new content\n", "", loaded.identity,
+                               text::LineBreakStyle::Lf, nullptr, text::SystemCodePage(), loaded.file.get());
       // The lock lasts the save only, though the load's descriptor is still open.
       const int again = ::open(At("f").c_str(), O_RDONLY | O_CLOEXEC);
       const bool free = again >= 0 && ::flock(again, LOCK_EX | LOCK_NB) == 0;
       ::close(again);
       return free ? "saved" : "saved, and still locked";
-    } catch (const platform::Failure& failure) {
-      return platform::DiagnosticLine(failure);
+    } catch (const base::Failure& failure) {
+      return base::DiagnosticLine(failure);
     }
   });
 
@@ -211,7 +211,7 @@ TEST_F(SaveMetadata, OwnerAndGroupComeThroughTheRename) {
   ASSERT_EQ(::chown(At("f").c_str(), kOtherUser, kOtherUser + 1), 0);
   struct stat before;
   ASSERT_EQ(::lstat(At("f").c_str(), &before), 0);
-  platform::SaveFileSafely(At("f"), "new", "", nullptr);
+  files::SaveFileSafely(At("f"), "new", "", nullptr);
   struct stat after;
   ASSERT_EQ(::lstat(At("f").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino);

@@ -53,7 +53,7 @@ class SaveRecovery : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string At(const std::string& name) const { return dir_ + "/" + name; }
-  std::string Backup() const { return At(platform::BackupNameFor("f")); }
+  std::string Backup() const { return At(files::BackupNameFor("f")); }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(At(name), std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -71,10 +71,10 @@ class SaveRecovery : public testing::Test {
   }
   // "" when recovery goes through, else the failure's message.
   std::string Recover() const {
-    const auto folder = platform::Folder::Open(dir_);
+    const auto folder = files::Folder::Open(dir_);
     try {
-      platform::RecoverLeftovers(*folder, "f", At("f"));
-    } catch (const platform::Failure& failure) {
+      files::RecoverLeftovers(*folder, "f", At("f"));
+    } catch (const base::Failure& failure) {
       return failure.what();
     }
     return "";
@@ -93,23 +93,23 @@ class SaveRecovery : public testing::Test {
 };
 
 // Ends the process where the save would write.
-class DieBeforeWrite : public platform::SaveWitness {
+class DieBeforeWrite : public files::SaveWitness {
  public:
-  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  files::OldFileFate OldFileSwappedOut(int, const std::string&) override { return files::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int, off_t) override { ::_exit(0); }
-  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+  void Saved(const files::FileIdentity&, off_t, std::uint64_t) override {}
 };
 
 void SaveRecovery::LeaveCopyBehind(const std::string& replacement) const {
   const pid_t child = ::fork();
   if (child == 0) {
-    const auto folder = platform::Folder::Open(dir_);
+    const auto folder = files::Folder::Open(dir_);
     struct stat st;
     if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
     DieBeforeWrite witness;
     try {
-      platform::SaveFileSafely(*folder, "f", At("f"), replacement, "", platform::IdentityOf(st),
-                               platform::LineBreakStyle::CrLf, &witness);
+      files::SaveFileSafely(*folder, "f", At("f"), replacement, "", files::IdentityOf(st),
+                               text::LineBreakStyle::CrLf, &witness);
     } catch (...) {
       ::_exit(3);
     }
@@ -162,7 +162,7 @@ TEST_F(SaveRecovery, CopyIsCheckedAgainstWhatTheFileIsNow) {
       EXPECT_TRUE(Read(At("f")) == old) << c.what;
       EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"})) << c.what;
     } else {
-      EXPECT_EQ(message, platform::InterruptedSaveMessage(At("f"), Backup())) << c.what;
+      EXPECT_EQ(message, base::InterruptedSaveMessage(At("f"), Backup())) << c.what;
       EXPECT_TRUE(Read(At("f")) == before) << c.what;
       EXPECT_TRUE(Read(Backup()) == copy) << c.what;
     }
@@ -177,17 +177,17 @@ std::string CopyOfAnEarlierBuild(const std::string& name, const struct stat& fil
   const auto number = [](std::uint64_t value) { return std::string(reinterpret_cast<const char*>(&value), 8); };
   std::vector<std::uint64_t> blocks;
   for (std::size_t at = 0; at < replacement.size(); at += kBlock)
-    blocks.push_back(platform::BlockChecksum(std::string_view(replacement).substr(at, kBlock)));
+    blocks.push_back(base::BlockChecksum(std::string_view(replacement).substr(at, kBlock)));
   std::string fields;
   for (const std::uint64_t value :
-       {std::uint64_t{name.size()}, static_cast<std::uint64_t>(platform::IdentityOf(file).device),
-        static_cast<std::uint64_t>(file.st_ino), std::uint64_t{old.size()}, platform::ChecksumOf(old),
-        std::uint64_t{replacement.size()}, platform::ChecksumOf(replacement), std::uint64_t{blocks.size()}})
+       {std::uint64_t{name.size()}, static_cast<std::uint64_t>(files::IdentityOf(file).device),
+        static_cast<std::uint64_t>(file.st_ino), std::uint64_t{old.size()}, base::ChecksumOf(old),
+        std::uint64_t{replacement.size()}, base::ChecksumOf(replacement), std::uint64_t{blocks.size()}})
     fields += number(value);
   fields += name;
   for (const std::uint64_t block : blocks) fields += number(block);
   const std::string checked = number(16 + 8 + fields.size() + 8) + fields;
-  return "numoria backup1\n" + checked + number(platform::ChecksumOf(checked)) + old;
+  return "numoria backup1\n" + checked + number(base::ChecksumOf(checked)) + old;
 }
 
 TEST_F(SaveRecovery, ACopyLeftByAnEarlierBuildStillRestoresTheFile) {
@@ -207,7 +207,7 @@ TEST_F(SaveRecovery, ACopyLeftByAnEarlierBuildStillRestoresTheFile) {
     Write("f", c.file);
     struct stat st;
     ASSERT_EQ(::lstat(At("f").c_str(), &st), 0);
-    Write(platform::BackupNameFor("f"), CopyOfAnEarlierBuild("f", st, old, replacement));
+    Write(files::BackupNameFor("f"), CopyOfAnEarlierBuild("f", st, old, replacement));
     EXPECT_EQ(Recover(), "") << c.what;
     EXPECT_TRUE(Read(At("f")) == old) << c.what;
     EXPECT_EQ(Names(), std::vector<std::string>{"f"}) << c.what;
@@ -250,7 +250,7 @@ TEST_F(SaveRecovery, ADamagedCopyIsRefusedAndTheFileLeftAsItIs) {
   cases.push_back({"the copy of another name", [&](std::string& copy) { copy = otherFiles; }});
   // The same file, as the dead save left it, each time.
   const auto setUp = [&](const std::string& copy) {
-    Write(platform::BackupNameFor("f"), copy);
+    Write(files::BackupNameFor("f"), copy);
     Write("f", fileNow);
   };
   // Undamaged, the copy puts the old content back.
@@ -262,7 +262,7 @@ TEST_F(SaveRecovery, ADamagedCopyIsRefusedAndTheFileLeftAsItIs) {
     std::string copy = intact;
     c.damage(copy);
     setUp(copy);
-    EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup()));
+    EXPECT_EQ(Recover(), base::InterruptedSaveMessage(At("f"), Backup()));
     EXPECT_TRUE(Read(At("f")) == fileNow);
     EXPECT_TRUE(Read(Backup()) == copy);
   }
@@ -337,12 +337,12 @@ std::string WithLf(std::string text) {
 }
 
 // Has the process killed once its write in place reaches byte `at`.
-class KillAtByte : public platform::SaveWitness {
+class KillAtByte : public files::SaveWitness {
  public:
   explicit KillAtByte(off_t at) : at_(at) {}
-  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  files::OldFileFate OldFileSwappedOut(int, const std::string&) override { return files::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int fd, off_t) override { testing_support::KillWhenWrittenUpTo(fd, at_); }
-  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+  void Saved(const files::FileIdentity&, off_t, std::uint64_t) override {}
 
  private:
   off_t at_;
@@ -355,13 +355,13 @@ class WriteInPlace : public SaveRecovery {
   bool SaveKilledAt(off_t at, const std::string& text) const {
     const pid_t child = ::fork();
     if (child == 0) {
-      const auto folder = platform::Folder::Open(dir_);
+      const auto folder = files::Folder::Open(dir_);
       struct stat st;
       if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
       KillAtByte witness(at);
       try {
-        platform::SaveFileSafely(*folder, "f", At("f"), text, "", platform::IdentityOf(st),
-                                 platform::LineBreakStyle::Lf, &witness);
+        files::SaveFileSafely(*folder, "f", At("f"), text, "", files::IdentityOf(st),
+                                 text::LineBreakStyle::Lf, &witness);
       } catch (...) {
         ::_exit(3);
       }
@@ -381,8 +381,8 @@ class WriteInPlace : public SaveRecovery {
   // What a load through the other name finds: the bytes, or the failure.
   std::string LoadThroughG() const {
     try {
-      return platform::ReadWholeFile(At("g"), std::size_t{1} << 30).bytes;
-    } catch (const platform::Failure& failure) {
+      return files::ReadWholeFile(At("g"), std::size_t{1} << 30).bytes;
+    } catch (const base::Failure& failure) {
       return failure.what();
     }
   }
@@ -451,18 +451,18 @@ TEST_F(WriteInPlace, FileChangedAfterTheKillIsRefusedNamingTheCopy) {
     c.change();
     const std::string before = Read(At("f"));
     const std::string copy = Read(Backup());
-    EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup())) << c.what;
+    EXPECT_EQ(Recover(), base::InterruptedSaveMessage(At("f"), Backup())) << c.what;
     EXPECT_TRUE(Read(At("f")) == before) << c.what;
     EXPECT_TRUE(std::filesystem::exists(Backup()) && Read(Backup()) == copy) << c.what;
-    EXPECT_EQ(LoadThroughG(), platform::InterruptedSaveMessage(At("g"), Backup())) << c.what;
+    EXPECT_EQ(LoadThroughG(), base::InterruptedSaveMessage(At("g"), Backup())) << c.what;
   }
 }
 
 // Takes every free descriptor away once the copy is made (the open-files
 // limit is reached, say by the read-ahead).
-class NoDescriptorLeft : public platform::SaveWitness {
+class NoDescriptorLeft : public files::SaveWitness {
  public:
-  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  files::OldFileFate OldFileSwappedOut(int, const std::string&) override { return files::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int, off_t) override {
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     rlimit limit{};
@@ -470,7 +470,7 @@ class NoDescriptorLeft : public platform::SaveWitness {
     limit.rlim_cur = static_cast<rlim_t>(lowestFree);
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
   }
-  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+  void Saved(const files::FileIdentity&, off_t, std::uint64_t) override {}
 };
 
 TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
@@ -478,14 +478,14 @@ TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
   const std::string replacement = Content(2 * kBlock + 5, 2);
   PrepareLinked(old);
   const std::string message = testing_support::TextFromChild([&] {
-    const auto folder = platform::Folder::Open(dir_);
+    const auto folder = files::Folder::Open(dir_);
     struct stat st;
     if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
     NoDescriptorLeft witness;
     try {
-      platform::SaveFileSafely(*folder, "f", At("f"), replacement, "", platform::IdentityOf(st),
-                               platform::LineBreakStyle::CrLf, &witness);
-    } catch (const platform::Failure& failure) {
+      files::SaveFileSafely(*folder, "f", At("f"), replacement, "", files::IdentityOf(st),
+                               text::LineBreakStyle::CrLf, &witness);
+    } catch (const base::Failure& failure) {
       return std::string(failure.what());
     }
     return std::string();
@@ -494,7 +494,7 @@ TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
   if (message.empty())
     EXPECT_TRUE(after == replacement);
   else
-    EXPECT_EQ(message, platform::CannotCreateMessage(At("f")));
+    EXPECT_EQ(message, base::CannotCreateMessage(At("f")));
   EXPECT_TRUE(after == replacement || after == old);
   EXPECT_TRUE(LoadThroughG() == after) << "the other name must load";
   EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
@@ -537,18 +537,18 @@ TEST_F(SaveRecovery, LeftoversLockedByAnotherProcessAreNotTouched) {
     std::filesystem::remove_all(dir_);
     ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
     PrepareLinked("old");
-    std::string leftover = At(platform::NewFileNameFor("f"));
+    std::string leftover = At(files::NewFileNameFor("f"));
     if (backup) {
       LeaveCopyBehind("new");
       leftover = Backup();
     } else {
-      Write(platform::NewFileNameFor("f"), "half a new file");
+      Write(files::NewFileNameFor("f"), "half a new file");
     }
     const std::string content = Read(leftover);
     {
       const LockHolder holder(leftover);
       ASSERT_TRUE(holder.locked);
-      EXPECT_EQ(Recover(), platform::SavedElsewhereMessage(At("f"))) << leftover;
+      EXPECT_EQ(Recover(), base::SavedElsewhereMessage(At("f"))) << leftover;
       EXPECT_EQ(Read(leftover), content);
       EXPECT_EQ(Read(At("f")), "old");
     }
@@ -561,12 +561,12 @@ TEST_F(SaveRecovery, LeftoversLockedByAnotherProcessAreNotTouched) {
 TEST_F(SaveRecovery, CopyThatWasNeverCompletedGoes) {
   PrepareLinked("old");
   // The copy's magic is written last: all zeros means the file was never touched.
-  Write(platform::BackupNameFor("f"), std::string(40, '\0') + "old");
+  Write(files::BackupNameFor("f"), std::string(40, '\0') + "old");
   EXPECT_EQ(Recover(), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"f", "g"}));
   // A copy that is not ours at all is refused.
-  Write(platform::BackupNameFor("f"), "somebody's notes");
-  EXPECT_EQ(Recover(), platform::InterruptedSaveMessage(At("f"), Backup()));
+  Write(files::BackupNameFor("f"), "somebody's notes");
+  EXPECT_EQ(Recover(), base::InterruptedSaveMessage(At("f"), Backup()));
   EXPECT_EQ(Read(Backup()), "somebody's notes");
 }
 
@@ -579,33 +579,33 @@ TEST_F(SaveRecovery, NothingLeftNothingDone) {
 
 // Lowers the file-size limit once the copy is made: the write in place and
 // the restore after it both fail.
-class LimitBeforeWrite : public platform::SaveWitness {
+class LimitBeforeWrite : public files::SaveWitness {
  public:
-  platform::OldFileFate OldFileSwappedOut(int, const std::string&) override { return platform::OldFileFate::LeftThere; }
+  files::OldFileFate OldFileSwappedOut(int, const std::string&) override { return files::OldFileFate::LeftThere; }
   void BeforeInPlaceWrite(int, off_t) override {
     const rlimit limit{kBlock, kBlock};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
   }
-  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+  void Saved(const files::FileIdentity&, off_t, std::uint64_t) override {}
 };
 
 TEST_F(SaveRecovery, FailedRestoreNamesTheCopy) {
   const std::string old = Content(3 * kBlock, 1);
   PrepareLinked(old);
   const std::string message = testing_support::TextFromChild([&] {
-    const auto folder = platform::Folder::Open(dir_);
+    const auto folder = files::Folder::Open(dir_);
     struct stat st;
     if (!folder || ::lstat(At("f").c_str(), &st) != 0) ::_exit(2);
     LimitBeforeWrite witness;
     try {
-      platform::SaveFileSafely(*folder, "f", At("f"), Content(4 * kBlock, 2), "", platform::IdentityOf(st),
-                               platform::LineBreakStyle::CrLf, &witness);
-    } catch (const platform::Failure& failure) {
+      files::SaveFileSafely(*folder, "f", At("f"), Content(4 * kBlock, 2), "", files::IdentityOf(st),
+                               text::LineBreakStyle::CrLf, &witness);
+    } catch (const base::Failure& failure) {
       return std::string(failure.what());
     }
     return std::string();
   });
-  EXPECT_EQ(message, platform::WriteErrorKeptInMessage(At("f"), Backup()));
+  EXPECT_EQ(message, base::WriteErrorKeptInMessage(At("f"), Backup()));
   ASSERT_TRUE(std::filesystem::exists(Backup()));
   EXPECT_EQ(Recover(), "");
   EXPECT_TRUE(Read(At("f")) == old);

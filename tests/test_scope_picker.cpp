@@ -24,8 +24,11 @@
 #include <optional>
 #include <set>
 
+using namespace text;
+using namespace widgets;
+
 using namespace testing_support;
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 
@@ -378,7 +381,7 @@ TEST_F(ScopePicker, LongPathsAreTakenWhole) {
 }
 
 TEST(ScopePickerFilter, EntriesAndTheirPatterns) {
-  using platform::TFilterEntry;
+  using widgets::TFilterEntry;
   struct Case { std::string filter; std::vector<TFilterEntry> entries; } cases[] = {
       {"", {}},
       {"All (*.*)|*.*", {{"All (*.*)", {"*.*"}}}},
@@ -386,7 +389,7 @@ TEST(ScopePickerFilter, EntriesAndTheirPatterns) {
        {{"HTML(*.htm, *.html)", {"*.htm", "*.html"}}, {"Text", {"*.txt"}}}},
       {"Spaced| *.a ; *.b |Dangling", {{"Spaced", {"*.a", "*.b"}}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::ParseFilter(c.filter), c.entries) << c.filter;
+  for (const auto& c : cases) EXPECT_EQ(widgets::ParseFilter(c.filter), c.entries) << c.filter;
 }
 
 }  // namespace
@@ -400,7 +403,7 @@ class ScopePickerInJapanese : public ScopePicker {
  protected:
   void SetUp() override {
     ScopePicker::SetUp();
-    ASSERT_TRUE(platform::InstallToolkitTranslation()) << "Qt's Japanese translation is not installed";
+    ASSERT_TRUE(term::InstallToolkitTranslation()) << "Qt's Japanese translation is not installed";
   }
 };
 

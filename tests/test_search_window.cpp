@@ -12,7 +12,7 @@
 
 #include <string>
 
-using namespace platform;
+using namespace text;
 using run::SearchWindow;
 using testing_support::CodePageCase;
 

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+using namespace text;
+
 using namespace testing_support;
-using platform::CodePage;
+using text::CodePage;
 
 namespace {
 
@@ -15,20 +17,20 @@ class SideDocuments : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    platform::SetExecutablePath(dir / "bin/numoria");
+    widgets::SetExecutablePath(dir / "bin/numoria");
     dir.Write("bin/numoria", "");
     dir.Write("bin/numoria.HTU", "how\nto\ruse");
     dir.Write("bin/numoria.DOC", "version notes");
     dir.Write("bin/numoria.CM", "");
   }
   void TearDown() override {
-    platform::SetExecutablePath({});
+    widgets::SetExecutablePath({});
     FormTest::TearDown();
   }
 };
 
 TEST_F(SideDocuments, EachEntryShowsItsDocument) {
-  struct Case { platform::TMenuItem* item; const char* caption; std::string text; } cases[] = {
+  struct Case { widgets::TMenuItem* item; const char* caption; std::string text; } cases[] = {
       {form->AboutHowToUse.get(), "このプログラムの使用方法", "how\r\nto\r\nuse"},
       {form->AboutVersion.get(), "このプログラムについて", "version notes"},
       {form->AboutCM.get(), "このプログラムのできるまで", ""},
@@ -47,7 +49,7 @@ TEST_F(SideDocuments, EachEntryShowsItsDocument) {
 }
 
 TEST_F(SideDocuments, DocumentsAreNamedAfterTheExecutable) {
-  platform::SetExecutablePath(dir / "bin/OTHER.exe");
+  widgets::SetExecutablePath(dir / "bin/OTHER.exe");
   dir.Write("bin/OTHER.DOC", "other notes");
   form->AboutVersion->Click();
   EXPECT_EQ(MemoText(), "other notes");
@@ -65,8 +67,8 @@ TEST_F(SideDocuments, MissingDocumentShowsTheOpenFailureOverAnEmptyBuffer) {
 }
 
 TEST_F(SideDocuments, StartUpShowsTheHowToUseDocument) {
-  platform::Application().Invoke([this] { form->FormCreate(form.get()); });
-  EXPECT_TRUE(platform::Application().ShowHint());
+  widgets::Application().Invoke([this] { form->FormCreate(form.get()); });
+  EXPECT_TRUE(widgets::Application().ShowHint());
   EXPECT_EQ(form->Target->Caption(), "このプログラムの使用方法");
   EXPECT_EQ(MemoText(), "how\r\nto\r\nuse");
   EXPECT_TRUE(boxes->Texts().empty());
@@ -74,14 +76,14 @@ TEST_F(SideDocuments, StartUpShowsTheHowToUseDocument) {
 
 TEST_F(SideDocuments, StartUpWithoutTheHowToUseDocumentStillSetsUpHints) {
   std::filesystem::remove(dir / "bin/numoria.HTU");
-  platform::Application().SetShowHint(false);
-  platform::Application().Invoke([this] { form->FormCreate(form.get()); });
+  widgets::Application().SetShowHint(false);
+  widgets::Application().Invoke([this] { form->FormCreate(form.get()); });
   ASSERT_EQ(boxes->Texts().size(), 1u);
   EXPECT_EQ(boxes->Texts()[0], "ﾌｧｲﾙ " + (dir / "bin/numoria.HTU") + " は開けません.");
   EXPECT_EQ(form->Target->Caption(), "このプログラムの使用方法");
   EXPECT_EQ(MemoText(), "");
-  EXPECT_TRUE(platform::Application().ShowHint());
-  platform::Application().IdleAt(form->Search->Widget());
+  EXPECT_TRUE(widgets::Application().ShowHint());
+  widgets::Application().IdleAt(form->Search->Widget());
   EXPECT_EQ(form->StatusBar->SimpleText(), "検索する文字列を記入してください。");
 }
 
@@ -102,8 +104,8 @@ TEST_F(SideDocuments, NoDocumentDuringARun) {
 // One installation, any locale: the documents supplied (as UTF-8) read as
 // the same text in each code page.
 TEST_F(SideDocuments, TheSuppliedDocumentsReadTheSameInEveryCodePage) {
-  platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
-  struct Document { const char* ext; void (TSDIAppForm::*show)(platform::TObject*); } documents[] = {
+  widgets::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
+  struct Document { const char* ext; void (TSDIAppForm::*show)(widgets::TObject*); } documents[] = {
       {"HTU", &TSDIAppForm::AboutHowToUseClick},
       {"DOC", &TSDIAppForm::AboutVersionClick},
       {"CM", &TSDIAppForm::AboutCMClick},
@@ -118,7 +120,7 @@ TEST_F(SideDocuments, TheSuppliedDocumentsReadTheSameInEveryCodePage) {
     for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
       CodePageScope scope(cp);
       (form.get()->*d.show)(nullptr);
-      EXPECT_EQ(MemoText(), platform::Ansi(text.toStdString()))
+      EXPECT_EQ(MemoText(), text::Ansi(text.toStdString()))
           << d.ext << (cp == CodePage::Cp932 ? " in 932" : " in UTF-8");
       EXPECT_FALSE(form->Memo->Modified());
       EXPECT_EQ(form->Memo->SelStart(), 0u);
@@ -134,13 +136,13 @@ TEST_F(SideDocuments, LineBreaksBehindAnyCharacterReadTheSameInCodePage932) {
   for (const char* breakText : {"\n", "\r\n", "\r"}) {
     dir.Write("bin/numoria.DOC", std::string("す") + breakText + "あ" + breakText);
     form->AboutVersion->Click();
-    EXPECT_EQ(MemoText(), platform::Ansi("す\r\nあ\r\n")) << testing::PrintToString(breakText);
+    EXPECT_EQ(MemoText(), text::Ansi("す\r\nあ\r\n")) << testing::PrintToString(breakText);
   }
 }
 
 TEST_F(SideDocuments, ADocumentAlreadyInTheCodePageIsShownAsItIs) {
   CodePageScope scope(CodePage::Cp932);
-  const std::string shiftJis = platform::Ansi("バージョン情報\r\n");
+  const std::string shiftJis = text::Ansi("バージョン情報\r\n");
   dir.Write("bin/numoria.DOC", shiftJis);
   form->AboutVersion->Click();
   EXPECT_EQ(MemoText(), shiftJis);

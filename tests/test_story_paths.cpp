@@ -22,15 +22,16 @@
 #include <vector>
 
 using namespace testing_support;
-using platform::CodePage;
+using namespace text;
+using text::CodePage;
 
 namespace {
 
 using Files = std::map<std::string, std::string>;
 
-std::string ShiftJis(const std::string& utf8) { return *platform::Transcode(utf8, CodePage::Utf8, CodePage::Cp932); }
+std::string ShiftJis(const std::string& utf8) { return *text::Transcode(utf8, CodePage::Utf8, CodePage::Cp932); }
 std::string Utf16Le(const std::string& utf8) {
-  return platform::Utf8ToUtf16("\xEF\xBB\xBF" + utf8, platform::FileEncoding::Utf16Le);
+  return text::Utf8ToUtf16("\xEF\xBB\xBF" + utf8, text::FileEncoding::Utf16Le);
 }
 
 struct PathStory {
@@ -96,7 +97,7 @@ struct StoryTree {
 class NoExchange {
  public:
   explicit NoExchange(SavePath path) : active_(path == SavePath::RenameWithoutExchange) {
-    if (active_) platform::TestSeams().exchange = [this](int, const char*, const char*) {
+    if (active_) files::TestSeams().exchange = [this](int, const char*, const char*) {
       ++asked_;
       errno = EINVAL;
       return -1;
@@ -104,7 +105,7 @@ class NoExchange {
   }
   ~NoExchange() {
     if (!active_) return;
-    platform::TestSeams().exchange = nullptr;
+    files::TestSeams().exchange = nullptr;
     EXPECT_GT(asked_, 0) << "no save asked for an exchange";
   }
   NoExchange(const NoExchange&) = delete;
@@ -132,7 +133,7 @@ TEST(StoryPaths, TheRunObjectWithAndWithoutTheReadAhead) {
         const StoryTree tree(story, path);
         const StateHomeScope state(tree.state.Path());
         const NoExchange exchange(path);
-        StoryHost host(platform::kWorkingBufferCapacity, use);
+        StoryHost host(text::kWorkingBufferCapacity, use);
         host.directory = tree.dir.Path();
         host.search = story.search;
         host.replace = story.replace;

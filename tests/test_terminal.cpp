@@ -39,11 +39,14 @@
 #include <string>
 #include <vector>
 
+using namespace text;
+using namespace files;
+
 extern char** environ;
 
 namespace {
 
-using platform::CodePage;
+using text::CodePage;
 using testing::HasSubstr;
 using testing_support::CodePageScope;
 using testing_support::Counters;
@@ -69,7 +72,7 @@ std::string Summary(CodePage cp, const Counters& c) {
 
 std::string InCodePage(CodePage cp, const char* utf8) {
   const CodePageScope scope(cp);
-  return platform::Ansi(utf8);
+  return text::Ansi(utf8);
 }
 
 const char* LocaleOf(CodePage cp) { return cp == CodePage::Cp932 ? "LANG=ja_JP.SJIS" : "LANG=C.UTF-8"; }
@@ -209,7 +212,7 @@ TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, Summary(cp, {1, 1, 0, 1, 0}));
     const CodePageScope scope(cp);
-    EXPECT_EQ(o.err, "numoria: " + platform::Ansi(platform::CannotCreateMessage(tree.dir / "a.txt")) +
+    EXPECT_EQ(o.err, "numoria: " + text::Ansi(base::CannotCreateMessage(tree.dir / "a.txt")) +
                          ": read-only: no write bit\n");
     EXPECT_EQ(tree.dir.Read("a.txt"), "foo\n");
   }
@@ -528,7 +531,7 @@ TEST(TerminalCommands, AFailurePartWaySaysWhatWasDoneThenTheFileAndTheCause) {
       {"a file larger than the working buffer",
        [](const Tree& tree) -> Arranged {
          tree.dir.Write("big.txt", "foo\n");
-         const bool sized = ::truncate((tree.dir / "big.txt").c_str(), platform::kWorkingBufferCapacity + 1) == 0;
+         const bool sized = ::truncate((tree.dir / "big.txt").c_str(), text::kWorkingBufferCapacity + 1) == 0;
          return sized ? std::make_shared<int>(0) : nullptr;
        },
        {"replace", "foo", "bar", "DIR"},
@@ -583,7 +586,7 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
   for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
     SCOPED_TRACE(LocaleOf(cp));
     const CodePageScope scope(cp);
-    const std::string search = platform::Ansi("表示"), replace = platform::Ansi("ひょうじ");
+    const std::string search = text::Ansi("表示"), replace = text::Ansi("ひょうじ");
     const Files tree = {
         {"a.txt", search + " x " + search + "\r\n" + search + "\n"},
         {"b.txt", "none\n"},
@@ -600,7 +603,7 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
     SetRun(windowTree.Path(), "*.txt", search, replace, false, true);
     Execute();
     const std::string memo = MemoText();
-    ASSERT_THAT(memo, HasSubstr(platform::Ansi("書換えファイル数　＝ 3")));
+    ASSERT_THAT(memo, HasSubstr(text::Ansi("書換えファイル数　＝ 3")));
 
     const Outcome o = terminalTree.Run({"replace", "-s", search, replace, terminalTree.Folder(), "*.txt"}, cp);
     EXPECT_EQ(o.exitCode, 0) << o.err;

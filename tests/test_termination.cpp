@@ -22,11 +22,11 @@ class Termination : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    watch_ = platform::WatchTerminationSignals([this] { form->EndOnSignal(); });
+    watch_ = widgets::WatchTerminationSignals([this] { form->EndOnSignal(); });
   }
   void TearDown() override {
     watch_.Reset();
-    platform::Application().ClearQuitRequest();
+    widgets::Application().ClearQuitRequest();
     FormTest::TearDown();
   }
 
@@ -38,20 +38,20 @@ class Termination : public FormTest {
   }
 
  private:
-  platform::TSubscription watch_;
+  widgets::TSubscription watch_;
 };
 
 TEST_F(Termination, EachSignalDuringAWaitStopsTheRunAndEndsTheProgram) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(signal);
-    platform::Application().ClearQuitRequest();
+    widgets::Application().ClearQuitRequest();
     dir.Write("a.txt", "x x");
     dir.Write("b.txt", "x");
     SetRun(dir.Path(), "*.txt", "x", "y", /*confirm=*/true);
     AtNextPump([signal] { ::kill(::getpid(), signal); });
     Execute();
 
-    EXPECT_TRUE(platform::Application().Terminated());
+    EXPECT_TRUE(widgets::Application().Terminated());
     EXPECT_FALSE(form->RunUnderWay());
     EXPECT_EQ(dir.Read("a.txt"), "x x");
     EXPECT_EQ(dir.Read("b.txt"), "x");
@@ -80,7 +80,7 @@ TEST_F(Termination, ASignalDuringASaveLetsItFinishThenStops) {
   signaller.join();
   ::close(events);
 
-  EXPECT_TRUE(platform::Application().Terminated());
+  EXPECT_TRUE(widgets::Application().Terminated());
   const std::string a = dir.Read("a.txt"), b = dir.Read("b.txt");
   const std::string saved = "y" + rest;
   EXPECT_EQ(std::set<bool>({a == saved, b == saved}), (std::set<bool>{true, false})) << "exactly one file saved";

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-using namespace platform;
+using namespace base;
+using namespace text;
 
 using testing_support::CodePageScope;
 

@@ -21,8 +21,10 @@
 #include <functional>
 #include <map>
 
+using namespace undo;
+
 using namespace testing_support;
-using run::UndoRecord;
+using undo::UndoRecord;
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,7 +139,7 @@ const AfterRun kAfterRuns[] = {
     {"a damaged copy in the record is reported and the file left",
      [](UndoTest& t) { fs::resize_file(t.StatePath() + "/runs/1/old/0/2", 1); },
      "top.txt: restored\na/1.txt: restored\na/b/2.txt: cannot read (" +
-         platform::CannotOpenMessage("<state>/runs/1/old/0/2") + ")\na/b/c/日 name\n.txt: restored\nrecord kept\n",
+         base::CannotOpenMessage("<state>/runs/1/old/0/2") + ")\na/b/c/日 name\n.txt: restored\nrecord kept\n",
      Before({{"a/b/2.txt", "y TWO"}})},
     {"a file already given back counts as restored",
      [](UndoTest& t) { t.tree.Write("top.txt", "x top\r\nend\r\n"); }, kAllRestored, Before()},
@@ -167,12 +169,12 @@ TEST_F(UndoTest, EachFileIsShownAndEventsPumpedBeforeItIsRestored) {
 
 TEST_F(UndoTest, TheFileStreamsSafeSaveCanGiveTheOldContentBack) {
   PrepareAndRecord(kRun);
-  run::UndoHooks hooks = Hooks();
-  hooks.restore = [](const platform::Folder&, const std::string&, const std::string& displayPath,
-                     const platform::FileIdentity&, std::string_view oldContent, platform::SaveWitness*) {
-    platform::SaveFileSafely(displayPath, oldContent, {}, nullptr);
+  undo::UndoHooks hooks = Hooks();
+  hooks.restore = [](const files::Folder&, const std::string&, const std::string& displayPath,
+                     const files::FileIdentity&, std::string_view oldContent, files::SaveWitness*) {
+    files::SaveFileSafely(displayPath, oldContent, {}, nullptr);
   };
-  EXPECT_EQ(run::UndoLastRun(hooks).RestoredCount(), kRun.size());
+  EXPECT_EQ(undo::UndoLastRun(hooks).RestoredCount(), kRun.size());
   EXPECT_EQ(TreeText(), TextOf(Before()));
 }
 
@@ -201,7 +203,7 @@ TEST_F(UndoTest, ARunThatRewritesNothingLeavesNoRecord) {
     // The one save of the run fails after its entry was begun.
     tree.Write("a.txt", "old");
     UndoRecord record;
-    record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    record.BeginFile(LocationOf("a.txt"), 3, base::ChecksumOf("old"), 3, base::ChecksumOf("new"));
   }
   EXPECT_FALSE(UndoRecord::HasUndoableRun());
   EXPECT_EQ(Undo(), "nothing to undo\n");
@@ -217,7 +219,7 @@ TEST_F(UndoTest, AnEntryNeverDoneIsGivenBackWhenItsSaveWentThroughAndOtherwisePa
     // record the save was done; the record object dies without EndRun.
     RecordSave(record, {"crashed.txt", "old", "new"}, SaveEnd::Crashed);
     // Died before its save touched the file.
-    record.BeginFile(LocationOf("untouched.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    record.BeginFile(LocationOf("untouched.txt"), 3, base::ChecksumOf("old"), 3, base::ChecksumOf("new"));
     RecordSave(record, {"edited.txt", "old", "new"}, SaveEnd::Crashed);
     RecordSave(record, {"after.txt", "old", "new", SaveWay::InPlace});
   }
@@ -402,18 +404,18 @@ TEST_F(UndoTest, ARunCutOffBeforeItsLogWasBegunIsPassedOverSilently) {
 TEST_F(UndoTest, AFileChangedAfterTheCheckIsNotOverwritten) {
   tree.Write("a.txt", "old");
   RecordRun({{"a.txt", "old", "new"}});
-  run::UndoHooks hooks = Hooks();
+  undo::UndoHooks hooks = Hooks();
   // Another program writes the file between the undo's check and its save.
-  hooks.restore = [&](const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                      const platform::FileIdentity& checked, std::string_view oldContent,
-                      platform::SaveWitness* witness) {
+  hooks.restore = [&](const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                      const files::FileIdentity& checked, std::string_view oldContent,
+                      files::SaveWitness* witness) {
     tree.Write("a.txt", "edited");
-    run::RestoreBySafeSave(folder, name, displayPath, checked, oldContent, witness);
+    undo::RestoreBySafeSave(folder, name, displayPath, checked, oldContent, witness);
   };
-  const run::UndoOutcome outcome = run::UndoLastRun(hooks);
+  const undo::UndoOutcome outcome = undo::UndoLastRun(hooks);
   ASSERT_EQ(outcome.files.size(), 1u);
-  EXPECT_EQ(outcome.files[0].result, run::UndoResult::RestoreFailed);
-  EXPECT_EQ(outcome.files[0].message, platform::CannotCreateMessage(tree / "a.txt"));
+  EXPECT_EQ(outcome.files[0].result, undo::UndoResult::RestoreFailed);
+  EXPECT_EQ(outcome.files[0].message, base::CannotCreateMessage(tree / "a.txt"));
   EXPECT_EQ(tree.Read("a.txt"), "edited");
   EXPECT_TRUE(UndoRecord::HasUndoableRun());
 }
@@ -438,13 +440,13 @@ TEST_F(UndoTest, ARunPastTheSizeLimitIsKeptWholeAndTheOlderOnesDropped) {
   fs::resize_file(tree / "big.bin", (std::uintmax_t{1} << 30) + 1);
   {
     UndoRecord record;
-    run::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0, 9, platform::ChecksumOf("small now"));
+    undo::UndoSlot slot = record.BeginFile(LocationOf("big.bin"), (off_t{1} << 30) + 1, 0, 9, base::ChecksumOf("small now"));
     tree.Write("big.tmp", "small now");
     const int folder = ::open(tree.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::renameat2(folder, "big.tmp", folder, "big.bin", RENAME_EXCHANGE), 0);
     ASSERT_TRUE(slot.KeepOldFile(folder, "big.tmp"));
     ::close(folder);
-    record.Commit(slot, 9, platform::ChecksumOf("small now"));
+    record.Commit(slot, 9, base::ChecksumOf("small now"));
     record.EndRun();
   }
   EXPECT_TRUE(UndoRecord::HasUndoableRun());
@@ -497,21 +499,21 @@ TEST(UndoLogFormat, ALogWrittenByAnEarlierBuildReadsAsItDid) {
   };
   const auto text = [&](const std::string& bytes) { return number(bytes.size()) + bytes; };
   const auto record = [&](const std::string& payload) {
-    return "\xA7NuR" + number(payload.size()) + number(platform::ChecksumOf(payload)) + payload;
+    return "\xA7NuR" + number(payload.size()) + number(base::ChecksumOf(payload)) + payload;
   };
   const std::string pending = number(1) + number(0) + text("/home/u/tree/") + number(0x801) + number(77) + number(1) +
                               text("b") + number(0x801) + number(78) + text("c.txt") + text("/home/u/tree/b/c.txt") +
                               number(5) + number(0x1234) + number(6) + number(0x5678);
   const std::string log = "numundo3" + record(pending) + record(number(2) + number(0) + number(6) + number(0x5678)) +
                           record(number(3) + number(1));
-  const std::optional<run::LogContents> read = run::ReadLog(log);
+  const std::optional<undo::LogContents> read = undo::ReadLog(log);
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->ended);
   EXPECT_TRUE(read->pending.empty());
   EXPECT_TRUE(read->damaged.empty());
   ASSERT_EQ(read->done.size(), 1u);
-  const run::RecordedFile& file = read->done.front();
-  const run::FileLocation& where = file.location;
+  const undo::RecordedFile& file = read->done.front();
+  const undo::FileLocation& where = file.location;
   EXPECT_EQ(where.root, "/home/u/tree/");
   EXPECT_EQ(where.rootDevice, 0x801u);
   EXPECT_EQ(where.rootInode, 77u);
@@ -525,8 +527,8 @@ TEST(UndoLogFormat, ALogWrittenByAnEarlierBuildReadsAsItDid) {
   EXPECT_EQ(file.newSize, 6);
   EXPECT_EQ(file.newChecksum, 0x5678u);
   // And this build writes the same bytes.
-  EXPECT_EQ(run::LogHeader() + run::PendingRecord(0, where, 5, 0x1234, 6, 0x5678) + run::DoneRecord(0, 6, 0x5678) +
-                run::EndRecord(1),
+  EXPECT_EQ(undo::LogHeader() + undo::PendingRecord(0, where, 5, 0x1234, 6, 0x5678) + undo::DoneRecord(0, 6, 0x5678) +
+                undo::EndRecord(1),
             log);
 }
 
@@ -541,14 +543,14 @@ TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
   tree.Write("g.txt", "old");
   {
     UndoRecord record;
-    run::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    undo::UndoSlot pending = record.BeginFile(LocationOf("g.txt"), 3, base::ChecksumOf("old"), 3, base::ChecksumOf("new"));
     EXPECT_EQ(runs().count("1"), 1u) << "nothing is dropped for a run that may yet record nothing";
     RecordSave(record, {"g.txt", "old", "new"});
     EXPECT_EQ(runs().count("1"), 0u) << "the eleventh run pushes the first out while it goes on";
     EXPECT_EQ(runs().size(), 10u);
     record.EndRun();
   }
-  run::RecordSweeper::Instance().Drain();
+  undo::RecordSweeper::Instance().Drain();
   EXPECT_TRUE(fs::is_empty(StatePath() + "/trash"));
   EXPECT_EQ(Undo(), "g.txt: restored\n");
 }
@@ -556,12 +558,12 @@ TEST_F(UndoTest, RunsPushedOutOfTheLimitsGoOnceTheNewRunHasAFileDone) {
 TEST_F(UndoTest, WhatAnEarlierProgramLeftInTheTrashIsRemoved) {
   tree.Write("a.txt", "old");
   RecordRun({{"a.txt", "old", "new"}});
-  run::RecordSweeper::Instance().Drain();  // the run's sweep would meet the folders half made
+  undo::RecordSweeper::Instance().Drain();  // the run's sweep would meet the folders half made
   const std::string left = StatePath() + "/trash/7.123.0";
   fs::create_directories(left + "/old/0");
   std::ofstream(left + "/old/0/0") << "old content";
   { UndoRecord record; }
-  run::RecordSweeper::Instance().Drain();
+  undo::RecordSweeper::Instance().Drain();
   EXPECT_TRUE(fs::is_empty(StatePath() + "/trash"));
   EXPECT_EQ(Undo(), "a.txt: restored\n");
 }
@@ -628,7 +630,7 @@ TEST(RecordSweeperTrash, WhatCannotGoStaysAndNothingOutsideIsTouched) {
   ASSERT_GE(trash, 0);
   const std::string text = TextFromChild([&] {
     if (!BecomeSomeoneElse()) return std::string("cannot become another user");
-    run::RecordSweeper sweeper;
+    undo::RecordSweeper sweeper;
     sweeper.Sweep(trash);
     sweeper.Drain();
     sweeper.Sweep(trash);  // and again: it goes on working
@@ -657,7 +659,7 @@ TEST(RecordSweeperTrash, NoThreadToBeHadLeavesTheTrashForLater) {
     const rlimit none{0, 0};
     if (::setrlimit(RLIMIT_NPROC, &none) != 0) return std::string("cannot limit processes");
     try {
-      run::RecordSweeper sweeper;
+      undo::RecordSweeper sweeper;
       sweeper.Sweep(trash);
       sweeper.Drain();
       return std::string("swept");
@@ -676,7 +678,7 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
-  run::RecordSweeper::Instance().Drain();  // no lock held across the fork
+  undo::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // another instance of the program
@@ -697,16 +699,16 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
   ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other instance could not take the lock";
 
   // Says so, instead of blaming the folder.
-  const std::string expected = platform::RecordInUseMessage();
+  const std::string expected = base::RecordInUseMessage();
   std::string messages;
   try {
     UndoRecord second;
-  } catch (const platform::Failure& failure) {
+  } catch (const base::Failure& failure) {
     messages += std::string(failure.what()) + "\n";
   }
   try {
-    run::UndoLastRun(Hooks());
-  } catch (const platform::Failure& failure) {
+    undo::UndoLastRun(Hooks());
+  } catch (const base::Failure& failure) {
     messages += std::string(failure.what()) + "\n";
   }
   const std::string whileHeld = tree.Read("a.txt");
@@ -721,7 +723,7 @@ TEST_F(UndoTest, AnotherHolderOfTheLockKeepsARunOrUndoOut) {
 
 TEST_F(UndoTest, TwoRecordsInOneProcessExcludeEachOther) {
   UndoRecord first;
-  EXPECT_THROW(UndoRecord second, platform::Failure);
+  EXPECT_THROW(UndoRecord second, base::Failure);
 }
 
 TEST_F(UndoTest, OldFileOnAnotherFileSystemIsRefusedSoTheCallerCopies) {
@@ -737,13 +739,13 @@ TEST_F(UndoTest, OldFileOnAnotherFileSystemIsRefusedSoTheCallerCopies) {
   const int shmFolder = ::open("/dev/shm", O_RDONLY | O_DIRECTORY);
   {
     UndoRecord record;
-    run::UndoSlot slot =
-        record.BeginFile(LocationOf("a.txt"), 3, platform::ChecksumOf("old"), 3, platform::ChecksumOf("new"));
+    undo::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), 3, base::ChecksumOf("old"), 3, base::ChecksumOf("new"));
     EXPECT_FALSE(slot.KeepOldFile(shmFolder, otherName));
     EXPECT_FALSE(slot.Holds());
     slot.CopyOldContent(other, 3);
     EXPECT_TRUE(slot.Holds());
-    record.Commit(slot, 3, platform::ChecksumOf("new"));
+    record.Commit(slot, 3, base::ChecksumOf("new"));
   }
   ::close(shmFolder);
   ::close(other);
@@ -758,9 +760,9 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
   std::string message;
   {
     UndoRecord record;
-    run::UndoSlot slot =
-        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), platform::ChecksumOf(old), 3,
-                         platform::ChecksumOf("new"));
+    undo::UndoSlot slot =
+        record.BeginFile(LocationOf("a.txt"), static_cast<off_t>(old.size()), base::ChecksumOf(old), 3,
+                         base::ChecksumOf("new"));
     // A file-size limit runs out as a full disk would.
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -769,16 +771,16 @@ TEST_F(UndoTest, AFullDiskStopsTheSaveAndLeavesNothingRestorable) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     try {
       slot.CopyOldContent(fd, static_cast<off_t>(old.size()));
-    } catch (const platform::Failure& failure) {
+    } catch (const base::Failure& failure) {
       message = failure.what();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(slot.Holds());
     EXPECT_TRUE(fs::is_empty(StatePath() + "/runs/1/old/0")) << "no part of the copy stays";
-    record.Commit(slot, 3, platform::ChecksumOf("new"));
+    record.Commit(slot, 3, base::ChecksumOf("new"));
   }
   ::close(fd);
-  EXPECT_EQ(message, platform::CannotCreateMessage(StatePath()));
+  EXPECT_EQ(message, base::CannotCreateMessage(StatePath()));
   EXPECT_FALSE(UndoRecord::HasUndoableRun());
 }
 
@@ -882,7 +884,7 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
     return path.empty() || path.starts_with("relative/") ? path : scratch / path;
   };
   const auto relative = [&](const std::string& text) { return ReplaceAll(text, scratch.Path(), ""); };
-  run::StateSources sources;
+  undo::StateSources sources;
   sources.xdgStateHome = below(place.xdg);
   sources.home = below(place.home);
   sources.accountHome = below(place.account);
@@ -890,14 +892,14 @@ TEST_P(StateFolderPlace, IsTheUsersOwnAndClosedToOthers) {
 
   std::string got;
   try {
-    got = relative(run::StateFolder(sources));
+    got = relative(undo::StateFolder(sources));
     struct stat st;
     ASSERT_EQ(::stat((scratch / got).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-  } catch (const platform::Failure& failure) {
+  } catch (const base::Failure& failure) {
     got = relative(failure.what());
   }
-  EXPECT_EQ(got, place.fails ? platform::CannotCreateMessage(place.expected) : place.expected);
+  EXPECT_EQ(got, place.fails ? base::CannotCreateMessage(place.expected) : place.expected);
   for (const auto& [folder, shape] : untouched)
     EXPECT_EQ(Shape(scratch / folder), shape) << "nothing is written into " << folder << " or changed there";
 }
@@ -909,10 +911,10 @@ TEST(StateFolderMode, AnExistingFolderIsClosedToOthers) {
   ScratchDir scratch;
   scratch.MakeDir("xdg/numoria");
   ::chmod((scratch / "xdg/numoria").c_str(), 0755);
-  run::StateSources sources;
+  undo::StateSources sources;
   sources.xdgStateHome = scratch / "xdg";
   sources.user = ::geteuid();
-  EXPECT_EQ(run::StateFolder(sources), scratch / "xdg/numoria");
+  EXPECT_EQ(undo::StateFolder(sources), scratch / "xdg/numoria");
   struct stat st;
   ::stat((scratch / "xdg/numoria").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
@@ -927,9 +929,9 @@ TEST(StateFolderLink, ARecordThroughALinkIsRefusedBeforeAnythingIsWritten) {
   try {
     UndoRecord record(scratch / "link");
     ADD_FAILURE() << "opened a record through a link";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "link"));
-    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "link") +
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), base::CannotCreateMessage(scratch / "link"));
+    EXPECT_EQ(base::DiagnosticLine(failure), "numoria: " + base::CannotCreateMessage(scratch / "link") +
                                                      ": not a folder that could be made, or reached without a link");
   }
   EXPECT_EQ(Shape(scratch / "mine"), before);
@@ -944,9 +946,9 @@ TEST(StateFolderOwner, ARecordInSomeoneElsesFolderIsRefusedUntouched) {
   try {
     UndoRecord record(scratch / "theirs");
     ADD_FAILURE() << "opened a record in someone else's folder";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), platform::CannotCreateMessage(scratch / "theirs"));
-    EXPECT_EQ(platform::DiagnosticLine(failure), "numoria: " + platform::CannotCreateMessage(scratch / "theirs") +
+  } catch (const base::Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), base::CannotCreateMessage(scratch / "theirs"));
+    EXPECT_EQ(base::DiagnosticLine(failure), "numoria: " + base::CannotCreateMessage(scratch / "theirs") +
                                                      ": it, or a folder on the way, belongs to someone else");
   }
   EXPECT_TRUE(fs::is_empty(scratch / "theirs"));

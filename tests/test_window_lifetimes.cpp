@@ -15,16 +15,16 @@
 
 namespace {
 
-static_assert(!std::is_copy_constructible_v<platform::TControl> && !std::is_copy_assignable_v<platform::TControl>);
-static_assert(!std::is_copy_constructible_v<platform::TMenuItem> && !std::is_copy_assignable_v<platform::TMenuItem>);
-static_assert(!std::is_copy_constructible_v<platform::TForm> && !std::is_copy_assignable_v<platform::TForm>);
+static_assert(!std::is_copy_constructible_v<widgets::TControl> && !std::is_copy_assignable_v<widgets::TControl>);
+static_assert(!std::is_copy_constructible_v<widgets::TMenuItem> && !std::is_copy_assignable_v<widgets::TMenuItem>);
+static_assert(!std::is_copy_constructible_v<widgets::TForm> && !std::is_copy_assignable_v<widgets::TForm>);
 
 class HintRoute : public ::testing::Test {
  protected:
-  void SetUp() override { platform::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria"); }
+  void SetUp() override { widgets::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria"); }
   void TearDown() override {
-    platform::SetExecutablePath({});
-    platform::Application().SetHint("");
+    widgets::SetExecutablePath({});
+    widgets::Application().SetHint("");
   }
 };
 
@@ -32,12 +32,12 @@ TEST_F(HintRoute, EndsWithTheWindow) {
   {
     TSDIAppForm form;
     form.FormCreate(&form);
-    platform::Application().SetHint("short|while the window lives");
+    widgets::Application().SetHint("short|while the window lives");
     EXPECT_EQ(form.StatusBar->SimpleText(), "while the window lives");
-    EXPECT_TRUE(platform::Application().HintRouted());
+    EXPECT_TRUE(widgets::Application().HintRouted());
   }
-  EXPECT_FALSE(platform::Application().HintRouted());
-  platform::Application().SetHint("after the window has gone");  // reaches nothing
+  EXPECT_FALSE(widgets::Application().HintRouted());
+  widgets::Application().SetHint("after the window has gone");  // reaches nothing
 }
 
 TEST_F(HintRoute, AnOlderWindowGoingLeavesTheNewerRoute) {
@@ -46,13 +46,13 @@ TEST_F(HintRoute, AnOlderWindowGoingLeavesTheNewerRoute) {
   TSDIAppForm newer;
   newer.FormCreate(&newer);
   older.reset();
-  platform::Application().SetHint("|still routed");
+  widgets::Application().SetHint("|still routed");
   EXPECT_EQ(newer.StatusBar->SimpleText(), "still routed");
 }
 
 TEST(HandlerWrapperDeathTest, AProgrammingErrorIsReportedAsSuchAndAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(platform::Application().Invoke([] { layout::Control("NoSuchControl"); }),
+  EXPECT_DEATH(widgets::Application().Invoke([] { layout::Control("NoSuchControl"); }),
                "internal error: no layout for control NoSuchControl");
 }
 

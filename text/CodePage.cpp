@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace platform {
+namespace text {
 namespace {
 
 std::optional<CodePage> g_codePage;
@@ -102,4 +102,4 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace text

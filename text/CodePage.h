@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // The system's code page is Cp932 or Utf8; a file's text may also be in
 // EucJp, whose characters beyond ASCII are all bytes of 0x80 and above.
@@ -65,4 +65,4 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // cannot hold is a programming error: std::logic_error.
 std::string Ansi(std::string_view utf8);
 
-}  // namespace platform
+}  // namespace text

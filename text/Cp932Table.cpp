@@ -3,7 +3,7 @@
 #include "text/CodePage.h"
 #include "text/RoundTripConverter.h"
 
-namespace platform {
+namespace text {
 namespace {
 
 bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
@@ -54,4 +54,4 @@ const Cp932Tables& Cp932() {
   return *tables;
 }
 
-}  // namespace platform
+}  // namespace text

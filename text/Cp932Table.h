@@ -7,7 +7,7 @@
 
 #include "text/RoundTripConverter.h"
 
-namespace platform {
+namespace text {
 
 // Two bytes 0xFF 0xFF are never a character (0xFF leads nothing).
 inline constexpr std::uint16_t kNoBytes = 0xFFFF;
@@ -20,4 +20,4 @@ struct Cp932Tables {
 
 const Cp932Tables& Cp932();
 
-}  // namespace platform
+}  // namespace text

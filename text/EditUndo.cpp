@@ -1,6 +1,6 @@
 #include "text/EditUndo.h"
 
-namespace platform {
+namespace text {
 
 void EditUndo::Record(std::size_t from, std::string_view removed, std::size_t insertedLength) {
   if (!removed.empty()) RecordRemoval(from, removed);
@@ -33,4 +33,4 @@ void EditUndo::RecordInsertion(std::size_t from, std::size_t length) {
   removed_.clear();
 }
 
-}  // namespace platform
+}  // namespace text

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 class EditUndo {
  public:
@@ -32,4 +32,4 @@ class EditUndo {
   std::string removed_;
 };
 
-}  // namespace platform
+}  // namespace text

@@ -1,6 +1,6 @@
 #include "text/EucJpTable.h"
 
-namespace platform {
+namespace text {
 namespace {
 
 bool IsEucByte(unsigned b) { return b >= 0xA1 && b <= 0xFE; }
@@ -53,4 +53,4 @@ const EucJpTables& EucJp() {
   return *tables;
 }
 
-}  // namespace platform
+}  // namespace text

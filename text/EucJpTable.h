@@ -9,7 +9,7 @@
 
 #include "text/RoundTripConverter.h"
 
-namespace platform {
+namespace text {
 
 // No character encodes to these bytes.
 inline constexpr std::uint32_t kNoEucBytes = 0xFFFFFFFF;
@@ -36,4 +36,4 @@ inline std::size_t EucJpCharacterLength(const unsigned char* s, std::size_t i, s
   return 1;
 }
 
-}  // namespace platform
+}  // namespace text

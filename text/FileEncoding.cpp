@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+using namespace base;
+
+namespace text {
 namespace {
 
 bool IsWellFormedUtf8(std::string_view bytes) {
@@ -169,4 +171,4 @@ std::string Utf8ToUtf16(std::string_view utf8, FileEncoding encoding) {
   return bytes;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -17,7 +17,7 @@
 
 #include "text/CodePage.h"
 
-namespace platform {
+namespace text {
 
 enum class FileEncoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, ShiftJis, EucJp };
 
@@ -60,4 +60,4 @@ bool Utf16ToUtf8(std::string_view bytes, FileEncoding encoding, std::string& utf
 // The inverse: UTF-8 text as UTF-16 bytes of the encoding.
 std::string Utf8ToUtf16(std::string_view utf8, FileEncoding encoding);
 
-}  // namespace platform
+}  // namespace text

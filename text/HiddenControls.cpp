@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
-namespace platform {
+using namespace base;
+
+namespace text {
 
 namespace {
 
@@ -49,4 +51,4 @@ TextCharacter CharacterIn(std::string_view text, std::size_t at, CodePage cp) {
   return {Utf8CodePoint(text, at, length), length, true};
 }
 
-}  // namespace platform
+}  // namespace text

@@ -11,7 +11,7 @@
 
 #include "text/CodePage.h"
 
-namespace platform {
+namespace text {
 
 // U+0080-U+009F, the marks U+200E, U+200F and U+061C, the embeddings and
 // overrides U+202A-U+202E and the isolates U+2066-U+2069.
@@ -32,4 +32,4 @@ struct TextCharacter {
 // The character that starts at text[at] (at < text.size()) in cp.
 TextCharacter CharacterIn(std::string_view text, std::size_t at, CodePage cp);
 
-}  // namespace platform
+}  // namespace text

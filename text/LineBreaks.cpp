@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace platform {
+namespace text {
 namespace {
 
 constexpr char kCr = '\r';
@@ -198,4 +198,4 @@ std::string NormaliseLineBreaks(std::string raw, CodePage cp) {
   return raw;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -8,7 +8,7 @@
 
 #include "text/CodePage.h"
 
-namespace platform {
+namespace text {
 
 enum class LineBreakStyle {
   CrLf,  // written as the buffer holds it
@@ -33,4 +33,4 @@ LineBreakStyle LineBreakStyleOf(std::string_view raw);
 void ForEachSavedPiece(std::string_view front, std::string_view back, LineBreakStyle style, CodePage cp,
                        const std::function<void(std::string_view)>& piece);
 
-}  // namespace platform
+}  // namespace text

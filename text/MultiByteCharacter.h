@@ -10,7 +10,7 @@
 #include "text/EucJpTable.h"
 #include "text/TextCodec.h"
 
-namespace platform {
+namespace text {
 
 struct MultiByteCharacter {
   char16_t c;          // kNoChar where the bytes decode to none
@@ -72,4 +72,4 @@ std::size_t ForEachCharacter(const unsigned char* s, std::size_t upTo, std::size
   return i;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -5,7 +5,9 @@
 #include "text/HiddenControls.h"
 #include "text/TextCodec.h"
 
-namespace platform {
+using namespace base;
+
+namespace text {
 
 namespace {
 
@@ -54,4 +56,4 @@ std::string FileNameAsText(std::string_view name) {
   return text;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Control characters are escaped ("\n", "\r", "\t", "\\xHH" for the rest,
 // and the backslash itself as "\\\\"), so one name stays on one line; the
@@ -16,4 +16,4 @@ namespace platform {
 // "〓" in code page 932, U+FFFD in UTF-8.
 std::string FileNameAsText(std::string_view utf8Name);
 
-}  // namespace platform
+}  // namespace text

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 RoundTripConverter::RoundTripConverter(const char* name) {
   UErrorCode status = U_ZERO_ERROR;
@@ -30,4 +30,4 @@ char16_t RoundTripConverter::Decode(const char* unit, int length) {
   return text[0];
 }
 
-}  // namespace platform
+}  // namespace text

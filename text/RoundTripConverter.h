@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace text {
 
 // U+FFFF is a noncharacter: no code-page byte decodes to it.
 inline constexpr char16_t kNoChar = 0xFFFF;
@@ -28,4 +28,4 @@ class RoundTripConverter {
   std::unique_ptr<UConverter, Close> converter_;
 };
 
-}  // namespace platform
+}  // namespace text

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <utility>
 
-namespace platform {
+using namespace base;
+
+namespace text {
 
 std::string TextBuffer::Copy(std::size_t from, std::size_t length) const {
   from = std::min(from, Size());
@@ -80,11 +82,11 @@ std::size_t TextBuffer::LeadRunBefore(std::size_t pos, std::size_t floor, CodePa
   std::size_t run = 0;
   if (pos > gapStart_) {
     const std::size_t low = std::max(floor, gapStart_);
-    run = platform::LeadRunBefore(Back(), pos - gapStart_, cp, low - gapStart_);
+    run = text::LeadRunBefore(Back(), pos - gapStart_, cp, low - gapStart_);
     if (run < pos - low || low == floor) return run;
     pos = gapStart_;  // the run goes on in front of the gap
   }
-  return run + platform::LeadRunBefore(Front(), pos, cp, floor);
+  return run + text::LeadRunBefore(Front(), pos, cp, floor);
 }
 
 void TextBuffer::SetText(std::string text, std::optional<CodePage> codePage) {
@@ -281,4 +283,4 @@ void TextBuffer::Subscription::Release() {
   observer_ = nullptr;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace text {
 
 // The largest text the working buffer takes, in bytes (after line-break
 // normalisation): 1 GiB.
@@ -184,4 +184,4 @@ class TextBuffer {
   std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
 };
 
-}  // namespace platform
+}  // namespace text

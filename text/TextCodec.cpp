@@ -9,7 +9,9 @@
 #include "text/EucJpTable.h"
 #include "text/MultiByteCharacter.h"
 
-namespace platform {
+using namespace base;
+
+namespace text {
 namespace {
 
 // Decoders write at most one UTF-16 unit per input byte into out and, when
@@ -208,4 +210,4 @@ std::string Ansi(std::string_view utf8) {
   return std::move(*bytes);
 }
 
-}  // namespace platform
+}  // namespace text

@@ -14,7 +14,7 @@
 
 #include "text/CodePage.h"
 
-namespace platform {
+namespace text {
 
 // Shown for each byte that does not decode in the code page in force.
 inline constexpr char16_t kPlaceholder = u'\uFFFD';
@@ -53,4 +53,4 @@ std::optional<std::string> Utf8FromUtf16(std::u16string_view text);
 
 // Ansi(), declared with the code page, is made here too.
 
-}  // namespace platform
+}  // namespace text

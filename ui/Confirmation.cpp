@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QWidget>
 
-using namespace platform;
+using namespace widgets;
 
 void TSDIAppForm::BtnDoClick(TObject*) { BtnDo->Tag = 1; }
 

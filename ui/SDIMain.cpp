@@ -14,7 +14,8 @@
 #include <map>
 #include <stdexcept>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 namespace {
 

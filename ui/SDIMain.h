@@ -18,68 +18,68 @@
 #include <memory>
 #include <string>
 
-using platform::TObject;
+using widgets::TObject;
 
-class TSDIAppForm : public platform::TForm, private run::RunHost {
+class TSDIAppForm : public widgets::TForm, private run::RunHost {
  public:
   TSDIAppForm();
   ~TSDIAppForm() override;
 
   // Components, in declaration order.
-  std::unique_ptr<platform::TMenuItem> FileMenu;
-  std::unique_ptr<platform::TMenuItem> PathSetItem;
-  std::unique_ptr<platform::TMenuItem> ReplaceRunItem;
-  std::unique_ptr<platform::TMenuItem> ListRunItem;
-  std::unique_ptr<platform::TMenuItem> UndoRunItem;
-  std::unique_ptr<platform::TMenuItem> ExitItem;
-  std::unique_ptr<platform::TMenuItem> N1;
-  std::unique_ptr<platform::TOpenDialog> OpenDialog;
-  std::unique_ptr<platform::TMenuItem> OptionMenu;
-  std::unique_ptr<platform::TMenuItem> DetectItem;
-  std::unique_ptr<platform::TMenuItem> RegexItem;
-  std::unique_ptr<platform::TMenuItem> IgnoreCaseItem;
-  std::unique_ptr<platform::TMenuItem> HelpMenu;
-  std::unique_ptr<platform::TMenuItem> AboutVersion;
-  std::unique_ptr<platform::TPanel> SpeedPanel;
-  std::unique_ptr<platform::TSpeedButton> OpenBtn;
-  std::unique_ptr<platform::TSpeedButton> SaveBtn;
-  std::unique_ptr<platform::TSpeedButton> ExitBtn;
-  std::unique_ptr<platform::TStatusBar> StatusBar;
-  std::unique_ptr<platform::TEdit> PathName;
-  std::unique_ptr<platform::TEdit> FileName;
-  std::unique_ptr<platform::TCheckBox> SubDir;
-  std::unique_ptr<platform::TLabel> Label1;
-  std::unique_ptr<platform::TLabel> Label2;
-  std::unique_ptr<platform::TEdit> Search;
-  std::unique_ptr<platform::TEdit> Replace;
-  std::unique_ptr<platform::TMemo> Memo;
-  std::unique_ptr<platform::TCheckBox> Confirm;
-  std::unique_ptr<platform::TGroupBox> ConfirmBox;
-  std::unique_ptr<platform::TButton> BtnDo;
-  std::unique_ptr<platform::TButton> BtnNext;
-  std::unique_ptr<platform::TButton> BtnAll;
-  std::unique_ptr<platform::TPanel> Panel1;
-  std::unique_ptr<platform::TLabel> Target;
-  std::unique_ptr<platform::TButton> BtnStop;
-  std::unique_ptr<platform::TMenuItem> AboutHowToUse;
-  std::unique_ptr<platform::TMenuItem> AboutCM;
-  std::unique_ptr<platform::TLabel> Copyright;
+  std::unique_ptr<widgets::TMenuItem> FileMenu;
+  std::unique_ptr<widgets::TMenuItem> PathSetItem;
+  std::unique_ptr<widgets::TMenuItem> ReplaceRunItem;
+  std::unique_ptr<widgets::TMenuItem> ListRunItem;
+  std::unique_ptr<widgets::TMenuItem> UndoRunItem;
+  std::unique_ptr<widgets::TMenuItem> ExitItem;
+  std::unique_ptr<widgets::TMenuItem> N1;
+  std::unique_ptr<widgets::TOpenDialog> OpenDialog;
+  std::unique_ptr<widgets::TMenuItem> OptionMenu;
+  std::unique_ptr<widgets::TMenuItem> DetectItem;
+  std::unique_ptr<widgets::TMenuItem> RegexItem;
+  std::unique_ptr<widgets::TMenuItem> IgnoreCaseItem;
+  std::unique_ptr<widgets::TMenuItem> HelpMenu;
+  std::unique_ptr<widgets::TMenuItem> AboutVersion;
+  std::unique_ptr<widgets::TPanel> SpeedPanel;
+  std::unique_ptr<widgets::TSpeedButton> OpenBtn;
+  std::unique_ptr<widgets::TSpeedButton> SaveBtn;
+  std::unique_ptr<widgets::TSpeedButton> ExitBtn;
+  std::unique_ptr<widgets::TStatusBar> StatusBar;
+  std::unique_ptr<widgets::TEdit> PathName;
+  std::unique_ptr<widgets::TEdit> FileName;
+  std::unique_ptr<widgets::TCheckBox> SubDir;
+  std::unique_ptr<widgets::TLabel> Label1;
+  std::unique_ptr<widgets::TLabel> Label2;
+  std::unique_ptr<widgets::TEdit> Search;
+  std::unique_ptr<widgets::TEdit> Replace;
+  std::unique_ptr<widgets::TMemo> Memo;
+  std::unique_ptr<widgets::TCheckBox> Confirm;
+  std::unique_ptr<widgets::TGroupBox> ConfirmBox;
+  std::unique_ptr<widgets::TButton> BtnDo;
+  std::unique_ptr<widgets::TButton> BtnNext;
+  std::unique_ptr<widgets::TButton> BtnAll;
+  std::unique_ptr<widgets::TPanel> Panel1;
+  std::unique_ptr<widgets::TLabel> Target;
+  std::unique_ptr<widgets::TButton> BtnStop;
+  std::unique_ptr<widgets::TMenuItem> AboutHowToUse;
+  std::unique_ptr<widgets::TMenuItem> AboutCM;
+  std::unique_ptr<widgets::TLabel> Copyright;
 
   // Handlers and work routines.
-  void FormCreate(TObject* Sender);
-  void ShowHint(TObject* Sender);
-  void SaveBtnClick(TObject* Sender);
-  void ListRunItemClick(TObject* Sender);
-  void UndoRunItemClick(TObject* Sender);
-  void PathSetItemClick(TObject* Sender);
-  void ExitItemClick(TObject* Sender);
-  void AboutVersionClick(TObject* Sender);
-  void AboutHowToUseClick(TObject* Sender);
-  void AboutCMClick(TObject* Sender);
-  void BtnDoClick(TObject* Sender);
-  void BtnNextClick(TObject* Sender);
-  void BtnAllClick(TObject* Sender);
-  void BtnStopClick(TObject* Sender);
+  void FormCreate(widgets::TObject* Sender);
+  void ShowHint(widgets::TObject* Sender);
+  void SaveBtnClick(widgets::TObject* Sender);
+  void ListRunItemClick(widgets::TObject* Sender);
+  void UndoRunItemClick(widgets::TObject* Sender);
+  void PathSetItemClick(widgets::TObject* Sender);
+  void ExitItemClick(widgets::TObject* Sender);
+  void AboutVersionClick(widgets::TObject* Sender);
+  void AboutHowToUseClick(widgets::TObject* Sender);
+  void AboutCMClick(widgets::TObject* Sender);
+  void BtnDoClick(widgets::TObject* Sender);
+  void BtnNextClick(widgets::TObject* Sender);
+  void BtnAllClick(widgets::TObject* Sender);
+  void BtnStopClick(widgets::TObject* Sender);
   // A request to end from outside (SIGTERM, SIGHUP, SIGINT): a run stops
   // as 中断 stops it, open boxes close, and the program ends.
   void EndOnSignal();
@@ -112,12 +112,12 @@ class TSDIAppForm : public platform::TForm, private run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { Target->SetCaption(caption); }
   void SetRunCommandsEnabled(bool on) override;
-  platform::TextBuffer& WorkingBuffer() override { return Memo->Buffer(); }
+  text::TextBuffer& WorkingBuffer() override { return Memo->Buffer(); }
   void ShowWorkingBuffer() override { Memo->Show(); }
 
   run::Replacement run_{*this};
   // The controls of the layout table by name, as built.
-  std::map<std::string, platform::TControl*, std::less<>> layoutControls_;
+  std::map<std::string, widgets::TControl*, std::less<>> layoutControls_;
   // Last member: the hint route ends before any control goes.
-  platform::TSubscription hintRoute_;
+  widgets::TSubscription hintRoute_;
 };

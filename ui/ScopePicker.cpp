@@ -8,7 +8,8 @@
 
 #include <sys/stat.h>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 namespace {
 

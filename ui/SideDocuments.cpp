@@ -10,7 +10,8 @@
 
 #include <optional>
 
-using namespace platform;
+using namespace text;
+using namespace widgets;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace run {
+namespace undo {
 namespace {
 
 // Removes what the trash holds. Whatever goes wrong (an entry that will not
@@ -22,7 +22,7 @@ namespace {
 void Empty(int trashFd, const std::atomic<bool>& stopping) noexcept {
   try {
     std::vector<std::string> names;
-    platform::ForEachEntry(trashFd, [&](const std::string& name) { names.push_back(name); });
+    files::ForEachEntry(trashFd, [&](const std::string& name) { names.push_back(name); });
     for (const std::string& name : names) RemoveTree(trashFd, name, &stopping);
   } catch (...) {
   }
@@ -55,7 +55,7 @@ RecordSweeper::~RecordSweeper() {
 }
 
 void RecordSweeper::Sweep(int trashFd) noexcept {
-  platform::FileDescriptor own = platform::Duplicate(trashFd);
+  base::FileDescriptor own = files::Duplicate(trashFd);
   if (!own) return;
   try {
     std::lock_guard lock(mutex_);
@@ -70,7 +70,7 @@ void RecordSweeper::Sweep(int trashFd) noexcept {
 
 void RecordSweeper::StartLocked() noexcept {
   try {
-    thread_ = platform::StartQuietThread([this] { Work(); });
+    thread_ = base::StartQuietThread([this] { Work(); });
     working_ = true;
   } catch (const std::system_error&) {  // no thread to be had now (a limit on processes)
   }
@@ -89,7 +89,7 @@ void RecordSweeper::Work() noexcept {
       changed_.wait(lock);
       continue;
     }
-    const platform::FileDescriptor trash = std::move(pending_.front());
+    const base::FileDescriptor trash = std::move(pending_.front());
     pending_.pop_front();
     busy_ = true;
     lock.unlock();
@@ -103,4 +103,4 @@ void RecordSweeper::Work() noexcept {
   changed_.notify_all();
 }
 
-}  // namespace run
+}  // namespace undo

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-namespace run {
+namespace undo {
 
 class RecordSweeper {
  public:
@@ -39,11 +39,11 @@ class RecordSweeper {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<platform::FileDescriptor> pending_;
+  std::deque<base::FileDescriptor> pending_;
   bool busy_ = false;
   std::atomic<bool> stopping_{false};
   bool working_ = false;  // the thread runs and takes what is handed over
   std::thread thread_;
 };
 
-}  // namespace run
+}  // namespace undo

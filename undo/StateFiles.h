@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace run {
+namespace undo {
 
 // The bytes held below a folder entry (by file size, as the user counts).
 std::uint64_t TreeSize(int at, const std::string& name);
@@ -14,4 +14,4 @@ std::uint64_t TreeSize(int at, const std::string& name);
 // leaving the rest, once `stop` (when given) turns true.
 bool RemoveTree(int at, const std::string& name, const std::atomic<bool>* stop = nullptr);
 
-}  // namespace run
+}  // namespace undo

@@ -13,14 +13,17 @@
 #include <deque>
 #include <optional>
 
-using platform::CannotCreateMessage;
-using platform::Failure;
-using platform::FailureKind;
-using platform::kFolderNoLink;
-using platform::MakeFolderAt;
-using platform::OpenAt;
+using namespace base;
+using namespace files;
 
-namespace run {
+using base::CannotCreateMessage;
+using base::Failure;
+using base::FailureKind;
+using files::kFolderNoLink;
+using files::MakeFolderAt;
+using files::OpenAt;
+
+namespace undo {
 namespace {
 
 constexpr std::string_view kAppFolder = "numoria";
@@ -41,10 +44,10 @@ enum class Verdict {
 
 struct Walked {
   Verdict verdict;
-  platform::FileDescriptor folder;  // the state folder, when it was reached
+  base::FileDescriptor folder;  // the state folder, when it was reached
 };
 
-Walked Ended(Verdict verdict) { return {verdict, platform::FileDescriptor()}; }
+Walked Ended(Verdict verdict) { return {verdict, base::FileDescriptor()}; }
 
 // Why a walk that ended so left no state folder, for standard error.
 const char* Reason(Verdict verdict) {
@@ -84,7 +87,7 @@ Walked Walk(const std::string& path, uid_t user, Missing missing) {
   std::deque<std::string> rest;
   PushFront(rest, path);
   if (!IsAbsolute(path) || rest.empty() || rest.back() == "..") return Ended(Verdict::Refused);
-  platform::FileDescriptor at = OpenAt(AT_FDCWD, "/", kStepFlags);
+  base::FileDescriptor at = OpenAt(AT_FDCWD, "/", kStepFlags);
   if (!at) return Ended(Verdict::Refused);
   int links = 0;
   while (!rest.empty()) {
@@ -114,7 +117,7 @@ Walked Walk(const std::string& path, uid_t user, Missing missing) {
       continue;
     }
     // Judged on what was opened: the entry may have changed since.
-    platform::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderNoLink : kStepFlags);
+    base::FileDescriptor next = OpenAt(at.get(), name, stateFolder ? kFolderNoLink : kStepFlags);
     struct stat opened;
     if (!next || ::fstat(next.get(), &opened) != 0)
       return Ended(owned(entry.st_uid) ? Verdict::Refused : Verdict::SomeoneElses);
@@ -149,25 +152,25 @@ std::string Join(std::string base, std::string_view name) {
   return base + "/" + std::string(name);
 }
 
-platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
+base::FileDescriptor OpenStateFolder(const std::string& path, uid_t user) {
   Walked walked = Walk(path, user, Missing::Create);
   if (walked.verdict != Verdict::Usable || !walked.folder)
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path), platform::Cause{Reason(walked.verdict), 0});
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(path), base::Cause{Reason(walked.verdict), 0});
   // The user's own folder, reached without a link: closed to others.
   struct stat st;
-  if (::fstat(walked.folder.get(), &st) != 0) platform::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fstat");
+  if (::fstat(walked.folder.get(), &st) != 0) files::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fstat");
   if ((st.st_mode & 07777) != 0700 && ::fchmod(walked.folder.get(), 0700) != 0)
-    platform::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fchmod");
+    files::Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "fchmod");
   return std::move(walked.folder);
 }
 
-platform::FileDescriptor OpenExistingStateFolder(const std::string& path, uid_t user) noexcept {
+base::FileDescriptor OpenExistingStateFolder(const std::string& path, uid_t user) noexcept {
   try {
     Walked walked = Walk(path, user, Missing::Stop);
     if (walked.verdict == Verdict::Usable) return std::move(walked.folder);
   } catch (...) {  // out of memory: as if there were none
   }
-  return platform::FileDescriptor();
+  return base::FileDescriptor();
 }
 
 StateSources StateSources::Current() {
@@ -190,10 +193,10 @@ std::string ResolveStateFolder(const StateSources& sources) {
   if (IsAbsolute(accountHome)) {
     const std::string own = Join(Join(accountHome, ".local/state"), kAppFolder);
     if (IsUsersPlace(own, sources.user)) return own;
-    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(own), platform::Cause{Reason(Verdict::SomeoneElses), 0});
+    throw Failure(FailureKind::CannotCreate, CannotCreateMessage(own), base::Cause{Reason(Verdict::SomeoneElses), 0});
   }
   throw Failure(FailureKind::CannotCreate, CannotCreateMessage(wanted.empty() ? "~/.local/state/numoria" : wanted),
-                platform::Cause{"no home folder of the user's own", 0});
+                base::Cause{"no home folder of the user's own", 0});
 }
 
 std::string StateFolder(const StateSources& sources) {
@@ -202,4 +205,4 @@ std::string StateFolder(const StateSources& sources) {
   return folder;
 }
 
-}  // namespace run
+}  // namespace undo

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace run {
+namespace undo {
 
 // Where the state folder is looked for.
 struct StateSources {
@@ -52,13 +52,13 @@ std::string StateFolder(const StateSources& sources = StateSources::Current());
 // way (0700), and opens it: the user's own folder, closed to others.
 // Throws Failure (CannotCreateMessage naming path) otherwise, before
 // anything is written below it.
-platform::FileDescriptor OpenStateFolder(const std::string& path, uid_t user);
+base::FileDescriptor OpenStateFolder(const std::string& path, uid_t user);
 
 // The same walk, creating nothing: the state folder when it exists and is
 // usable, else an empty descriptor. Never throws.
-platform::FileDescriptor OpenExistingStateFolder(const std::string& path, uid_t user) noexcept;
+base::FileDescriptor OpenExistingStateFolder(const std::string& path, uid_t user) noexcept;
 
 // path + "/" + name, without doubled slashes.
 std::string Join(std::string base, std::string_view name);
 
-}  // namespace run
+}  // namespace undo

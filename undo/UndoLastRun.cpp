@@ -22,9 +22,11 @@
 #include <cerrno>
 #include <optional>
 
-using platform::Folder;
+using namespace files;
 
-namespace run {
+using files::Folder;
+
+namespace undo {
 
 std::size_t UndoOutcome::Count(UndoResult result) const {
   return static_cast<std::size_t>(
@@ -55,13 +57,13 @@ struct Content {
 // Size and checksum of a regular file of about `expected` bytes, read in
 // pieces.
 std::optional<Content> Measure(int fd, off_t expected) {
-  platform::Checksum sum;
+  base::Checksum sum;
   Content content;
   // One read for the whole of a small file, and one more to see its end.
   constexpr off_t kLargestPiece = off_t{1} << 20;
   std::string chunk(static_cast<std::size_t>(std::clamp<off_t>(expected + 1, 4096, kLargestPiece)), '\0');
   for (;;) {
-    const ssize_t n = platform::Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    const ssize_t n = files::Retrying([&] { return ::read(fd, chunk.data(), chunk.size()); });
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     sum.Add({chunk.data(), static_cast<std::size_t>(n)});
@@ -78,7 +80,7 @@ FileState Missing() { return errno == ENOENT ? FileState::Gone : FileState::Unre
 // state it was while it was read, for the restore to insist on.
 struct Look {
   FileState state = FileState::Changed;
-  platform::FileIdentity identity;
+  files::FileIdentity identity;
 };
 
 // Whether the file is what the run wrote, or already what it was before.
@@ -89,17 +91,17 @@ Look LookAt(const Folder& folder, const RecordedFile& file) {
   if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {Missing(), {}};
   if (!S_ISREG(st.st_mode)) return {FileState::Changed, {}};
   if (st.st_size != file.newSize && st.st_size != file.oldSize) return {FileState::Changed, {}};
-  const platform::FileDescriptor fd = platform::OpenAt(folder.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  const base::FileDescriptor fd = files::OpenAt(folder.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!fd) return {Missing(), {}};
-  const auto before = platform::StatxOf(fd.get());
+  const auto before = files::StatxOf(fd.get());
   if (!before) return {FileState::Unreadable, {}};
   if (!S_ISREG(before->stx_mode)) return {FileState::Changed, {}};
   const std::optional<Content> content = Measure(fd.get(), static_cast<off_t>(before->stx_size));
   if (!content) return {FileState::Unreadable, {}};
-  const auto after = platform::StatxOf(fd.get());
-  const platform::FileIdentity identity = platform::IdentityOf(*before);
+  const auto after = files::StatxOf(fd.get());
+  const files::FileIdentity identity = files::IdentityOf(*before);
   // Written to while it was read: someone else is at it.
-  if (!after || !(platform::IdentityOf(*after) == identity)) return {FileState::Changed, {}};
+  if (!after || !(files::IdentityOf(*after) == identity)) return {FileState::Changed, {}};
   if (content->size == file.newSize && content->checksum == file.newChecksum) return {FileState::AsRunLeft, identity};
   // An undo cut short earlier may have restored it already.
   if (content->size == file.oldSize && content->checksum == file.oldChecksum) return {FileState::AsBefore, identity};
@@ -110,16 +112,16 @@ Look LookAt(const Folder& folder, const RecordedFile& file) {
 // removing it on the spot would wait for the disk to finish writing it,
 // when the run wrote it moments ago. Where it cannot go there, the save
 // removes it as usual.
-class SetAside : public platform::SaveWitness {
+class SetAside : public files::SaveWitness {
  public:
   SetAside(UndoRecord& record, const RecordedRun& run, std::uint64_t index)
       : record_(record), run_(run), index_(index) {}
-  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
-    return record_.SetAside(run_, index_, folderFd, oldName) ? platform::OldFileFate::MovedAway
-                                                             : platform::OldFileFate::LeftThere;
+  files::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override {
+    return record_.SetAside(run_, index_, folderFd, oldName) ? files::OldFileFate::MovedAway
+                                                             : files::OldFileFate::LeftThere;
   }
   void BeforeInPlaceWrite(int, off_t) override {}
-  void Saved(const platform::FileIdentity&, off_t, std::uint64_t) override {}
+  void Saved(const files::FileIdentity&, off_t, std::uint64_t) override {}
 
  private:
   UndoRecord& record_;
@@ -173,7 +175,7 @@ const Folder* PrepareFolder(UndoRecord& record, Folders& folders, const FileLoca
                   [&record](int folderFd, const std::string& leftover, int fd, const std::string& name) {
                     return record.TakeLeftOldFile(folderFd, leftover, fd, name);
                   });
-  } catch (const platform::Failure& failure) {
+  } catch (const base::Failure& failure) {
     outcome.result = UndoResult::RestoreFailed;
     outcome.message = failure.what();
     return nullptr;
@@ -195,19 +197,19 @@ UndoFileOutcome UndoFile(UndoRecord& record, const RecordedRun& run, const Recor
     case FileState::Gone: outcome.result = UndoResult::Gone; return outcome;
     case FileState::Unreadable:
       outcome.result = UndoResult::CannotRead;
-      outcome.message = platform::CannotOpenMessage(where.displayPath);
+      outcome.message = base::CannotOpenMessage(where.displayPath);
       return outcome;
   }
   const std::optional<std::string> old = record.OldContent(run, file);
   if (!old) {
     outcome.result = UndoResult::CannotRead;
-    outcome.message = platform::CannotOpenMessage(record.OldContentPath(run, file));
+    outcome.message = base::CannotOpenMessage(record.OldContentPath(run, file));
     return outcome;
   }
   try {
     SetAside witness(record, run, file.index);
     hooks.restore(*folder, where.name, where.displayPath, look.identity, *old, &witness);
-  } catch (const platform::Failure& failure) {
+  } catch (const base::Failure& failure) {
     outcome.result = UndoResult::RestoreFailed;
     outcome.message = failure.what();
   }
@@ -332,4 +334,16 @@ UndoOutcome UndoLastRun(const UndoHooks& hooks) {
   return UndoLastRun(record, hooks);
 }
 
-}  // namespace run
+void RecoverBySaveRules(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                        const files::LeftoverKeeper& keeper) {
+  files::RecoverLeftovers(folder, name, displayPath, keeper);
+}
+
+// The identity is the one the undo took before reading the file, so the
+// save is refused if the file changed at any time after the check.
+void RestoreBySafeSave(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                       const files::FileIdentity& checked, std::string_view oldContent, files::SaveWitness* witness) {
+  files::SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, text::LineBreakStyle::CrLf, witness);
+}
+
+}  // namespace undo

@@ -16,12 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-class Folder;
-class SaveWitness;
-}
-
-namespace run {
+namespace undo {
 
 enum class UndoResult {
   Restored,               // holds its old content again
@@ -56,16 +51,16 @@ struct UndoOutcome {
 // refused when the file is no longer `checked` (as the undo found it). The
 // witness takes the file that the save replaces into the run's record, so
 // that it is removed with the record, by the sweeper, instead of during
-// the undo. Throws platform::Failure when it cannot.
+// the undo. Throws base::Failure when it cannot.
 using RestoreFile =
-    std::function<void(const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                       const platform::FileIdentity& checked, std::string_view oldContent,
-                       platform::SaveWitness* witness)>;
+    std::function<void(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                       const files::FileIdentity& checked, std::string_view oldContent,
+                       files::SaveWitness* witness)>;
 // Deals with what a save that died left beside the file (an undo's own
 // among them) before the file is looked at; an old file left there goes to
-// the keeper. Throws platform::Failure when it cannot.
-using RecoverFile = std::function<void(const platform::Folder& folder, const std::string& name,
-                                       const std::string& displayPath, const platform::LeftoverKeeper& keeper)>;
+// the keeper. Throws base::Failure when it cannot.
+using RecoverFile = std::function<void(const files::Folder& folder, const std::string& name,
+                                       const std::string& displayPath, const files::LeftoverKeeper& keeper)>;
 
 struct UndoHooks {
   std::function<void(const std::string& displayPath)> showPath;  // before each file
@@ -76,11 +71,11 @@ struct UndoHooks {
 
 // The file stream's own: RecoverLeftovers, and a safe save refused when
 // the file changed after the check.
-void RecoverBySaveRules(const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                        const platform::LeftoverKeeper& keeper);
-void RestoreBySafeSave(const platform::Folder& folder, const std::string& name, const std::string& displayPath,
-                       const platform::FileIdentity& checked, std::string_view oldContent,
-                       platform::SaveWitness* witness = nullptr);
+void RecoverBySaveRules(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                        const files::LeftoverKeeper& keeper);
+void RestoreBySafeSave(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                       const files::FileIdentity& checked, std::string_view oldContent,
+                       files::SaveWitness* witness = nullptr);
 
 // Undoes the newest recorded run, then removes its record unless it must
 // stay. A run whose log cannot be read is not undone at all, and no older
@@ -93,4 +88,4 @@ UndoOutcome UndoLastRun(const UndoHooks& hooks);
 // The same with a record already open.
 UndoOutcome UndoLastRun(UndoRecord& record, const UndoHooks& hooks);
 
-}  // namespace run
+}  // namespace undo

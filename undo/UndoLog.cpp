@@ -7,11 +7,13 @@
 #include <map>
 #include <set>
 
-namespace run {
+using namespace base;
+
+namespace undo {
 namespace {
 
-using platform::LittleEndianReader;
-using platform::LittleEndianWriter;
+using base::LittleEndianReader;
+using base::LittleEndianWriter;
 
 constexpr std::string_view kFlatMagic = "numundo1";
 constexpr std::string_view kGroupedMagic = "numundo2";
@@ -30,7 +32,7 @@ enum class Framing { Plain, Marked };
 // The record framed: marker, length, checksum, then the payload.
 std::string Framed(const LittleEndianWriter& payload) {
   const std::string& bytes = payload.Written();
-  return LittleEndianWriter().Raw(kMarker).U64(bytes.size()).U64(platform::ChecksumOf(bytes)).Raw(bytes).Take();
+  return LittleEndianWriter().Raw(kMarker).U64(bytes.size()).U64(base::ChecksumOf(bytes)).Raw(bytes).Take();
 }
 
 RecordedFile DecodePending(LittleEndianReader& d) {
@@ -97,7 +99,7 @@ std::optional<std::pair<Record, std::size_t>> RecordAt(std::string_view bytes, F
   const std::uint64_t size = frame.U64();
   const std::uint64_t sum = frame.U64();
   const std::string_view payload = frame.Raw(size);
-  if (!frame.ok() || platform::ChecksumOf(payload) != sum) return std::nullopt;
+  if (!frame.ok() || base::ChecksumOf(payload) != sum) return std::nullopt;
   auto record = DecodeRecord(payload);
   if (!record) return std::nullopt;
   return std::pair{std::move(*record), markerSize + 16 + payload.size()};
@@ -260,4 +262,4 @@ std::optional<LogContents> ReadLog(std::string_view log, const RunTraces& traces
   return std::move(reading).Contents(layout);
 }
 
-}  // namespace run
+}  // namespace undo

@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-namespace run {
+namespace undo {
 
 // A file as a run reached it: the root text resolved once, then one folder
 // at a time by name, each checked against the device and inode it had.
@@ -124,4 +124,4 @@ bool IsUnbegunLog(std::string_view log);
 // nullopt when the bytes are not a log (the header is not one we know).
 std::optional<LogContents> ReadLog(std::string_view log, const RunTraces& traces = {});
 
-}  // namespace run
+}  // namespace undo

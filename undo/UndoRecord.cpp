@@ -19,19 +19,22 @@
 #include <cstdio>
 #include <tuple>
 
-using platform::CannotCreateMessage;
-using platform::Failure;
-using platform::FailureKind;
-using platform::ForEachEntry;
-using platform::kFolderNoLink;
-using platform::MakeFolderAt;
-using platform::OpenAt;
-using platform::ReadAll;
-using platform::Retrying;
-using platform::WriteAll;
-using platform::WriteOutcome;
+using namespace base;
+using namespace files;
 
-namespace run {
+using base::CannotCreateMessage;
+using base::Failure;
+using base::FailureKind;
+using files::ForEachEntry;
+using files::kFolderNoLink;
+using files::MakeFolderAt;
+using files::OpenAt;
+using files::ReadAll;
+using files::Retrying;
+using files::WriteAll;
+using files::WriteOutcome;
+
+namespace undo {
 
 namespace {
 
@@ -75,7 +78,7 @@ std::optional<std::uint64_t> SizeIn(std::string_view text) {
 // The size a run wrote down when it ended; else what its files hold.
 std::uint64_t RunSize(int runsFd, const std::string& name) {
   // Non-blocking: a FIFO in its place is not waited on.
-  const platform::FileDescriptor size =
+  const base::FileDescriptor size =
       OpenAt(runsFd, name + "/" + kSizeName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (const auto text = size ? ReadAll(size.get()) : std::nullopt)
     if (const auto written = SizeIn(*text)) return *written;
@@ -115,7 +118,7 @@ bool InFolder(const FileLocation& where, dev_t device, ino_t inode) {
 
 // ChecksumOf the first `size` bytes of fd; nullopt when they cannot be read.
 std::optional<std::uint64_t> ChecksumOfFile(int fd, off_t size) {
-  platform::Checksum sum;
+  base::Checksum sum;
   std::string chunk(std::size_t{1} << 20, '\0');
   for (off_t at = 0; at < size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, static_cast<off_t>(chunk.size())));
@@ -129,7 +132,7 @@ std::optional<std::uint64_t> ChecksumOfFile(int fd, off_t size) {
 
 // Whether the slot already holds the entry's old content, whole.
 bool SlotHolds(int runsFd, const std::string& slot, const RecordedFile& entry) {
-  const platform::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  const base::FileDescriptor fd = OpenAt(runsFd, slot, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != entry.oldSize) return false;
   return ChecksumOfFile(fd.get(), st.st_size) == entry.oldChecksum;
@@ -144,7 +147,7 @@ std::string UndoSlot::DisplayPath() const {
 }
 
 void UndoSlot::Fail(const char* call, int error) const {
-  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_), platform::Cause{call, error, DisplayPath()});
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(stateFolder_), base::Cause{call, error, DisplayPath()});
 }
 
 bool UndoSlot::KeepOldFile(int fromFolderFd, const std::string& name) {
@@ -165,9 +168,9 @@ bool UndoSlot::ReturnOldFile(int toFolderFd, const std::string& name) {
 }
 
 void UndoSlot::CopyOldContent(int oldFd, off_t size) {
-  platform::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  base::FileDescriptor copy = OpenAt(folderFd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (!copy) Fail("openat");
-  const char* failed = platform::CopyBytes(oldFd, 0, copy.get(), size) == WriteOutcome::Short ? "copy_file_range" : nullptr;
+  const char* failed = files::CopyBytes(oldFd, 0, copy.get(), size) == WriteOutcome::Short ? "copy_file_range" : nullptr;
   int error = errno;
   // Errors reported by close count as failed writes.
   if (::close(copy.Release()) != 0 && !failed) {
@@ -189,11 +192,11 @@ UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
   lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (!lockFd_) Fail("openat");
-  if (!platform::TryLock(lockFd_.get())) {
+  if (!files::TryLock(lockFd_.get())) {
     // Not this folder's fault: another run or undo is under way.
     if (errno == EWOULDBLOCK)
-      throw Failure(FailureKind::RecordInUse, platform::RecordInUseMessage(),
-                    platform::Cause{"flock", EWOULDBLOCK, Join(folder_, "lock")});
+      throw Failure(FailureKind::RecordInUse, base::RecordInUseMessage(),
+                    base::Cause{"flock", EWOULDBLOCK, Join(folder_, "lock")});
     Fail("flock");
   }
   if (!MakeFolderAt(folderFd_.get(), "runs")) Fail("mkdirat");
@@ -213,7 +216,7 @@ UndoRecord::~UndoRecord() {
 }
 
 void UndoRecord::Fail(const char* call, int error) const {
-  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(folder_), platform::Cause{call, error});
+  throw Failure(FailureKind::CannotCreate, CannotCreateMessage(folder_), base::Cause{call, error});
 }
 
 void UndoRecord::BeginRun() {
@@ -223,7 +226,7 @@ void UndoRecord::BeginRun() {
   const std::string name = RunName(sequence);
   if (::mkdirat(runsFd_.get(), name.c_str(), 0700) != 0) Fail("mkdirat");
   try {
-    platform::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderNoLink);
+    base::FileDescriptor run = OpenAt(runsFd_.get(), name, kFolderNoLink);
     if (!run) Fail("openat");
     if (!MakeFolderAt(run.get(), "old")) Fail("mkdirat");
     oldFd_ = OpenAt(run.get(), "old", kFolderNoLink);
@@ -240,9 +243,9 @@ void UndoRecord::BeginRun() {
     earlierRuns_.reset();
     Append(LogHeader());
   } catch (...) {
-    runFd_ = platform::FileDescriptor();
-    oldFd_ = platform::FileDescriptor();
-    logFd_ = platform::FileDescriptor();
+    runFd_ = base::FileDescriptor();
+    oldFd_ = base::FileDescriptor();
+    logFd_ = base::FileDescriptor();
     RemoveTree(runsFd_.get(), name);
     throw;
   }
@@ -256,7 +259,7 @@ void UndoRecord::Append(const std::string& record) {
     if (::ftruncate(logFd_.get(), logSize_) != 0) {
       // The reader stops at the torn record; later ones would be lost, so
       // this run records nothing more.
-      logFd_ = platform::FileDescriptor();
+      logFd_ = base::FileDescriptor();
     }
     Fail("write", error);
   }
@@ -268,7 +271,7 @@ void UndoRecord::Append(const std::string& record) {
 int UndoRecord::GroupFolderFor(std::uint64_t index) {
   if (!groupFd_ || index % kOldGroupSize == 0) {
     const std::string group = OldGroupName(index);
-    groupFd_ = platform::FileDescriptor();
+    groupFd_ = base::FileDescriptor();
     if (!MakeFolderAt(oldFd_.get(), group)) Fail("mkdirat");
     groupFd_ = OpenAt(oldFd_.get(), group, kFolderNoLink);
     if (!groupFd_) Fail("openat");
@@ -283,7 +286,7 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
   const std::uint64_t index = nextIndex_;
   const int group = GroupFolderFor(index);
   Append(PendingRecord(index, location, oldSize, oldChecksum, newSize, newChecksum));
-  platform::Reached(platform::SaveStep::PendingEntryWritten);
+  files::Reached(files::SaveStep::PendingEntryWritten);
   ++nextIndex_;
   return UndoSlot(group, OldEntryName(index), index, sequence_, folder_, oldSize);
 }
@@ -291,7 +294,7 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
   if (!slot.Holds() || !logFd_ || slot.sequence_ != sequence_) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
-  platform::Reached(platform::SaveStep::DoneEntryWritten);
+  files::Reached(files::SaveStep::DoneEntryWritten);
   anyDone_ = true;
   storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
   KeepWithinLimits();
@@ -322,13 +325,13 @@ void UndoRecord::EndRun() {
   // at every file it kept. The size says the run ended, so it is written
   // only behind a closing record.
   if (anyDone_ && AppendEnd()) {
-    const platform::FileDescriptor size = OpenAt(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    const base::FileDescriptor size = OpenAt(runFd_.get(), kSizeName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (size) WriteAll(size.get(), std::to_string(storedBytes_));
   }
-  runFd_ = platform::FileDescriptor();
-  oldFd_ = platform::FileDescriptor();
-  groupFd_ = platform::FileDescriptor();
-  logFd_ = platform::FileDescriptor();
+  runFd_ = base::FileDescriptor();
+  oldFd_ = base::FileDescriptor();
+  groupFd_ = base::FileDescriptor();
+  logFd_ = base::FileDescriptor();
   earlierRuns_.reset();
   if (!anyDone_ && !keepRun_) Discard(sequence_);
   Prune();
@@ -370,7 +373,7 @@ std::optional<std::uint64_t> NumberOf(std::string_view name) {
 std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
   std::vector<std::uint64_t> indices;
   OldLayout layout = OldLayout::Grouped;
-  const platform::FileDescriptor old = OpenAt(runFd, "old", kFolderNoLink);
+  const base::FileDescriptor old = OpenAt(runFd, "old", kFolderNoLink);
   if (!old) return {indices, layout};
   ForEachEntry(old.get(), [&](const std::string& name) {
     const auto number = NumberOf(name);
@@ -381,7 +384,7 @@ std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
       layout = OldLayout::Flat;
       return;
     }
-    const platform::FileDescriptor group = S_ISDIR(st.st_mode) ? OpenAt(old.get(), name, kFolderNoLink) : platform::FileDescriptor();
+    const base::FileDescriptor group = S_ISDIR(st.st_mode) ? OpenAt(old.get(), name, kFolderNoLink) : base::FileDescriptor();
     if (!group) return;
     ForEachEntry(group.get(), [&](const std::string& entry) {
       if (const auto at = NumberOf(entry); at && *at < kOldGroupSize) indices.push_back(*number * kOldGroupSize + *at);
@@ -394,7 +397,7 @@ std::pair<std::vector<std::uint64_t>, OldLayout> OldContentsIn(int runFd) {
 enum class LogRead { Read, Missing, Failed };
 
 std::pair<LogRead, std::string> ReadLogFile(int runFd) {
-  const platform::FileDescriptor log = OpenAt(runFd, "entries", O_RDONLY | O_NOFOLLOW);
+  const base::FileDescriptor log = OpenAt(runFd, "entries", O_RDONLY | O_NOFOLLOW);
   if (!log) return {errno == ENOENT ? LogRead::Missing : LogRead::Failed, ""};
   std::optional<std::string> bytes = ReadAll(log.get());
   if (!bytes) return {LogRead::Failed, ""};
@@ -416,7 +419,7 @@ std::optional<RecordedRun> UndoRecord::NewestRun() {
 // The run as its folder holds it; nullopt when it holds nothing to undo.
 std::optional<RecordedRun> UndoRecord::ReadRun(std::uint64_t sequence) {
   RecordedRun run{sequence, OldLayout::Grouped, {}, {}, {}, false};
-  const platform::FileDescriptor runFd = OpenAt(runsFd_.get(), RunName(sequence), kFolderNoLink);
+  const base::FileDescriptor runFd = OpenAt(runsFd_.get(), RunName(sequence), kFolderNoLink);
   if (!runFd) return std::nullopt;  // not a run's folder
   RunTraces traces;
   OldLayout shown;
@@ -454,19 +457,19 @@ std::string UndoRecord::LogPath(const RecordedRun& run) const {
 
 std::optional<std::string> UndoRecord::OldContent(const RecordedRun& run, const RecordedFile& file) const {
   const std::string relative = RunName(run.sequence) + "/" + OldContentName(run.layout, file.index);
-  const platform::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  const base::FileDescriptor fd = OpenAt(runsFd_.get(), relative, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   struct stat st;
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.oldSize) return std::nullopt;
   std::optional<std::string> bytes = ReadAll(fd.get(), static_cast<std::size_t>(file.oldSize));
   if (!bytes || static_cast<off_t>(bytes->size()) != file.oldSize) return std::nullopt;
-  if (platform::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
+  if (base::ChecksumOf(*bytes) != file.oldChecksum) return std::nullopt;
   return bytes;
 }
 
 bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folderFd, const std::string& name) {
   const std::uint64_t group = index / kOldGroupSize;
   if (!undoneGroupFd_ || undoneSequence_ != run.sequence || undoneGroup_ != group) {
-    undoneGroupFd_ = platform::FileDescriptor();
+    undoneGroupFd_ = base::FileDescriptor();
     const std::string undone = RunName(run.sequence) + "/undone";
     if (!MakeFolderAt(runsFd_.get(), undone) || !MakeFolderAt(runsFd_.get(), undone + "/" + OldGroupName(index)))
       return false;
@@ -479,7 +482,7 @@ bool UndoRecord::SetAside(const RecordedRun& run, std::uint64_t index, int folde
 }
 
 void UndoRecord::DropRun(const RecordedRun& run) {
-  undoneGroupFd_ = platform::FileDescriptor();
+  undoneGroupFd_ = base::FileDescriptor();
   if (!Discard(run.sequence)) Fail("unlinkat");
 }
 
@@ -509,7 +512,7 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
   const std::vector<std::uint64_t> sequences = Sequences(runsFd_.get());
   for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
     const std::string run = RunName(*it);
-    const platform::FileDescriptor log = OpenAt(runsFd_.get(), run + "/entries", O_RDONLY | O_NOFOLLOW);
+    const base::FileDescriptor log = OpenAt(runsFd_.get(), run + "/entries", O_RDONLY | O_NOFOLLOW);
     const auto bytes = log ? ReadAll(log.get()) : std::nullopt;
     const auto contents = bytes ? ReadLog(*bytes) : std::nullopt;
     if (!contents) continue;
@@ -527,10 +530,10 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
       if (::renameat(folderFd, leftover.c_str(), runsFd_.get(), slot.c_str()) == 0) return true;
       if (errno != EXDEV) Fail("renameat");
       // The record lies on another file system: copied, then removed.
-      platform::FileDescriptor copy =
+      base::FileDescriptor copy =
           OpenAt(runsFd_.get(), slot, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
       if (!copy) Fail("openat");
-      const bool copied = platform::CopyBytes(fd, 0, copy.get(), file.st_size) == WriteOutcome::Complete;
+      const bool copied = files::CopyBytes(fd, 0, copy.get(), file.st_size) == WriteOutcome::Complete;
       int error = errno;
       const bool closed = ::close(copy.Release()) == 0;
       if (copied && !closed) error = errno;
@@ -546,9 +549,9 @@ bool UndoRecord::TakeLeftOldFile(int folderFd, const std::string& leftover, int 
 }
 
 bool UndoRecord::HasUndoableRun(const std::string& stateFolder) {
-  const platform::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
+  const base::FileDescriptor folder = OpenExistingStateFolder(stateFolder, ::geteuid());
   if (!folder) return false;
-  const platform::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderNoLink);
+  const base::FileDescriptor runs = OpenAt(folder.get(), "runs", kFolderNoLink);
   return runs && !Sequences(runs.get()).empty();
 }
 
@@ -560,4 +563,4 @@ bool UndoRecord::HasUndoableRun() {
   }
 }
 
-}  // namespace run
+}  // namespace undo

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-namespace run {
+namespace undo {
 
 struct RecordedRun {
   std::uint64_t sequence = 0;
@@ -187,21 +187,21 @@ class UndoRecord {
   bool Discard(std::uint64_t sequence);
 
   std::string folder_;
-  platform::FileDescriptor folderFd_;
-  platform::FileDescriptor lockFd_;
-  platform::FileDescriptor runsFd_;
-  platform::FileDescriptor trashFd_;
+  base::FileDescriptor folderFd_;
+  base::FileDescriptor lockFd_;
+  base::FileDescriptor runsFd_;
+  base::FileDescriptor trashFd_;
   // Where the undo of run undoneSequence_ sets files aside: its current group.
   std::uint64_t undoneSequence_ = 0;
   std::uint64_t undoneGroup_ = 0;
-  platform::FileDescriptor undoneGroupFd_;
+  base::FileDescriptor undoneGroupFd_;
   std::uint64_t trashCount_ = 0;
   // The run being recorded.
   std::uint64_t sequence_ = 0;
-  platform::FileDescriptor runFd_;
-  platform::FileDescriptor oldFd_;
-  platform::FileDescriptor groupFd_;  // the old contents' current group
-  platform::FileDescriptor logFd_;
+  base::FileDescriptor runFd_;
+  base::FileDescriptor oldFd_;
+  base::FileDescriptor groupFd_;  // the old contents' current group
+  base::FileDescriptor logFd_;
   off_t logSize_ = 0;
   std::uint64_t nextIndex_ = 0;
   bool anyDone_ = false;
@@ -211,4 +211,4 @@ class UndoRecord {
   std::optional<std::vector<RunSizeEntry>> earlierRuns_;
 };
 
-}  // namespace run
+}  // namespace undo

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-namespace run {
+namespace undo {
 
 UndoWitness::UndoWitness(UndoRecord& record, const FileLocation& location, off_t oldSize,
                          std::uint64_t oldChecksum)
@@ -21,7 +21,7 @@ void UndoWitness::WillSave(off_t newSize, std::uint64_t newChecksum) {
 
 UndoSlot& UndoWitness::Slot() {
   // A save tells WillSave before anything else.
-  if (!slot_) platform::Fail(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(record_.Folder()), "no entry", 0);
+  if (!slot_) files::Fail(base::FailureKind::CannotCreate, base::CannotCreateMessage(record_.Folder()), "no entry", 0);
   return *slot_;
 }
 
@@ -29,14 +29,14 @@ UndoWitness::~UndoWitness() {
   if (unsettled_) record_.KeepRun();
 }
 
-platform::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
+files::OldFileFate UndoWitness::OldFileSwappedOut(int folderFd, const std::string& oldName) {
   unsettled_ = true;  // the new file is in place
-  if (Slot().KeepOldFile(folderFd, oldName)) return platform::OldFileFate::MovedAway;
+  if (Slot().KeepOldFile(folderFd, oldName)) return files::OldFileFate::MovedAway;
   // The record lies on another file system: copy what cannot be moved.
-  const platform::FileDescriptor old = platform::OpenAt(folderFd, oldName, O_RDONLY | O_NOFOLLOW);
-  if (!old) platform::Fail(platform::FailureKind::CannotCreate, platform::CannotCreateMessage(record_.Folder()), "openat", errno);
+  const base::FileDescriptor old = files::OpenAt(folderFd, oldName, O_RDONLY | O_NOFOLLOW);
+  if (!old) files::Fail(base::FailureKind::CannotCreate, base::CannotCreateMessage(record_.Folder()), "openat", errno);
   Slot().CopyOldContent(old.get(), oldSize_);
-  return platform::OldFileFate::LeftThere;
+  return files::OldFileFate::LeftThere;
 }
 
 void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) {
@@ -44,7 +44,7 @@ void UndoWitness::BeforeInPlaceWrite(int oldFd, off_t oldSize) {
   unsettled_ = true;  // the file is written next
 }
 
-void UndoWitness::Saved(const platform::FileIdentity&, off_t size, std::uint64_t checksum) {
+void UndoWitness::Saved(const files::FileIdentity&, off_t size, std::uint64_t checksum) {
   record_.Commit(Slot(), size, checksum);
   unsettled_ = false;
 }
@@ -55,4 +55,4 @@ bool UndoWitness::ReturnOldFile(int folderFd, const std::string& oldName) {
   return slot_ && slot_->ReturnOldFile(folderFd, oldName);
 }
 
-}  // namespace run
+}  // namespace undo

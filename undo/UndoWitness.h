@@ -11,18 +11,18 @@
 
 #include <optional>
 
-namespace run {
+namespace undo {
 
-class UndoWitness : public platform::SaveWitness {
+class UndoWitness : public files::SaveWitness {
  public:
   UndoWitness(UndoRecord& record, const FileLocation& location, off_t oldSize, std::uint64_t oldChecksum);
 
   // Writes the record's entry for the file (still pending) before the save
   // touches anything: a record that cannot take it fails here.
   void WillSave(off_t newSize, std::uint64_t newChecksum) override;
-  platform::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override;
+  files::OldFileFate OldFileSwappedOut(int folderFd, const std::string& oldName) override;
   void BeforeInPlaceWrite(int oldFd, off_t oldSize) override;
-  void Saved(const platform::FileIdentity& identity, off_t size, std::uint64_t checksum) override;
+  void Saved(const files::FileIdentity& identity, off_t size, std::uint64_t checksum) override;
   bool ReturnOldFile(int folderFd, const std::string& oldName) override;
   void TakenBack() override;
   // A save that may have changed the file without its entry being done
@@ -40,4 +40,4 @@ class UndoWitness : public platform::SaveWitness {
   bool unsettled_ = false;        // the save may have changed the file, and is not done
 };
 
-}  // namespace run
+}  // namespace undo

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace platform {
+using namespace base;
+
+namespace widgets {
 
 namespace {
 
@@ -130,4 +132,4 @@ void TApplication::Idle() { IdleAt(QApplication::widgetAt(QCursor::pos())); }
 
 void TApplication::IdleAt(const QWidget* w) { SetHint(GetLongHint(HintOfWidget(w))); }
 
-}  // namespace platform
+}  // namespace widgets

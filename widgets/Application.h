@@ -11,7 +11,11 @@
 
 class QWidget;
 
-namespace platform {
+namespace base {
+class Failure;
+}  // namespace base
+
+namespace widgets {
 
 // Wrappers stand for one object of the toolkit each: never copied.
 class TObject {
@@ -21,8 +25,6 @@ class TObject {
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 };
-
-class Failure;
 
 // A subscription that ends when this object goes, so that nobody calls into
 // an object that is gone.
@@ -81,7 +83,7 @@ class TApplication : public TObject {
   // the toolkit's frames. Any other exception is a programming error, not
   // the user's: it is written to standard error and the program aborts.
   void Invoke(const std::function<void()>& handler);
-  void ShowFailure(const Failure& failure);
+  void ShowFailure(const base::Failure& failure);
   // A question in a box like the failure box (modal, titled with the
   // application title), with OK as the default and Cancel. True for OK.
   bool Confirm(const std::string& question);
@@ -121,4 +123,4 @@ class TApplication : public TObject {
 // The one application object of the process.
 TApplication& Application();
 
-}  // namespace platform
+}  // namespace widgets

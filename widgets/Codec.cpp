@@ -2,7 +2,9 @@
 
 #include "text/TextCodec.h"
 
-namespace platform {
+using namespace text;
+
+namespace widgets {
 namespace {
 
 char16_t* Units(QString& text) { return reinterpret_cast<char16_t*>(text.data()); }
@@ -41,4 +43,4 @@ QString DecodeFileName(std::string_view utf8) { return FromUtf8(utf8); }
 
 std::string EncodeFileName(const QString& name) { return name.toStdString(); }
 
-}  // namespace platform
+}  // namespace widgets

@@ -21,7 +21,9 @@
 #include <QToolButton>
 #include <QValidator>
 
-namespace platform {
+using namespace text;
+
+namespace widgets {
 namespace {
 
 // Refuses, as typed or pasted, what the code page cannot hold, and keeps
@@ -216,4 +218,4 @@ void TStatusBar::SetSimpleText(const std::string& text) {
   label_->setText(FromUtf8(text));
 }
 
-}  // namespace platform
+}  // namespace widgets

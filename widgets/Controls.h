@@ -17,7 +17,7 @@ class QLineEdit;
 class QLabel;
 class QStatusBar;
 
-namespace platform {
+namespace widgets {
 
 class FrameThrottle;
 
@@ -157,4 +157,4 @@ class TStatusBar : public TControl {
   std::string text_;
 };
 
-}  // namespace platform
+}  // namespace widgets

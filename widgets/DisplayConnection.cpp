@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv) {
   return app;
 }
 
-}  // namespace platform
+}  // namespace widgets

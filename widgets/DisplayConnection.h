@@ -5,11 +5,11 @@
 
 class QApplication;
 
-namespace platform {
+namespace widgets {
 
 // Makes the QApplication. Where no display can be reached, says why on
 // standard error in one line and ends the program with 1, instead of Qt's
 // abort().
 std::unique_ptr<QApplication> OpenDisplayOrExit(int& argc, char** argv);
 
-}  // namespace platform
+}  // namespace widgets

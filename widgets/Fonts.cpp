@@ -1,6 +1,6 @@
 #include "widgets/Fonts.h"
 
-namespace platform {
+namespace widgets {
 
 QString SubstituteFace(const std::string& face) {
   if (face == "ＭＳ Ｐ明朝") return QStringLiteral("IPAPMincho");
@@ -16,4 +16,4 @@ QFont MakeFont(const std::string& face, int heightPx) {
   return font;
 }
 
-}  // namespace platform
+}  // namespace widgets

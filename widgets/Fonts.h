@@ -4,11 +4,11 @@
 #include <QFont>
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 // "ＭＳ Ｐ明朝" → IPAPMincho, "ＭＳ Ｐゴシック" → IPAPGothic, "ＭＳ ゴシック" →
 // IPAGothic; any other face is used as named.
 QString SubstituteFace(const std::string& face);
 QFont MakeFont(const std::string& face, int heightPx);
 
-}  // namespace platform
+}  // namespace widgets

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 class DockArea : public QWidget {
@@ -127,4 +127,4 @@ void TForm::Show() {
 
 void TForm::Close() { window_->close(); }
 
-}  // namespace platform
+}  // namespace widgets

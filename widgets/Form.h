@@ -16,7 +16,7 @@ class QMenuBar;
 class QRect;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 enum class Dock { Top, Bottom, Fill };
 
@@ -54,4 +54,4 @@ class TForm : public TObject {
   std::unique_ptr<QMainWindow> window_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,6 +1,6 @@
 #include "widgets/FrameThrottle.h"
 
-namespace platform {
+namespace widgets {
 
 FrameThrottle::FrameThrottle(std::function<void()> refresh, int frameMs)
     : refresh_(std::move(refresh)), frameMs_(frameMs) {
@@ -23,4 +23,4 @@ void FrameThrottle::Refresh() {
   refresh_();
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 class FrameThrottle {
  public:
@@ -27,4 +27,4 @@ class FrameThrottle {
   QTimer pending_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 constexpr const char* kHintProperty = "numoria_hint";
@@ -150,4 +150,4 @@ void InstallHintFilter(bool on) {
   }
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -7,7 +7,7 @@
 class QObject;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // The hint stored on a widget or a menu action (UTF-8), or empty.
 std::string OwnHint(const QObject* o);
@@ -17,4 +17,4 @@ std::string HintOfWidget(const QWidget* w);
 
 void InstallHintFilter(bool on);
 
-}  // namespace platform
+}  // namespace widgets

@@ -5,7 +5,9 @@
 
 #include <string_view>
 
-namespace platform {
+using namespace text;
+
+namespace widgets {
 namespace {
 
 // The "|" that separates a hint's parts, in the hint's code-page bytes: a
@@ -33,4 +35,4 @@ std::string GetShortHint(const std::string& hint) { return HintPartOf(hint, Hint
 
 std::string GetLongHint(const std::string& hint) { return HintPartOf(hint, HintPart::Long); }
 
-}  // namespace platform
+}  // namespace widgets

@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 // Before and after the first "|" that is not the second byte of a
 // double-byte character; a hint without one is both parts whole. UTF-8.
 std::string GetShortHint(const std::string& hint);
 std::string GetLongHint(const std::string& hint);
 
-}  // namespace platform
+}  // namespace widgets

@@ -17,7 +17,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // Compound text starts with ASCII on the left half and Latin-1's upper
@@ -153,4 +153,4 @@ void KeepLegacyWindowNames() {
   qApp->installEventFilter(new NameKeeper(qApp));
 }
 
-}  // namespace platform
+}  // namespace widgets

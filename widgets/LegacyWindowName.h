@@ -9,7 +9,7 @@
 
 class QString;
 
-namespace platform {
+namespace widgets {
 
 // The title as compound text (ISO 2022: ASCII, Latin-1, JIS X 0208 and
 // JIS X 0201 katakana); nullopt when a character has no place in those.
@@ -20,4 +20,4 @@ std::optional<std::string> CompoundText(const QString& title);
 // later call does nothing; elsewhere than on X nothing happens.
 void KeepLegacyWindowNames();
 
-}  // namespace platform
+}  // namespace widgets

@@ -5,8 +5,11 @@
 
 #include <QPointer>
 
+using namespace text;
+using namespace files;
 
-namespace platform {
+
+namespace widgets {
 
 // The view's parent owns it too: whoever goes first, the other must know.
 struct TMemo::ViewHandle {
@@ -44,4 +47,4 @@ FileIdentity TMemo::SaveToFile(const std::string& path, const FileIdentity* load
   return SaveBuffer(buffer_, path, loaded);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -14,17 +14,19 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-
-class MemoView;
-
+namespace files {
 class Folder;
 class ReadAhead;
 class SaveWitness;
+}  // namespace files
+
+namespace widgets {
+
+class MemoView;
 
 class TMemo : public TControl {
  public:
-  static constexpr std::size_t kCapacity = kWorkingBufferCapacity;
+  static constexpr std::size_t kCapacity = text::kWorkingBufferCapacity;
 
   // The view goes to parent as a child widget; capacity is for tests.
   explicit TMemo(QWidget* parent, std::size_t capacity = kCapacity);
@@ -33,7 +35,7 @@ class TMemo : public TControl {
   TMemo(const TMemo&) = delete;
   TMemo& operator=(const TMemo&) = delete;
 
-  TextBuffer& Buffer() { return buffer_; }
+  text::TextBuffer& Buffer() { return buffer_; }
   // Null once the view's parent has deleted it.
   MemoView* View() const;
 
@@ -42,20 +44,20 @@ class TMemo : public TControl {
   // given), normalises its line breaks to CR LF and makes it the text, up
   // to its first NUL. displayPath: the path for messages. With a
   // read-ahead and an entry, takes what it read of the file, if anything.
-  FileAsLoaded LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                            const FileIdentity* expectedEntry, ReadAhead* ahead = nullptr);
+  files::FileAsLoaded LoadFromFile(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                            const files::FileIdentity* expectedEntry, files::ReadAhead* ahead = nullptr);
   // The same for a path text (the side documents).
   // reading: how its bytes are taken (by default in the system's code page).
-  FileAsLoaded LoadFromFile(const std::string& path, const FileIdentity* expectedEntry = nullptr,
-                            TextReading reading = SystemReading());
+  files::FileAsLoaded LoadFromFile(const std::string& path, const files::FileIdentity* expectedEntry = nullptr,
+                            text::TextReading reading = text::SystemReading());
   // Writes the whole text to the file, safely, with the line breaks the
   // load found; refuses when the file changed on disk since it was loaded
   // or held a NUL byte. Returns the saved file's identity.
-  FileIdentity SaveToFile(const Folder& folder, const std::string& name, const std::string& displayPath,
-                          const FileAsLoaded& loaded, SaveWitness* witness = nullptr);
+  files::FileIdentity SaveToFile(const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                          const files::FileAsLoaded& loaded, files::SaveWitness* witness = nullptr);
   // The same for a path text, written with CR LF; with `loaded`, refuses
   // when the file changed on disk since.
-  FileIdentity SaveToFile(const std::string& path, const FileIdentity* loaded = nullptr);
+  files::FileIdentity SaveToFile(const std::string& path, const files::FileIdentity* loaded = nullptr);
 
   std::string_view Text() { return buffer_.Text(); }
   std::size_t Find(std::string_view needle, std::size_t from) { return buffer_.Find(needle, from); }
@@ -74,9 +76,9 @@ class TMemo : public TControl {
   struct ViewHandle;
 
   // Shared with the view, which keeps it alive as long as it needs it.
-  std::shared_ptr<TextBuffer> bufferOwner_;
-  TextBuffer& buffer_;
+  std::shared_ptr<text::TextBuffer> bufferOwner_;
+  text::TextBuffer& buffer_;
   std::unique_ptr<ViewHandle> view_;
 };
 
-}  // namespace platform
+}  // namespace widgets

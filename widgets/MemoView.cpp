@@ -18,7 +18,10 @@
 #include <climits>
 #include <cstring>
 
-namespace platform {
+using namespace base;
+using namespace text;
+
+namespace widgets {
 
 namespace {
 
@@ -826,4 +829,4 @@ void MemoView::AfterUserAction() {
   viewport()->update();
 }
 
-}  // namespace platform
+}  // namespace widgets

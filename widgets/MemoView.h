@@ -30,16 +30,16 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
-class MemoView : public QAbstractScrollArea, public TextBufferObserver {
+class MemoView : public QAbstractScrollArea, public text::TextBufferObserver {
   Q_OBJECT
 
  public:
   static constexpr std::size_t kSegmentBytes = 4096;
 
   // The view shares the buffer, so the buffer lives as long as the view.
-  explicit MemoView(std::shared_ptr<TextBuffer> buffer, QWidget* parent = nullptr);
+  explicit MemoView(std::shared_ptr<text::TextBuffer> buffer, QWidget* parent = nullptr);
   ~MemoView() override;
 
   // The byte offset that a click at this viewport point would put the caret at.
@@ -51,7 +51,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   // The byte offset of the top display line's start.
   std::size_t TopOffset();
 
-  void BufferChanged(BufferChange change) override;
+  void BufferChanged(text::BufferChange change) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
@@ -143,8 +143,8 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   std::size_t CharEndAfter(std::size_t pos);
   void AfterUserAction();
 
-  std::shared_ptr<TextBuffer> bufferOwner_;
-  TextBuffer& buffer_;
+  std::shared_ptr<text::TextBuffer> bufferOwner_;
+  text::TextBuffer& buffer_;
   std::size_t top_ = 0;
   std::optional<qreal> goalX_;  // kept across Up/Down moves
   std::map<std::size_t, std::shared_ptr<LaidSegment>> layouts_;
@@ -155,7 +155,7 @@ class MemoView : public QAbstractScrollArea, public TextBufferObserver {
   int scrollShift_ = 0;  // scroll bar value = byte offset >> scrollShift_
   int wheelRemainder_ = 0;
   QString preedit_;  // what the input method is composing, drawn at the caret
-  TextBuffer::Subscription subscription_;  // last: it goes first
+  text::TextBuffer::Subscription subscription_;  // last: it goes first
 };
 
-}  // namespace platform
+}  // namespace widgets

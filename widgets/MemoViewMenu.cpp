@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 void AddEntry(QMenu& menu, const char* utf8, bool enabled, QObject* context, std::function<void()> act) {
@@ -49,4 +49,4 @@ void MemoView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // Menu highlighting puts the entry's long hint on the status bar; closing
@@ -81,4 +81,4 @@ std::string TMenuItem::Caption() const { return action_->text().toStdString(); }
 
 void TMenuItem::Click() { action_->trigger(); }
 
-}  // namespace platform
+}  // namespace widgets

@@ -16,7 +16,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 class TMenuItem : public TObject {
  public:
@@ -54,4 +54,4 @@ class TMenuItem : public TObject {
   std::string hint_;
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -25,7 +25,9 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace platform {
+using namespace files;
+
+namespace widgets {
 namespace {
 
 std::string_view Trimmed(std::string_view s) {
@@ -264,4 +266,4 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -16,7 +16,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 enum class TOpenOption {
   HideReadOnly,      // no "open read-only" check box (Qt's dialog has none)
@@ -72,4 +72,4 @@ class TOpenDialog : public TObject {
   QFileDialog* running_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace widgets

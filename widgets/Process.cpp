@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace widgets {
 namespace {
 std::optional<std::string> g_executablePath;
 }
@@ -22,4 +22,4 @@ void SetExecutablePath(std::string path) {
     g_executablePath = std::move(path);
   }
 }
-}  // namespace platform
+}  // namespace widgets

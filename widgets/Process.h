@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace widgets {
 
 // The running executable's full path as the system reports it (never
 // argv[0]), UTF-8 bytes.
@@ -12,4 +12,4 @@ std::string ExecutablePath();
 // for tests of the documents that lie beside the executable.
 void SetExecutablePath(std::string path);
 
-}  // namespace platform
+}  // namespace widgets

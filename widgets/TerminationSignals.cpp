@@ -6,7 +6,9 @@
 
 #include "base/StopSignals.h"
 
-namespace platform {
+using namespace base;
+
+namespace widgets {
 
 namespace {
 
@@ -34,4 +36,4 @@ TSubscription WatchTerminationSignals(std::function<void()> onSignal) {
   });
 }
 
-}  // namespace platform
+}  // namespace widgets

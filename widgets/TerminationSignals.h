@@ -8,10 +8,10 @@
 
 #include "widgets/Application.h"
 
-namespace platform {
+namespace widgets {
 
 // From now until the subscription ends, each of those signals calls
 // onSignal at the event loop's next turn (or pump), on the main thread.
 [[nodiscard]] TSubscription WatchTerminationSignals(std::function<void()> onSignal);
 
-}  // namespace platform
+}  // namespace widgets

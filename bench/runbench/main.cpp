@@ -58,7 +58,7 @@ int Floor(const std::string& dir, const std::string& wildcard) {
   const auto start = std::chrono::steady_clock::now();
   long files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || !platform::WildcardMatch(wildcard, e.path().filename().string())) continue;
+    if (!e.is_regular_file() || !files::WildcardMatch(wildcard, e.path().filename().string())) continue;
     RewriteUnchanged(e.path().string());
     ++files;
   }
@@ -69,7 +69,7 @@ int Floor(const std::string& dir, const std::string& wildcard) {
 
 int Run(int argc, char** argv) {
   QApplication qt(argc, argv);
-  platform::Application().SetTitle("numoria");
+  widgets::Application().SetTitle("numoria");
   TSDIAppForm form;
   form.Show();
   form.PathName->SetText(argv[1]);
@@ -136,7 +136,7 @@ int Wait(int argc, char** argv, int seconds) {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGXFSZ, SIG_IGN);
-  platform::PrepareEventDispatcher();
+  widgets::PrepareEventDispatcher();
   if (argc == 4 && std::string(argv[1]) == "--floor") return Floor(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "--wait") return Wait(argc, argv, std::atoi(argv[2]));
   if (argc != 5) {
