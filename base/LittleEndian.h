@@ -29,7 +29,7 @@ class LittleEndianWriter {
 
   const std::string& Written() const { return bytes_; }
   // Hands the bytes over, leaving the writer empty.
-  std::string Take() { return std::exchange(bytes_, {}); }
+  std::string Release() { return std::exchange(bytes_, {}); }
 
  private:
   template <std::unsigned_integral T>

@@ -74,7 +74,7 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std:
                             const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead,
                             TextReading reading) {
   if (ahead && expectedEntry)
-    return LoadIntoBuffer(buffer, folder, name, displayPath, *expectedEntry, ahead->Take(folder, name), reading);
+    return LoadIntoBuffer(buffer, folder, name, displayPath, *expectedEntry, ahead->Collect(folder, name), reading);
   return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry), reading,
                     displayPath);
 }

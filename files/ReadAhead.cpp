@@ -266,7 +266,7 @@ void ReadAhead::EndFolder() {
   shared_->wake.notify_all();
 }
 
-std::optional<EarlyRead> ReadAhead::Take(const Folder& folder, const std::string& name) {
+std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::string& name) {
   std::optional<EarlyRead> found;
   std::deque<Ready> dropped;
   bool wakeThread = false;

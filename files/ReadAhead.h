@@ -45,7 +45,7 @@ class ReadAhead {
   // What was read of `name` in the folder begun last, if it is ready. The
   // run has passed every file listed before it: those are dropped. Never
   // waits for the thread.
-  std::optional<EarlyRead> Take(const Folder& folder, const std::string& name);
+  std::optional<EarlyRead> Collect(const Folder& folder, const std::string& name);
 
   // Drops every byte read so far, and what reads under way will bring: the
   // run has waited for the user, and a change made meanwhile need not show

@@ -72,7 +72,7 @@ std::string EncodeHeader(const BackupRecord& r) {
   LittleEndianWriter header;
   header.Raw(std::string(kMagicSize, '\0')).U64(size).Raw(body.Written());
   const std::uint64_t checksum = ChecksumOf(std::string_view(header.Written()).substr(kMagicSize));
-  return header.U64(checksum).Take();
+  return header.U64(checksum).Release();
 }
 
 // Reads a header of the given version.

@@ -30,7 +30,7 @@ class FileStep {
   virtual ~FileStep() = default;
   // Works on one file. The walk is there for what it keeps across files:
   // the files already seen, the read-ahead, where the file lies.
-  virtual void Take(const WalkedFile& file, TreeWalk& walk) = 0;
+  virtual void Visit(const WalkedFile& file, TreeWalk& walk) = 0;
   // Whether the step has been told to stop: the walk ends at once.
   virtual bool Stopped() const = 0;
 };

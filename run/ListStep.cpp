@@ -88,7 +88,7 @@ void ListStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std
 
 bool ListStep::Stopped() const { return host_.StopRequested(); }
 
-void ListStep::Take(const WalkedFile& file, TreeWalk& walk) {
+void ListStep::Visit(const WalkedFile& file, TreeWalk& walk) {
   if (Stopped()) return;
   host_.SetTarget(file.path);
   ++counters_.FileCount;

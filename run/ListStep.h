@@ -21,7 +21,7 @@ class ListStep : public FileStep {
   ListStep(RunHost& host, RunCounters& counters, RunListing& listing, std::string directory, Matcher& matcher)
       : host_(host), counters_(counters), listing_(listing), directory_(std::move(directory)), matcher_(matcher) {}
 
-  void Take(const WalkedFile& file, TreeWalk& walk) override;
+  void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
 
  private:

@@ -64,7 +64,7 @@ class LiteralMatcher : public Matcher {
   }
 
  private:
-  std::optional<std::string> Replacement(TextBuffer& text) override { return ReplaceBy(text.TextCodePage()); }
+  std::optional<std::string> ReplacementBytes(TextBuffer& text) override { return ReplaceBy(text.TextCodePage()); }
   void Replaced(std::uint64_t, std::uint64_t, std::size_t, std::size_t, std::size_t) override {}
 
   const std::optional<std::string>& Search(CodePage cp) { return search_.Of(host_.SearchText(), cp); }
@@ -78,7 +78,7 @@ class LiteralMatcher : public Matcher {
 }  // namespace
 
 bool Matcher::ReplaceSelection(TextBuffer& text) {
-  const std::optional<std::string> bytes = Replacement(text);
+  const std::optional<std::string> bytes = ReplacementBytes(text);
   if (!bytes) return false;
   const std::uint64_t before = text.TextRevision();
   const std::size_t from = text.SelStart();

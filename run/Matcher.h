@@ -52,7 +52,7 @@ class Matcher {
 
  protected:
   // What replaces the match last found; none where the text cannot hold it.
-  virtual std::optional<std::string> Replacement(text::TextBuffer& text) = 0;
+  virtual std::optional<std::string> ReplacementBytes(text::TextBuffer& text) = 0;
   // The text's revision went from `before` to `after` by the replacement
   // of [from, from + length) by `inserted` bytes.
   virtual void Replaced(std::uint64_t before, std::uint64_t after, std::size_t from, std::size_t length,

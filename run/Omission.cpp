@@ -83,10 +83,10 @@ std::string OmissionText(const Omission& omission) {
   return line;
 }
 
-void AppendOmissions(text::TextBuffer& memo, const Omissions& omissions) {
+void AppendOmissions(text::TextBuffer& buffer, const Omissions& omissions) {
   if (omissions.empty()) return;
-  memo.AppendLine("");
-  for (const Omission& omission : omissions) memo.AppendLine(OmissionText(omission));
+  buffer.AppendLine("");
+  for (const Omission& omission : omissions) buffer.AppendLine(OmissionText(omission));
 }
 
 }  // namespace run

@@ -50,6 +50,6 @@ std::string OmissionText(const Omission& omission);
 
 // The lines after the summary: an empty line, then one per omission;
 // nothing when there is none.
-void AppendOmissions(text::TextBuffer& memo, const Omissions& omissions);
+void AppendOmissions(text::TextBuffer& buffer, const Omissions& omissions);
 
 }  // namespace run

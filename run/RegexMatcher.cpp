@@ -115,7 +115,7 @@ class RegexMatcher : public Matcher {
   }
 
  private:
-  std::optional<std::string> Replacement(TextBuffer& text) override {
+  std::optional<std::string> ReplacementBytes(TextBuffer& text) override {
     Refresh();
     const std::optional<std::vector<std::string>>& pieces = PiecesIn(text.TextCodePage());
     if (!pieces) return std::nullopt;

@@ -26,7 +26,7 @@ namespace run {
 
 bool ReplaceStep::Stopped() const { return stopped_ || host_.StopRequested(); }
 
-void ReplaceStep::Take(const WalkedFile& file, TreeWalk& walk) {
+void ReplaceStep::Visit(const WalkedFile& file, TreeWalk& walk) {
   if (Stopped()) return;
   host_.SetTarget(file.path);
   ++counters_.FileCount;
@@ -51,22 +51,22 @@ void ReplaceStep::ReplaceInFile(const WalkedFile& file, TreeWalk& walk) {
   ReplaceOccurrences(walk);
   if (Stopped()) return;
   NoteUnheldReplacement(file, walk, loaded);
-  TextBuffer& memo = host_.WorkingBuffer();
-  if (memo.Modified()) {
+  TextBuffer& buffer = host_.WorkingBuffer();
+  if (buffer.Modified()) {
     SaveReplaced(file, walk, loaded);
-    memo.SetModified(false);
+    buffer.SetModified(false);
     ++counters_.RewriteCount;
   }
 }
 
 FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
-  TextBuffer& memo = host_.WorkingBuffer();
-  memo.Clear();
+  TextBuffer& buffer = host_.WorkingBuffer();
+  buffer.Clear();
   // The directory text names no folder that the run listed: what the path
   // names is not the entry listed, and nothing is opened.
   if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
   const FileIdentity listed = file.entry.Identity();
-  std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Take(*file.folder, file.name) : std::nullopt;
+  std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Collect(*file.folder, file.name) : std::nullopt;
   // An old file that a dead save left beside it belongs in the record. The
   // read-ahead has looked beside the files it read; one that a save dying
   // since then leaves is taken up by the next run.
@@ -76,10 +76,10 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
                        return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                      });
   FileAsLoaded loaded =
-      LoadIntoBuffer(memo, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
+      LoadIntoBuffer(buffer, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
   walk.Seen().Add(loaded.identity);
   if (!ShownEncodingName(loaded.encoding).empty()) host_.SetTarget(TargetCaption(file.path, loaded.encoding));
-  memo.SetCaret(0);
+  buffer.SetCaret(0);
   host_.ShowWorkingBuffer();
   return loaded;
 }
@@ -87,13 +87,13 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
 // Selects, decides and replaces each match in turn, each input read anew
 // at its use.
 void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
-  TextBuffer& memo = host_.WorkingBuffer();
-  for (std::optional<Match> found = matcher_.First(memo); found;) {
-    memo.SetCaret(found->start);
-    memo.SetSelLength(found->length);
+  TextBuffer& buffer = host_.WorkingBuffer();
+  for (std::optional<Match> found = matcher_.First(buffer); found;) {
+    buffer.SetCaret(found->start);
+    buffer.SetSelLength(found->length);
     const bool replace = DecideOccurrence(walk);
     if (Stopped()) break;
-    if (replace && matcher_.ReplaceSelection(memo)) {
+    if (replace && matcher_.ReplaceSelection(buffer)) {
       ++counters_.ReplaceCount;
     } else {
       ++counters_.SkipCount;
@@ -101,16 +101,16 @@ void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
     host_.ProcessMessages();
     // Resume behind the selection as the view reports it now: the user may
     // have edited or selected meanwhile.
-    found = matcher_.Next(memo, memo.SelStart() + memo.SelLength());
+    found = matcher_.Next(buffer, buffer.SelStart() + buffer.SelLength());
   }
 }
 
 // Occurrences left where they are because the file's encoding cannot
 // hold the replacement are work not done: named after the summary.
 void ReplaceStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, const FileAsLoaded& loaded) {
-  TextBuffer& memo = host_.WorkingBuffer();
-  std::string character = matcher_.UnheldCharacter(memo.TextCodePage());
-  if (character.empty() || !matcher_.MatchesAnyway(memo, memo.SelStart() + memo.SelLength())) return;
+  TextBuffer& buffer = host_.WorkingBuffer();
+  std::string character = matcher_.UnheldCharacter(buffer.TextCodePage());
+  if (character.empty() || !matcher_.MatchesAnyway(buffer, buffer.SelStart() + buffer.SelLength())) return;
   walk.Omit(Omission{OmissionKind::NotHeld, file.path, {}, EncodingName(loaded.encoding), std::move(character)});
 }
 

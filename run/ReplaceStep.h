@@ -25,7 +25,7 @@ class ReplaceStep : public FileStep {
   ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher)
       : host_(host), counters_(counters), matcher_(matcher) {}
 
-  void Take(const WalkedFile& file, TreeWalk& walk) override;
+  void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
 
  private:

@@ -55,15 +55,15 @@ void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({s
 
 void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::move(path)); }
 
-void RunListing::AppendTo(text::TextBuffer& memo) const {
+void RunListing::AppendTo(text::TextBuffer& buffer) const {
   using text::Ansi;
   using text::FileNameAsText;
   for (const auto& f : found_)
-    memo.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
-  for (const auto& s : stops_) memo.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
-  for (const auto& p : passedOver_) memo.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
+    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
+  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
+  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
   for (const auto& n : notHeld_)
-    memo.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　") + FileNameAsText(n.path));
+    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　") + FileNameAsText(n.path));
 }
 
 }  // namespace run

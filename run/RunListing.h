@@ -29,7 +29,7 @@ class RunListing {
 
   // Appends one line per file, in the order above, each kind in the order
   // the walk met the files.
-  void AppendTo(text::TextBuffer& memo) const;
+  void AppendTo(text::TextBuffer& buffer) const;
 
  private:
   struct Found {

@@ -10,6 +10,6 @@ class TextBuffer;
 
 namespace run {
 
-void AppendSummary(text::TextBuffer& memo, const RunCounters& counters);
+void AppendSummary(text::TextBuffer& buffer, const RunCounters& counters);
 
 }  // namespace run

@@ -162,7 +162,7 @@ void TreeWalk::FilePass(const std::string& dir, const Folder* folder, const std:
       // only when that is the entry listed.
       const std::string path = dir + entry.name;
       const std::string name = prefix + entry.name;
-      step_->Take(WalkedFile{path, folder, name, entry}, *this);
+      step_->Visit(WalkedFile{path, folder, name, entry}, *this);
       if (Stopped()) break;
     }
     host_.ProcessMessages();

@@ -4,7 +4,7 @@
 // and the working buffer is a byte model that nobody shows until the end,
 // when its text becomes the standard output.
 
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
 #include "term/ProgressLine.h"
@@ -66,7 +66,7 @@ class TerminalHost final : public run::RunHost {
   std::string target_;
   std::string promptedPath_;  // the file whose path the prompts showed last
   bool interrupted_ = false;
-  run::Replacement run_{*this};
+  run::Commands run_{*this};
 };
 
 }  // namespace term

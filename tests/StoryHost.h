@@ -4,7 +4,7 @@
 // buffer. A story (files + answers) is run and everything that happened is
 // rendered as one text, so a failing story shows itself whole.
 
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "run/RunHost.h"
 #include "tests/Scratch.h"
 #include "text/TextBuffer.h"
@@ -40,7 +40,7 @@ class StoryHost : public run::RunHost {
   // occurrences).
   std::function<void(StoryHost&)> atPump = nullptr;
 
-  run::Replacement run;
+  run::Commands run;
 
   // Executes the run; a failure is recorded as the box would show it.
   void Execute();

@@ -2,7 +2,7 @@
 // plays the user, through the real form.
 
 #include "base/Failure.h"
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "tests/FormFixture.h"
 #include "tests/StoryHost.h"
 
@@ -275,7 +275,7 @@ TEST_F(RegexConfirmation, ABadPatternIsRefusedWithABoxAndNothingWritten) {
   Execute();
   EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: missing closing parenthesis."});
   EXPECT_EQ(dir.Read("a.txt"), "(ab\n");
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
   EXPECT_TRUE(form->SaveBtn->Enabled());
   // The same text searched for literally, with the item off again.
   form->RegexItem->Click();

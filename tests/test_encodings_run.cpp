@@ -2,7 +2,7 @@
 // searched and written back in its own, every other byte as it was; with
 // the option off, every file is read in the system's code page.
 
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/StoryHost.h"

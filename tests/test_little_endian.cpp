@@ -17,7 +17,7 @@ using base::LittleEndianWriter;
 TEST(LittleEndian, NumbersGoLowByteFirstAndBytesAfterTheirLength) {
   LittleEndianWriter writer;
   writer.U32(0x04030201).U64(0x0807060504030201).Bytes("ab").Raw("!");
-  const std::string bytes = writer.Take();
+  const std::string bytes = writer.Release();
   EXPECT_EQ(bytes, "\x01\x02\x03\x04"s + "\x01\x02\x03\x04\x05\x06\x07\x08"s + "\x02\0\0\0\0\0\0\0ab!"s);
   LittleEndianReader reader(bytes);
   EXPECT_EQ(reader.U32(), 0x04030201u);

@@ -131,7 +131,7 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   for (const std::string& name : ListingOrder("*.txt"))
     if (name != "e.txt") order.push_back(name);
   ASSERT_EQ(order.size(), 3u);
-  std::optional<EarlyRead> second = ahead.Take(folder, order[1]);
+  std::optional<EarlyRead> second = ahead.Collect(folder, order[1]);
   ASSERT_TRUE(second.has_value());
   const std::string onDisk = dir_.Read(order[1]);
   EXPECT_EQ(second->text.size, onDisk.size());
@@ -139,10 +139,10 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   EXPECT_EQ(second->text.text, onDisk.substr(0, onDisk.size() - 1) + "\r\n");
   EXPECT_EQ(second->opened, Entry(order[1]));
 
-  EXPECT_FALSE(ahead.Take(folder, order[0]).has_value()) << "passed over, so dropped";
-  EXPECT_TRUE(ahead.Take(folder, order[2]).has_value());
+  EXPECT_FALSE(ahead.Collect(folder, order[0]).has_value()) << "passed over, so dropped";
+  EXPECT_TRUE(ahead.Collect(folder, order[2]).has_value());
   ahead.EndFolder();
-  EXPECT_FALSE(ahead.Take(folder, order[2]).has_value());
+  EXPECT_FALSE(ahead.Collect(folder, order[2]).has_value());
 }
 
 // Only a file with a save's new file or copy beside it sends the run to
@@ -155,7 +155,7 @@ TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
   ReadAhead ahead;
   if (!ReadTexts(ahead, folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
   for (const std::string& name : ListingOrder("*.txt")) {
-    std::optional<EarlyRead> early = ahead.Take(folder, name);
+    std::optional<EarlyRead> early = ahead.Collect(folder, name);
     ASSERT_TRUE(early.has_value()) << name;
     EXPECT_EQ(early->saveLeftBeside, name != "a.txt") << name;
   }

@@ -4,7 +4,7 @@
 // the run replaces; and the patterns a run refuses before it touches a file.
 
 #include "base/Failure.h"
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
 #include "tests/StoryHost.h"
@@ -208,7 +208,7 @@ TEST_P(RefusedPattern, IsRefusedBeforeAnyFileIsTouched) {
   EXPECT_NE(host.FailureText().find(GetParam().message), std::string::npos) << host.FailureText();
   EXPECT_EQ(host.run.Counters().FileCount, 0);
   EXPECT_EQ(dir.Read("a.txt"), "(ab ab[ ab x\n");
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
   EXPECT_TRUE(host.CommandsEnabled());
   EXPECT_THROW(host.run.List(), Failure);
   EXPECT_EQ(host.run.Counters().FileCount, 0);

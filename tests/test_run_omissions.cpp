@@ -3,7 +3,7 @@
 // after the five counts, which stay as they are; the terminal exits 1.
 // And a tree of any depth is walked with a bounded number of descriptors.
 
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "run/TreeWalk.h"
 #include "tests/FormFixture.h"
 #include "tests/NoFileOverride.h"

@@ -472,7 +472,7 @@ TEST(RunSafety, PassingTheMemosCapacityFailsAndWritesNothing) {
     EXPECT_EQ(Fingerprints(tree), before);
     EXPECT_EQ(NamesIn(tree.Path()), std::set<std::string>{"a.txt"});
     EXPECT_EQ(host.run.Counters().RewriteCount, 0);
-    EXPECT_FALSE(run::Replacement::CanUndo()) << "nothing recorded";
+    EXPECT_FALSE(run::Commands::CanUndo()) << "nothing recorded";
   }
 }
 

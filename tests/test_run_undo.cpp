@@ -124,7 +124,7 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
     ASSERT_EQ(host.run.Counters(), (run::RunCounters{3, 6, 5, 7, 0}));
     ASSERT_EQ(files.Read("sub/linked.keep"), Ansi("置換え linked\n")) << "saved in place";
     ASSERT_NE(Lstat(files / "top.txt").st_ino, Lstat(files / "sub/crlf.txt").st_ino);
-    ASSERT_TRUE(run::Replacement::CanUndo());
+    ASSERT_TRUE(run::Commands::CanUndo());
 
     host.run.Undo();
 
@@ -140,7 +140,7 @@ TEST_F(RunUndo, GivesEveryFileBackByteForByteWithItsModeAndLinks) {
               UndoListing({files / "top.txt", files / "sub/crlf.txt", files / "sub/deeper/mode.txt",
                            files / "sub/linked.txt", files / "sub/名前.txt"},
                           {}));
-    EXPECT_FALSE(run::Replacement::CanUndo());
+    EXPECT_FALSE(run::Commands::CanUndo());
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(RunUndo, ANewProgramUndoesThePreviousOnesRun) {
   ASSERT_NE(tree.Files(), before);
 
   StoryHost second;
-  EXPECT_TRUE(run::Replacement::CanUndo());
+  EXPECT_TRUE(run::Commands::CanUndo());
   second.run.Undo();
 
   EXPECT_EQ(tree.Files(), before);
@@ -325,7 +325,7 @@ TEST_P(RunUndoKilled, TheNextUndoRecoversItsLeftoversAndFinishesTheJob) {
   ASSERT_EQ(host.run.Counters().RewriteCount, 12);
 
   ASSERT_TRUE(UndoKilled(host, kill)) << "the undo was not killed where it should be";
-  EXPECT_TRUE(run::Replacement::CanUndo()) << "the record stays while files are left to give back";
+  EXPECT_TRUE(run::Commands::CanUndo()) << "the record stays while files are left to give back";
 
   host.run.Undo();
 
@@ -333,7 +333,7 @@ TEST_P(RunUndoKilled, TheNextUndoRecoversItsLeftoversAndFinishesTheJob) {
   EXPECT_EQ(links.Files(), linksBefore);
   EXPECT_EQ(host.Target(), "置換えを元に戻しました。");
   EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing(paths, {}));
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, RunUndoKilled, ::testing::ValuesIn(kKilledUndos), testing_support::NameFromDescription());
@@ -358,7 +358,7 @@ TEST_F(RunUndo, AFileThatCannotBeGivenBackKeepsTheRecordForTheNextUndo) {
   host.run.Undo();
   EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x"}, {"sub/b.txt", "x"}}));
   EXPECT_EQ(SortedLines(host.Memo().Text()), UndoListing({tree / "a.txt", tree / "sub/b.txt"}, {}));
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
 }
 
 TEST_F(RunUndo, ADamagedLogIsNamedAndItsUnreadableEntriesCounted) {
@@ -385,7 +385,7 @@ TEST_F(RunUndo, ADamagedLogIsNamedAndItsUnreadableEntriesCounted) {
   EXPECT_EQ(old + damagedLines, 6u) << listing;
   EXPECT_GE(damagedLines, 2u) << listing;
   EXPECT_NE(listing.find(Ansi("戻せないファイル数＝ ") + std::to_string(damagedLines)), std::string::npos) << listing;
-  EXPECT_TRUE(run::Replacement::CanUndo());
+  EXPECT_TRUE(run::Commands::CanUndo());
 }
 
 // Executes the host's run in a child whose files may not grow past
@@ -421,7 +421,7 @@ TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(tree.Path())) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
 }
 
 // ---- File systems that cannot swap names; kills and full disks mid-save ---------------
@@ -506,7 +506,7 @@ TEST_F(RunUndo, AnExchangeThatFailsForAnotherReasonFailsTheSaveAndLeavesTheFile)
   host.Execute();
   EXPECT_EQ(host.FailureText(), "ﾌｧｲﾙ " + tree / "a.txt" + " を作成できません.");
   EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x"}}));
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
 }
 
 enum class Exchange { Works, Refused };
@@ -555,7 +555,7 @@ TEST_P(RunUndoFullDisk, WhenTheDoneEntryCannotBeWrittenTheSaveIsTakenBack) {
 
   EXPECT_EQ(failure, "ﾌｧｲﾙ " + state / "numoria" + " を作成できません.");
   EXPECT_EQ(tree.Files(), (std::map<std::string, std::string>{{"a.txt", "x one\n"}}));
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunUndoFullDisk,
@@ -657,7 +657,7 @@ void KillThenUndo(const ScratchDir& tree, const KillPoint& point, Next next) {
 
   EXPECT_EQ(tree.Files(), old) << "every file old again, nothing beside them";
   EXPECT_EQ(SortedLines(after.Memo().Text()), UndoListing(changed, {}));
-  EXPECT_FALSE(run::Replacement::CanUndo());
+  EXPECT_FALSE(run::Commands::CanUndo());
   EXPECT_EQ(Fingerprints(outside), outsideBefore);
 }
 

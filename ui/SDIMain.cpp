@@ -217,7 +217,7 @@ void TSDIAppForm::SetTabOrder() {
 void TSDIAppForm::FormCreate(TObject*) {
   Application().SetShowHint(true);
   hintRoute_ = Application().OnHintChanged([this] { ShowHint(&Application()); });
-  UndoRunItem->SetEnabled(run::Replacement::CanUndo());
+  UndoRunItem->SetEnabled(run::Commands::CanUndo());
   AboutHowToUseClick(this);
 }
 
@@ -256,7 +256,7 @@ run::SearchOptions TSDIAppForm::Options() const {
 
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {
   // Nothing to undo: the entry waits until a run has rewritten something.
-  if (on) UndoRunItem->SetEnabled(run::Replacement::CanUndo());
+  if (on) UndoRunItem->SetEnabled(run::Commands::CanUndo());
   OpenBtn->SetEnabled(on);
   SaveBtn->SetEnabled(on);
   FileMenu->SetEnabled(on);

@@ -5,7 +5,7 @@
 // which the window implements.
 
 #include "files/DirectoryEnum.h"
-#include "run/Replacement.h"
+#include "run/Commands.h"
 #include "run/RunHost.h"
 #include "widgets/Controls.h"
 #include "widgets/Form.h"
@@ -87,7 +87,7 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   // Whether a run, a listing or an undo is under way.
   bool RunUnderWay() const { return Busy(); }
   // The replacement run behind SaveBtnClick, with the counts of the last run.
-  const run::Replacement& Run() const { return run_; }
+  const run::Commands& Run() const { return run_; }
 
  private:
   void BuildMenu();
@@ -115,7 +115,7 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   text::TextBuffer& WorkingBuffer() override { return Memo->Buffer(); }
   void ShowWorkingBuffer() override { Memo->Show(); }
 
-  run::Replacement run_{*this};
+  run::Commands run_{*this};
   // The controls of the layout table by name, as built.
   std::map<std::string, widgets::TControl*, std::less<>> layoutControls_;
   // Last member: the hint route ends before any control goes.

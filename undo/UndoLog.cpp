@@ -32,7 +32,7 @@ enum class Framing { Plain, Marked };
 // The record framed: marker, length, checksum, then the payload.
 std::string Framed(const LittleEndianWriter& payload) {
   const std::string& bytes = payload.Written();
-  return LittleEndianWriter().Raw(kMarker).U64(bytes.size()).U64(base::ChecksumOf(bytes)).Raw(bytes).Take();
+  return LittleEndianWriter().Raw(kMarker).U64(bytes.size()).U64(base::ChecksumOf(bytes)).Raw(bytes).Release();
 }
 
 RecordedFile DecodePending(LittleEndianReader& d) {
@@ -125,7 +125,7 @@ class LogReading {
     std::size_t at = 0;
     while (at < records.size()) {
       if (auto record = RecordAt(records.substr(at), framing)) {
-        Take(std::move(record->first));
+        Apply(std::move(record->first));
         at += record->second;
         continue;
       }
@@ -162,7 +162,7 @@ class LogReading {
   }
 
  private:
-  void Take(Record record) {
+  void Apply(Record record) {
     switch (record.kind) {
       case RecordKind::Pending:
         if (begun_.count(record.number)) break;

@@ -13,14 +13,14 @@ namespace run {
 
 class TreeWalk;
 
-class Replacement {
+class Commands {
  public:
   // readAhead: whether a run reads the files ahead on a thread (a
   // listing never does).
-  explicit Replacement(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead)
+  explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead)
       : host_(host), readAhead_(readAhead) {}
-  Replacement(const Replacement&) = delete;
-  Replacement& operator=(const Replacement&) = delete;
+  Commands(const Commands&) = delete;
+  Commands& operator=(const Commands&) = delete;
 
   // The Execute command: refuses while a run is under way; otherwise walks
   // the tree from the directory text and ends with the summary. A failure

@@ -1,7 +1,8 @@
 // The replacement and the listing: the guard, the counters, one walk with
-// the command's file step, and the report at the end.
+// the command's file step, and the report at the end; the undo of the last
+// recorded run, under the same guard.
 
-#include "run/Replacement.h"
+#include "run/Commands.h"
 
 #include "run/ListStep.h"
 #include "run/Matcher.h"
@@ -9,8 +10,11 @@
 #include "run/RunEnd.h"
 #include "run/RunReport.h"
 #include "run/TreeWalk.h"
+#include "run/UndoReport.h"
 #include "text/CodePage.h"
 #include "text/TextBuffer.h"
+#include "undo/UndoLastRun.h"
+#include "undo/UndoRecord.h"
 
 namespace run {
 
@@ -34,7 +38,7 @@ class WalkUnderWay {
 
 }  // namespace
 
-void Replacement::Execute() {
+void Commands::Execute() {
   if (host_.Busy()) return;
   // A pattern the engine refuses is refused before any file is touched.
   const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
@@ -50,14 +54,14 @@ void Replacement::Execute() {
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }
   host_.SetTarget("置換えが終了しました。");
-  text::TextBuffer& memo = host_.WorkingBuffer();
-  memo.Clear();
-  AppendSummary(memo, counters_);
+  text::TextBuffer& buffer = host_.WorkingBuffer();
+  buffer.Clear();
+  AppendSummary(buffer, counters_);
   host_.ReportOmissions(omissions_);
   host_.ShowWorkingBuffer();
 }
 
-void Replacement::List() {
+void Commands::List() {
   if (host_.Busy()) return;
   const std::unique_ptr<Matcher> matcher = MakeMatcher(host_);
   const RunEnd end(host_);
@@ -72,16 +76,36 @@ void Replacement::List() {
     walk.Walk(directory, host_.WildcardText(), step);
   }
   host_.SetTarget("置換え箇所の一覧が終了しました。");
-  text::TextBuffer& memo = host_.WorkingBuffer();
-  memo.Clear();
-  listing_.AppendTo(memo);
-  AppendSummary(memo, counters_);
+  text::TextBuffer& buffer = host_.WorkingBuffer();
+  buffer.Clear();
+  listing_.AppendTo(buffer);
+  AppendSummary(buffer, counters_);
   host_.ReportOmissions(omissions_);
   host_.ShowWorkingBuffer();
 }
 
-void Replacement::WaitUntilReadAheadIdle() {
+void Commands::WaitUntilReadAheadIdle() {
   if (walk_) walk_->WaitUntilReadAheadIdle();
 }
+
+void Commands::Undo() {
+  if (host_.Busy()) return;
+  const RunEnd end(host_);
+  undo::UndoHooks hooks;
+  hooks.showPath = [this](const std::string& path) { host_.SetTarget(path); };
+  hooks.pumpEvents = [this] { host_.ProcessMessages(); };
+  hooks.recover = undo::RecoverBySaveRules;
+  hooks.restore = undo::RestoreBySafeSave;
+  const undo::UndoOutcome outcome = undo::UndoLastRun(hooks);
+  if (!outcome.foundRun) {
+    host_.SetTarget("元に戻す置換えはありません。");
+    return;
+  }
+  host_.SetTarget(UndoCaption(outcome));
+  WriteUndoOutcome(host_.WorkingBuffer(), outcome);
+  host_.ShowWorkingBuffer();
+}
+
+bool Commands::CanUndo() { return undo::UndoRecord::HasUndoableRun(); }
 
 }  // namespace run

@@ -1,0 +1,53 @@
+// The undo's report: what it restored and what it left and why, written
+// into the working buffer, and the caption above it.
+
+#include "run/UndoReport.h"
+
+#include <string>
+
+#include "text/CodePage.h"
+#include "text/NameText.h"
+#include "text/TextBuffer.h"
+
+using namespace text;
+using namespace undo;
+
+namespace run {
+
+namespace {
+
+const char* LeftReason(UndoResult result) {
+  switch (result) {
+    case UndoResult::Restored: break;
+    case UndoResult::ChangedSince: return "戻せません　変更されています　";
+    case UndoResult::Gone: return "戻せません　見つかりません　";
+    case UndoResult::FolderMovedOrReplaced: return "戻せません　ﾌｫﾙﾀﾞが移動か置換されています　";
+    case UndoResult::CannotRead: return "戻せません　読めません　";
+    case UndoResult::RestoreFailed: return "戻せません　書き込めません　";
+    case UndoResult::RecordDamaged: return "戻せません　記録が壊れています　";
+  }
+  return "";
+}
+
+}  // namespace
+
+void WriteUndoOutcome(TextBuffer& buffer, const UndoOutcome& outcome) {
+  buffer.Clear();
+  if (!outcome.damagedLog.empty()) buffer.AppendLine(Ansi("記録が壊れています　") + FileNameAsText(outcome.damagedLog));
+  for (const auto& file : outcome.files)
+    if (file.result == UndoResult::Restored) buffer.AppendLine(Ansi("戻しました　") + FileNameAsText(file.displayPath));
+  for (const auto& file : outcome.files)
+    if (file.result != UndoResult::Restored) buffer.AppendLine(Ansi(LeftReason(file.result)) + FileNameAsText(file.displayPath));
+  buffer.AppendLine("");
+  buffer.AppendLine(Ansi("戻したファイル数　＝ ") + std::to_string(outcome.RestoredCount()));
+  buffer.AppendLine(Ansi("戻せないファイル数＝ ") + std::to_string(outcome.LeftCount()));
+  if (outcome.recordKept) buffer.AppendLine(Ansi("記録は残しました。もう一度元に戻すと続きを試みます。"));
+}
+
+const char* UndoCaption(const UndoOutcome& outcome) {
+  if (outcome.logUnreadable) return "置換えの記録が壊れています。";
+  if (outcome.recordKept) return "置換えを一部元に戻せませんでした。";
+  return "置換えを元に戻しました。";
+}
+
+}  // namespace run
