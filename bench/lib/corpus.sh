@@ -40,8 +40,9 @@ fresh_copy() {
 
 txt_files() { find "$copy" -type f -name '*.txt' -print0; }
 
-txt_mib() {
-  find "$1" -type f -name '*.txt' -printf '%s\n' | awk '{ s += $1 } END { printf "%.3f", s / 1048576 }'
+# MiB of the files of TREE whose names match GLOB.
+text_mib() {
+  find "$1" -type f -name "$2" -printf '%s\n' | awk '{ s += $1 } END { printf "%.3f", s / 1048576 }'
 }
 
 # Fails when TOOL left an occurrence in a *.txt file of the copy or changed

@@ -21,7 +21,7 @@ mib_of_kib() {
 
 # add_row CASE TOOL SECONDS XPEER XINPLACE XSAFE S/MIB PEAKMIB PEAK/SIZE RUN/SIZE
 add_row() {
-  rows+=("$(printf '%-19s %-16s %8.3f %7s %11s %12s %7s %9s %10s %9s' "$@")")
+  rows+=("$(printf '%-19s %-16s %8.4f %7s %11s %12s %7s %9s %10s %9s' "$@")")
 }
 
 print_table() {

@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154,SC2034
 # The program on an X server of its own, driven with xdotool like a person.
-# Sourced by run-bench.sh; needs $exe, $helpers, $work, $typed, $replace, $regex.
+# Sourced by run-bench.sh; needs $exe, $helpers, $work, $wildcard, $typed,
+# $replace, $regex.
 
 xvfb_pid=
 app_pid=
@@ -64,7 +65,7 @@ fill_in_window() {
   xdotool key --delay 40 Tab ctrl+a
   xdotool type --delay 4 "$dir/"
   xdotool key --delay 40 Tab ctrl+a
-  xdotool type --delay 4 '*.txt'
+  xdotool type --delay 4 "$wildcard"
   xdotool key --delay 40 Tab Tab ctrl+a
   xdotool type --delay 4 "$typed"
   xdotool key --delay 40 Tab ctrl+a
