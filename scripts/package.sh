@@ -62,7 +62,7 @@ for ddeb in "$dir"/numoria-dbgsym_*.ddeb; do
 done
 ls build/numoria_*.deb build/numoria-dbgsym_*.deb
 
-appstreamcli validate --no-net packaging/numoria.metainfo.xml
+appstreamcli validate --pedantic --no-net packaging/io.github.numoria.numoria.metainfo.xml
 # A debug package may hold debug files only, so its one remark is
 # suppressed here: lintian, given the packages without their source, cannot
 # see that numoria-dbgsym comes from the same build as numoria, whose

@@ -32,12 +32,12 @@ zcat "$doc/changelog.Debian.gz" | head -1 | grep -q "^numoria ($(dpkg-deb -f "$d
   fail "changelog.Debian.gz does not start with this version"
 
 for size in 16 24 32 48 64 128 256; do
-  png=$work/main/usr/share/icons/hicolor/${size}x${size}/apps/numoria.png
+  png=$work/main/usr/share/icons/hicolor/${size}x${size}/apps/io.github.numoria.numoria.png
   [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "icon $png is not ${size}x${size}"
 done
-grep -q '<svg' "$work/main/usr/share/icons/hicolor/scalable/apps/numoria.svg" || fail "no scalable icon"
+grep -q '<svg' "$work/main/usr/share/icons/hicolor/scalable/apps/io.github.numoria.numoria.svg" || fail "no scalable icon"
 
-appstreamcli validate --no-net "$work"/main/usr/share/metainfo/*.metainfo.xml >/dev/null || fail "AppStream metadata"
+appstreamcli validate --pedantic --no-net "$work/main/usr/share/metainfo/io.github.numoria.numoria.metainfo.xml" >/dev/null || fail "AppStream metadata"
 for page in man/man1 man/ja/man1; do
   zcat "$work/main/usr/share/$page/numoria.1.gz" | grep -q '^\.TH NUMORIA 1' || fail "no manual page in $page"
 done
