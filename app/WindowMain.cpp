@@ -19,7 +19,7 @@ void NameTheProgram() {
   QCoreApplication::setApplicationName("numoria");
   QCoreApplication::setApplicationVersion(version_info::kFileVersion);
   QCoreApplication::setOrganizationName(version_info::kCompanyName);
-  QGuiApplication::setDesktopFileName("numoria");
+  QGuiApplication::setDesktopFileName("io.github.numoria.numoria");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@ Output (into ui/pictures/ unless another folder is given):
   numoria.png  32 x 32  the window and desktop icon
 
 and the desktop icon for the package (into packaging/icons/ unless a second
-folder is given): <N>x<N>/apps/numoria.png for N = 16, 24, 32, 48, 64, 128
+folder is given), named after the AppStream id io.github.numoria.numoria:
+<N>x<N>/apps/io.github.numoria.numoria.png for N = 16, 24, 32, 48, 64, 128
 and 256 (RGBA, area-averaged from the 32 x 32 one; 32 is the same file),
-and scalable/apps/numoria.svg, the 32 x 32 icon drawn pixel for pixel.
+and scalable/apps/io.github.numoria.numoria.svg, the 32 x 32 icon drawn
+pixel for pixel.
 
 Usage: scripts/make-pictures.py [OUT_DIR [ICON_DIR]]
 
@@ -424,6 +426,8 @@ def write(path, canvas):
 # The desktop icon at the sizes a desktop asks for, and as a drawing that
 # scales: both follow the 32 x 32 icon pixel for pixel.
 
+# The desktop icon is named after the AppStream id, as the desktop entry names it.
+ICON_NAME = "io.github.numoria.numoria"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
@@ -527,8 +531,8 @@ def write_icons(out):
     pixels = rgba(icon)
     for size in ICON_SIZES:
         data = png_bytes(icon) if size == 32 else rgba_png_bytes(resampled(pixels, size))
-        write_bytes(os.path.join(out, "%dx%d" % (size, size), "apps", "numoria.png"), data)
-    write_bytes(os.path.join(out, "scalable", "apps", "numoria.svg"), svg_text(icon))
+        write_bytes(os.path.join(out, "%dx%d" % (size, size), "apps", ICON_NAME + ".png"), data)
+    write_bytes(os.path.join(out, "scalable", "apps", ICON_NAME + ".svg"), svg_text(icon))
 
 
 def main():

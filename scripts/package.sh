@@ -1,72 +1,79 @@
 #!/usr/bin/env bash
-# Builds the program with Debian's build flags (hardening included) into
-# build-package/ and makes its Debian packages:
+# Builds the Debian packages from the source package in debian/ with
+# dpkg-buildpackage (debhelper, CMake and Ninja; the tests run offscreen
+# unless DEB_BUILD_OPTIONS has nocheck):
 #   build/numoria_<version>_<arch>.deb          the program, stripped
 #   build/numoria-dbgsym_<version>_<arch>.deb   its debug symbols
-# then checks the AppStream metadata with appstreamcli and both packages
-# with lintian. lintian, appstream and dpkg-dev are installed here when
-# missing (that needs root).
+# The build works on a copy of the tree in build-package/numoria-<version>/,
+# so neither the tree nor its parent folder gets a build product; the
+# source package (.dsc and .tar.xz) and the .changes stay in build-package/.
+# Then appstreamcli checks the AppStream metadata, and lintian --pedantic
+# the source and the binary packages: any tag it shows fails the script
+# (debian/numoria.lintian-overrides and debian/source/lintian-overrides give
+# each accepted one its reason).
+# The packaging tools and the build dependencies are installed when missing
+# (that needs root).
 # Install the package with: apt-get install ./build/numoria_*_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools=(lintian appstream dpkg-dev)
+as_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "package: $1 (run as root to install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+}
+
+tools=(debhelper devscripts lintian appstream dpkg-dev)
 missing=()
 for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "package: missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
+  as_root "missing packages: ${missing[*]}"
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+if ! dpkg-checkbuilddeps 2>/dev/null; then
+  as_root "$(dpkg-checkbuilddeps 2>&1 || true)"
+  apt-get update -qq
+  apt-get build-dep -y -qq --no-install-recommends ./
+fi
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
+appstreamcli validate --pedantic --no-net packaging/io.github.numoria.numoria.metainfo.xml
 
-dir=build-package
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMORIA_SANITIZE=OFF -DNUMORIA_TESTS=OFF)
-command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
-cmake --build "$dir"
-rm -f "$dir"/numoria*.deb "$dir"/numoria*.ddeb
-(cd "$dir" && cpack -G DEB >/dev/null)
+version=$(dpkg-parsechangelog -S Version)
+out=build-package
+src=$out/numoria-$version
+rm -rf "$out"
+mkdir -p "$src"
+# The tree as it is, edits not yet committed included, without the build
+# folders and whatever else git ignores.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf - | tar -xf - -C "$src"
+else
+  tar --exclude-vcs --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$src"
+fi
+
+# The compiler cache, where there is one; debhelper gives the build a home
+# of its own, so the cache is named.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}
+  export CCACHE_DIR
+fi
+
+(cd "$out" && dpkg-source -b "numoria-$version" >/dev/null)
+(cd "$src" && dpkg-buildpackage -us -uc -b)
 
 mkdir -p build
 rm -f build/numoria_*.deb build/numoria-dbgsym_*.deb
-mv "$dir"/numoria_*.deb build/
-# CPack's debug package lists its files by their absolute build paths and
-# has no documents. Made over as Debian's own are: an ordinary .deb whose
-# documents are those of the package it serves, the debug file not
-# executable, the checksums of what it holds.
-repack_debug_symbols() {
-  local ddeb=$1 deb=$2 tree
-  tree=$(mktemp -d)
-  dpkg-deb -R "$ddeb" "$tree"
-  mkdir -p "$tree/usr/share/doc"
-  ln -s numoria "$tree/usr/share/doc/numoria-dbgsym"
-  find "$tree/usr/lib/debug" -type f -exec chmod 0644 {} +
-  sed -i '/^Package-Type:/d' "$tree/DEBIAN/control"
-  (cd "$tree" && find usr -type f | sort | xargs md5sum) >"$tree/DEBIAN/md5sums"
-  dpkg-deb --root-owner-group -b "$tree" "$deb" >/dev/null
-  rm -rf "$tree"
-}
-for ddeb in "$dir"/numoria-dbgsym_*.ddeb; do
-  repack_debug_symbols "$ddeb" "build/$(basename "${ddeb%.ddeb}").deb"
-done
+cp "$out"/numoria_*.deb "$out"/numoria-dbgsym_*.deb build/
 ls build/numoria_*.deb build/numoria-dbgsym_*.deb
 
-appstreamcli validate --no-net packaging/numoria.metainfo.xml
-# A debug package may hold debug files only, so its one remark is
-# suppressed here: lintian, given the packages without their source, cannot
-# see that numoria-dbgsym comes from the same build as numoria, whose
-# documents its symbolic link names.
-lintian --info --display-info --pedantic --display-experimental \
-  --suppress-tags cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package \
-  build/numoria_*.deb build/numoria-dbgsym_*.deb
+lintian --pedantic --display-experimental --info --display-info \
+  --fail-on error,warning,info,pedantic,experimental \
+  "$out"/numoria_"$version".dsc "$out"/numoria_"$version"_*.changes
