@@ -696,13 +696,19 @@ TEST_F(MainWindow, TargetDrawsALongPathWithItsNameAndTagWhole) {
   const QString whole = QString::fromStdString(dir / (folder + name)) + "　［Shift_JIS］";
   ASSERT_GT(whole.size(), 120);
   auto* label = static_cast<QLabel*>(form->Target->Widget());
-  struct Seen { std::string drawn; bool labelTextWhole; int right; int drawnWidth; int room; };
+  struct Seen { std::string drawn; bool labelTextWhole; int right; int drawnWidth; int room; bool paintedSo; };
   std::vector<Seen> seen;
   const auto look = [&] {
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == whole; }));
     const std::string drawn = form->Target->DrawnCaption();
+    // What reaches the screen: the same pixels as a plain label showing that text.
+    QLabel plain(label->parentWidget());
+    plain.setFont(label->font());
+    plain.setGeometry(label->geometry());
+    plain.setText(QString::fromStdString(drawn));
     seen.push_back({drawn, label->text() == whole, label->geometry().right(),
-                    label->fontMetrics().horizontalAdvance(QString::fromStdString(drawn)), label->contentsRect().width()});
+                    label->fontMetrics().horizontalAdvance(QString::fromStdString(drawn)), label->contentsRect().width(),
+                    label->grab().toImage() == plain.grab().toImage()});
   };
   std::function<void()> answer = [&] {
     if (!form->ConfirmBox->Visible()) return AtNextPump(answer);
@@ -727,6 +733,7 @@ TEST_F(MainWindow, TargetDrawsALongPathWithItsNameAndTagWhole) {
     EXPECT_LT(seen[at].right, form->Panel1->Widget()->width()) << at;
     EXPECT_TRUE(seen[at].labelTextWhole);
   }
+  for (const Seen& s : seen) EXPECT_TRUE(s.paintedSo) << s.drawn;
   EXPECT_EQ(QString::fromStdString(seen[1].drawn), whole);
   EXPECT_EQ(form->Target->Caption(), "置換えが終了しました。");
 }
