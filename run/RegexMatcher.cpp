@@ -162,8 +162,8 @@ class RegexMatcher : public Matcher {
                                      &error, &offset, CompileContext().get());
     if (!code) {
       const std::size_t typedOffset = offset < source.origin.size() ? source.origin[offset] : utf8.size();
-      Refuse("正規表現の誤り（" + std::to_string(Utf8Characters(std::string_view(utf8).substr(0, typedOffset)) + 1) +
-             " 文字目）: " + EngineMessage(error));
+      Refuse(PatternErrorMessage(Utf8Characters(std::string_view(utf8).substr(0, typedOffset)) + 1, error,
+                                 EngineMessage(error)));
     }
     code_.reset(code);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);

@@ -1,9 +1,42 @@
 #include "run/RegexPattern.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <algorithm>
 #include <cctype>
 
 namespace run {
+
+namespace {
+
+// The user's words for the errors one meets while typing a pattern; every
+// other error keeps the engine's text.
+struct PatternErrorText {
+  int code;
+  const char* text;
+};
+
+constexpr PatternErrorText kPatternErrorTexts[] = {
+    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "( を閉じる ) がありません。"},
+    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "対応する ( のない ) があります。"},
+    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "文字クラスの [ を閉じる ] がありません。"},
+    {PCRE2_ERROR_QUANTIFIER_INVALID, "繰り返しの指定の前に、繰り返せるものがありません。"},
+    {PCRE2_ERROR_END_BACKSLASH, "\\ の後に文字がありません。"},
+    {PCRE2_ERROR_END_BACKSLASH_C, "\\c の後に文字がありません。"},
+    {PCRE2_ERROR_UNKNOWN_ESCAPE, "\\ の後の文字は使えません。"},
+    {PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS, "この \\ の指定は文字クラスの中では使えません。"},
+    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "参照するグループがありません。"},
+};
+
+}  // namespace
+
+std::string PatternErrorMessage(std::size_t character, int engineCode, std::string_view engineText) {
+  std::string what(engineText);
+  for (const auto& known : kPatternErrorTexts)
+    if (known.code == engineCode) what = known.text;
+  return "正規表現の誤り（" + std::to_string(character) + " 文字目）: " + what;
+}
 
 PatternSource EscapedLiteral(std::string_view utf8) {
   PatternSource source;

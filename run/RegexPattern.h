@@ -30,4 +30,9 @@ PatternSource EscapedLiteral(std::string_view utf8);
 // and \E it stays the text it is.
 PatternSource AsPerlReads(std::string_view pattern);
 
+// The message for a pattern that the engine refuses, naming the typed
+// character where it fails (counted from 1): what is wrong in Japanese for
+// the common errors, the engine's own text for the rest.
+std::string PatternErrorMessage(std::size_t character, int engineCode, std::string_view engineText);
+
 }  // namespace run

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n fcitx5-frontend-qt6 libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   python3 perl sd bc ripgrep time groff-base
   libpython3.11-stdlib  # the sparse benchmark's tree, /usr/lib/python3.11

@@ -267,13 +267,24 @@ TEST_F(RegexConfirmation, TheListingCountsWhatTheRunReplaces) {
   EXPECT_EQ(listed.replaces, 7);
 }
 
+TEST_F(RegexConfirmation, AnUnclosedGroupIsNamedInTheBox) {
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "abc\n");
+  form->RegexItem->Click();
+  SetRun(dir.Path(), "*.txt", "(abc", "x");
+  Execute();
+  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（5 文字目）: ( を閉じる ) がありません。."});
+  EXPECT_EQ(dir.Read("a.txt"), "abc\n");
+}
+
 TEST_F(RegexConfirmation, ABadPatternIsRefusedWithABoxAndNothingWritten) {
   const StateHomeScope state(dir / "state");
   dir.Write("a.txt", "(ab\n");
   form->RegexItem->Click();
   SetRun(dir.Path(), "*.txt", "(ab", "x", true);
   Execute();
-  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: missing closing parenthesis."});
+  // The "." of the box follows the message's "。", which sorts above it.
+  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: ( を閉じる ) がありません。."});
   EXPECT_EQ(dir.Read("a.txt"), "(ab\n");
   EXPECT_FALSE(run::Commands::CanUndo());
   EXPECT_TRUE(form->SaveBtn->Enabled());

@@ -1,11 +1,15 @@
 // The window as its layout gives it, its hints, menu and keyboard.
 
 #include "run/LastRun.h"
+#include "tests/CodePageScope.h"
 #include "tests/FormFixture.h"
+#include "tests/StoryHost.h"
+#include "text/TextCodec.h"
 #include "ui/Layout.h"
 #include "widgets/Application.h"
 #include "widgets/Fonts.h"
 #include "widgets/Form.h"
+#include "widgets/HintText.h"
 #include "widgets/HintFilter.h"
 #include "widgets/Process.h"
 
@@ -29,6 +33,7 @@
 #include <QHelpEvent>
 #include <QWindow>
 #include <QScreen>
+#include <QSizeGrip>
 
 #include <ctime>
 #include <set>
@@ -641,6 +646,96 @@ TEST_F(MainWindow, TooltipDelays) {
   EXPECT_EQ(TooltipFor(form->OpenBtn->Widget()), "検索範囲");
   EXPECT_EQ(delay(), 50);  // moving on from a shown tooltip
   QToolTip::hideText();
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar's one field: the label that shows the hint.
+QLabel* StatusField(const TSDIAppForm& form) { return form.StatusBar->Widget()->findChild<QLabel*>(); }
+
+// The pixels of the status bar that a hint can use: its field, up to the
+// size grip.
+int StatusRoom(const TSDIAppForm& form) {
+  QLabel* field = StatusField(form);
+  QRect room = field->contentsRect().translated(field->pos()).intersected(form.StatusBar->Widget()->rect());
+  if (const QWidget* grip = form.StatusBar->Widget()->findChild<QSizeGrip*>(); grip && grip->isVisible())
+    room.setRight(std::min(room.right(), grip->x() - 1));
+  return room.width();
+}
+
+TEST_F(MainWindow, EveryHintIsShownWholeAtTheStartingWidth) {
+  ASSERT_EQ(form->Client()->width(), layout::kClientWidth);
+  std::vector<std::string> hints;
+  for (const auto& c : layout::kControls)
+    if (*c.hint) hints.emplace_back(c.hint);
+  for (const auto& m : layout::kMenus)
+    if (*m.hint) hints.emplace_back(m.hint);
+  for (const auto& hint : hints) {
+    widgets::Application().SetHint(hint);
+    QApplication::processEvents();
+    QLabel* field = StatusField(*form);
+    ASSERT_EQ(field->text().toStdString(), widgets::GetLongHint(hint));
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), StatusRoom(*form))
+        << widgets::GetLongHint(hint);
+  }
+  widgets::Application().SetHint("");
+}
+
+// A file deep in long folder names, in Shift-JIS, so its caption carries
+// the encoding's tag.
+TEST_F(MainWindow, TargetDrawsALongPathWithItsNameAndTagWhole) {
+  const CodePageScope scope(CodePage::Utf8);
+  const StateHomeScope state(dir / "state");
+  const std::string folder = "a-folder-with-a-rather-long-name/and-another-one-below-it-that-is-long-too/";
+  const std::string name = "見本のファイル.txt";
+  dir.Write(folder + name, *Transcode("日本語の文章をシフトJISで書いたファイルです。探すのはここ。\r\n",
+                                      CodePage::Utf8, CodePage::Cp932));
+  SetRun(dir.Path(), "*.txt", "ここ", "そこ", /*confirm=*/true);
+  const QString whole = QString::fromStdString(dir / (folder + name)) + "　［Shift_JIS］";
+  ASSERT_GT(whole.size(), 120);
+  auto* label = static_cast<QLabel*>(form->Target->Widget());
+  struct Seen { std::string drawn; bool labelTextWhole; int right; int drawnWidth; int room; bool paintedSo; };
+  std::vector<Seen> seen;
+  const auto look = [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == whole; }));
+    const std::string drawn = form->Target->DrawnCaption();
+    // What reaches the screen: the same pixels as a plain label showing that text.
+    QLabel plain(label->parentWidget());
+    plain.setFont(label->font());
+    plain.setGeometry(label->geometry());
+    plain.setText(QString::fromStdString(drawn));
+    seen.push_back({drawn, label->text() == whole, label->geometry().right(),
+                    label->fontMetrics().horizontalAdvance(QString::fromStdString(drawn)), label->contentsRect().width(),
+                    label->grab().toImage() == plain.grab().toImage()});
+  };
+  std::function<void()> answer = [&] {
+    if (!form->ConfirmBox->Visible()) return AtNextPump(answer);
+    look();
+    form->Window()->resize(1800, layout::kFormHeight);  // room for all of it
+    QApplication::processEvents();
+    look();
+    form->Window()->resize(layout::kFormWidth, layout::kFormHeight);
+    QApplication::processEvents();
+    look();
+    form->BtnStop->Click();
+  };
+  AtNextPump(answer);
+  Execute();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const std::size_t at : {0u, 2u}) {
+    const QString drawn = QString::fromStdString(seen[at].drawn);
+    EXPECT_TRUE(drawn.endsWith("/" + QString::fromStdString(name) + "　［Shift_JIS］")) << seen[at].drawn;
+    EXPECT_TRUE(drawn.startsWith(whole.left(4))) << seen[at].drawn;  // the folder's start
+    EXPECT_TRUE(drawn.contains(u'…')) << seen[at].drawn;
+    EXPECT_LE(seen[at].drawnWidth, seen[at].room) << at;
+    EXPECT_LT(seen[at].right, form->Panel1->Widget()->width()) << at;
+    EXPECT_TRUE(seen[at].labelTextWhole);
+  }
+  for (const Seen& s : seen) EXPECT_TRUE(s.paintedSo) << s.drawn;
+  EXPECT_EQ(QString::fromStdString(seen[1].drawn), whole);
+  EXPECT_EQ(form->Target->Caption(), "置換えが終了しました。");
 }
 
 }  // namespace

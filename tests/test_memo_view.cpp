@@ -3,6 +3,7 @@
 
 #include "text/CodePage.h"
 #include "text/TextBuffer.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -282,6 +283,51 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   EXPECT_GT(CountPixels(image, highlight), 20);
   EXPECT_EQ(buffer.SelStart(), 5u);
   EXPECT_EQ(buffer.SelLength(), 1u);
+}
+
+// The ink of a drawing in the top quarters of the box around it: a
+// backslash falls from the top left, a yen sign's arms reach both top
+// corners.
+struct TopInk {
+  long left = 0, right = 0;
+};
+
+TopInk TopInkOf(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  TopInk ink;
+  const QPoint middle = box.center();
+  for (int y = box.top(); y < middle.y(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const int dark = 255 - qGray(image.pixel(x, y));
+      if (x < middle.x()) ink.left += dark;
+      if (x > middle.x()) ink.right += dark;
+    }
+  return ink;
+}
+
+// The Japanese faces draw U+005C as a yen sign, the convention of code page
+// 932; under UTF-8 the character is a backslash and is drawn as one. The
+// text keeps its byte either way.
+TEST(MemoView, BackslashIsDrawnAsOneUnderUtf8AndAsAYenUnder932) {
+  for (CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
+    CodePageScope scope(cp);
+    ShownView shown("\\");
+    shown.view->setFont(MakeFont("ＭＳ ゴシック", 32));  // the memo's face, large enough to tell the shapes apart
+    shown.view->clearFocus();  // no caret beside the glyph
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(shown.view->hasFocus());
+    const TopInk ink = TopInkOf(shown.view->viewport()->grab().toImage());
+    ASSERT_GT(ink.left, 0) << Name(cp);
+    if (cp == CodePage::Utf8) {
+      EXPECT_LT(ink.right * 10, ink.left) << Name(cp);
+    } else {
+      EXPECT_GT(ink.right * 2, ink.left) << Name(cp);
+    }
+    EXPECT_EQ(shown.Bytes(), "\\");
+  }
 }
 
 TEST(MemoView, ScrollToCaretBringsAFarCaretIntoSight) {

@@ -183,8 +183,8 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"unclosed_group", "(ab", "x", "正規表現の誤り（4 文字目）: missing closing parenthesis"},
-    {"bad_class", "ab[", "x", "正規表現の誤り（4 文字目）: missing terminating ] for character class"},
+    {"unclosed_group", "(ab", "x", "正規表現の誤り（4 文字目）: ( を閉じる ) がありません。"},
+    {"bad_class", "ab[", "x", "正規表現の誤り（4 文字目）: 文字クラスの [ を閉じる ] がありません。"},
     {"unknown_group_number", "(a)b", "$2", "置換文字列のグループ $2 は検索する文字列にありません"},
     {"unknown_group_name", "(?<a>x)", "${b}", "置換文字列のグループ ${b} は検索する文字列にありません"},
     {"unclosed_group_name", "(?<a>x)", "<${a", "置換文字列の誤り（2 文字目）: ${ を閉じる } がありません"},
@@ -216,6 +216,45 @@ TEST_P(RefusedPattern, IsRefusedBeforeAnyFileIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPattern, testing::ValuesIn(kRefused),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The message of a refused pattern names the character where it fails and
+// says what is wrong in Japanese for the errors one meets while typing;
+// the rest keep the engine's words. An escape is named by its "\\". It is the failure's own text (the box
+// adds its "." by the usual rule; the terminal prints it as it is).
+TEST(RefusedPatternMessage, NamesThePlaceAndWhatIsWrong) {
+  const CodePageScope scope(CodePage::Utf8);
+  struct Case {
+    const char* pattern;
+    const char* message;
+  } cases[] = {
+      {"(abc", "正規表現の誤り（5 文字目）: ( を閉じる ) がありません。"},
+      {"日本語(", "正規表現の誤り（5 文字目）: ( を閉じる ) がありません。"},
+      {"ab)", "正規表現の誤り（3 文字目）: 対応する ( のない ) があります。"},
+      {"ab[c", "正規表現の誤り（5 文字目）: 文字クラスの [ を閉じる ] がありません。"},
+      {"*a", "正規表現の誤り（1 文字目）: 繰り返しの指定の前に、繰り返せるものがありません。"},
+      {"a**", "正規表現の誤り（3 文字目）: 繰り返しの指定の前に、繰り返せるものがありません。"},
+      {"a\\", "正規表現の誤り（3 文字目）: \\ の後に文字がありません。"},
+      {"\\i", "正規表現の誤り（1 文字目）: \\ の後の文字は使えません。"},
+      {"[\\B]", "正規表現の誤り（2 文字目）: この \\ の指定は文字クラスの中では使えません。"},
+      {"(a)\\2", "正規表現の誤り（4 文字目）: 参照するグループがありません。"},
+      {"(?<a>x)\\k<b>", "正規表現の誤り（11 文字目）: 参照するグループがありません。"},
+      {"a{3,1}", "正規表現の誤り（6 文字目）: numbers out of order in {} quantifier"},
+  };
+  const ScratchDir dir;
+  const StateHomeScope state(dir / "state");
+  dir.Write("a.txt", "abc\n");
+  for (const auto& c : cases) {
+    StoryHost host;
+    SetUpRegexRun(host, dir, c.pattern, "x");
+    std::string message = "(accepted)";
+    try {
+      host.run.List();
+    } catch (const Failure& failure) {
+      message = failure.what();
+    }
+    EXPECT_EQ(message, c.message) << c.pattern;
+  }
+}
 
 // Without the option, the same text is searched for as it stands.
 TEST(LiteralSearch, TakesPatternCharactersAsThemselves) {

@@ -88,7 +88,7 @@ inline constexpr MenuDef kMenus[] = {
     {"ExitItem", "FileMenu", "終了(&X)", "このプログラムを終了します。"},
     {"OptionMenu", "SDIAppMenu", "ｵﾌﾟｼｮﾝ(&O)", ""},
     {"DetectItem", "OptionMenu", "文字コードを自動判別する(&E)", "ファイルごとに文字コードを判別して、その文字コードで書き換えます。"},
-    {"RegexItem", "OptionMenu", "正規表現を使う(&R)", "検索する文字列を正規表現として探し、置換文字列の $1 などをグループで置き換えます。"},
+    {"RegexItem", "OptionMenu", "正規表現を使う(&R)", "検索文字列を正規表現で探し、置換文字列の $1 などをグループで置き換えます。"},
     {"IgnoreCaseItem", "OptionMenu", "大文字と小文字を区別しない(&I)", "英字の大文字と小文字を区別せずに探します。全角の英字も同様です。"},
     {"HelpMenu", "SDIAppMenu", "ﾍﾙﾌﾟ(&H)", ""},
     {"AboutHowToUse", "HelpMenu", "使用方法(&H)", "このプログラムの使用方法を解説する。"},

@@ -1,6 +1,7 @@
 #include "widgets/Controls.h"
 
 #include "text/TextBuffer.h"
+#include "widgets/CaptionLabel.h"
 #include "widgets/Codec.h"
 #include "widgets/Fonts.h"
 #include "widgets/FrameThrottle.h"
@@ -160,7 +161,7 @@ void TEdit::SetText(std::string bytes) {
 // Labels, panels, boxes ----------------------------------------------------------
 
 TLabel::TLabel(QWidget* parent)
-    : TControl(new QLabel(parent)), throttle_(std::make_unique<FrameThrottle>([this] { ShowCaption(); })) {}
+    : TControl(new CaptionLabel(parent)), throttle_(std::make_unique<FrameThrottle>([this] { ShowCaption(); })) {}
 
 TLabel::~TLabel() = default;
 
@@ -170,10 +171,12 @@ void TLabel::SetCaption(const std::string& caption) {
 }
 
 void TLabel::ShowCaption() {
-  auto* label = static_cast<QLabel*>(widget_);
+  auto* label = static_cast<CaptionLabel*>(widget_);
   label->setText(DecodeFileName(caption_));
-  label->adjustSize();  // sized to its text
+  label->Fit();  // sized to its text, within the parent
 }
+
+std::string TLabel::DrawnCaption() const { return static_cast<CaptionLabel*>(widget_)->Drawn().toStdString(); }
 
 TPanel::TPanel(QWidget* parent) : TControl(new QFrame(parent)) {
   auto* frame = static_cast<QFrame*>(widget_);

@@ -124,6 +124,9 @@ class TLabel : public TControl {
   // reaches the screen once a frame.
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
+  // The caption as drawn: a path too long for the label loses the middle
+  // of its folder part first, never the file name or the encoding tag.
+  std::string DrawnCaption() const;
 
  private:
   void ShowCaption();

@@ -11,4 +11,9 @@ namespace widgets {
 QString SubstituteFace(const std::string& face);
 QFont MakeFont(const std::string& face, int heightPx);
 
+// The font that draws the backslash (U+005C) beside `base`: the Japanese faces draw
+// that code as a yen sign, as Shift-JIS systems expect, which under UTF-8
+// reads wrong, so a face with a real backslash stands in for that glyph.
+QFont BackslashFont(const QFont& base);
+
 }  // namespace widgets

@@ -3,6 +3,7 @@
 #include "base/Utf8.h"
 #include "text/CodePage.h"
 #include "widgets/Codec.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,6 +75,26 @@ QString ForDisplay(QString text) {
     else if (u == 0x7F) c = QChar(char16_t(0x2421));
   }
   return text;
+}
+
+// Under UTF-8 each backslash is drawn in a face that has one; under code
+// page 932 the Japanese face's yen sign is the convention and stays.
+QList<QTextLayout::FormatRange> BackslashFormats(const QString& text, const QFont& base) {
+  QList<QTextLayout::FormatRange> formats;
+  if (SystemCodePage() == CodePage::Cp932) return formats;
+  QTextLayout::FormatRange range;
+  range.format.setFont(BackslashFont(base));
+  for (qsizetype i = text.indexOf(u'\\'); i >= 0; i = text.indexOf(u'\\', i + 1)) {
+    // A run of backslashes is one range.
+    if (!formats.empty() && formats.back().start + formats.back().length == i) {
+      ++formats.back().length;
+      continue;
+    }
+    range.start = static_cast<int>(i);
+    range.length = 1;
+    formats.push_back(range);
+  }
+  return formats;
 }
 
 }  // namespace
@@ -254,6 +275,7 @@ std::shared_ptr<const MemoView::LaidSegment> MemoView::Lay(const Segment& segmen
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   laid->layout.setText(ForDisplay(laid->text));
   laid->layout.setFont(font());
+  laid->layout.setFormats(BackslashFormats(laid->text, font()));
   laid->layout.setTextOption(option);
   laid->layout.setCacheEnabled(true);
   const int height = LineHeight();
