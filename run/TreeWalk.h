@@ -7,6 +7,7 @@
 #include "files/DirectoryEnum.h"
 #include "files/Folder.h"
 #include "files/ReadAhead.h"
+#include "files/WildcardList.h"
 #include "run/FilesSeen.h"
 #include "run/Omission.h"
 #include "run/ReadAheadUse.h"
@@ -91,7 +92,7 @@ class TreeWalk {
   RunCounters& counters_;
   text::TextReading reading_;
   FileStep* step_ = nullptr;
-  std::string wildcard_;
+  files::WildcardList wildcards_;
   // The folder the directory text's folder part names, and the folders
   // entered below it: where each file lies, for the undo record.
   std::string rootText_;
