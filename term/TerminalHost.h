@@ -8,6 +8,7 @@
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
 #include "term/ProgressLine.h"
+#include "term/UserTerminal.h"
 #include "base/StopSignals.h"
 #include "text/TextBuffer.h"
 
@@ -61,6 +62,7 @@ class TerminalHost final : public run::RunHost {
  private:
   TerminalRequest request_;
   base::StopSignals signals_{base::InheritedIgnore::Keep};
+  UserTerminal terminal_;  // the question and the progress line, never standard output
   ProgressLine progress_;
   text::TextBuffer memo_;
   std::string target_;

@@ -618,10 +618,13 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
 // appears, keys are typed into it.
 class OnTerminal {
  public:
-  OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  // inChild runs in the program's process just before it starts.
+  OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+             const std::function<void()>& inChild = nullptr) {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ != 0) return;
     testing_support::ResetSignals();
+    if (inChild) inChild();
     ExecProgram(arguments, ChildEnvironment(environment));
   }
   // An interactive shell with job control instead, for the commands typed.
@@ -742,6 +745,36 @@ TEST(TerminalConfirmation, ControlsInTheNameAndTheLineReachTheTerminalEscaped) {
   std::string output = terminal.Output();
   for (std::size_t at; (at = output.find("\r\x1b[K")) != std::string::npos;) output.erase(at, 4);
   EXPECT_EQ(RawControlsIn(output), "");
+}
+
+// The question, the occurrence and the progress go to the terminal
+// (/dev/tty); standard output, here a file, gets the summary alone. Under
+// TERM=dumb nothing the program writes holds an escape sequence.
+TEST(TerminalConfirmation, TheQuestionGoesToTheTerminalNeverToStandardOutput) {
+  struct Case { const char* term; const char* marked; bool escapes; } cases[] = {
+      {"TERM=xterm", "1: \x1b[7mfoo\x1b[27m\r\n", true},
+      {"TERM=dumb", "1: [[foo]]\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Tree tree;
+    tree.dir.Write("one.txt", "foo\n");
+    const std::string out = tree.state / "out";
+    OnTerminal terminal({"replace", "-c", "foo", "bar", tree.Folder()},
+                        {"LANG=C.UTF-8", c.term, "XDG_STATE_HOME=" + tree.state.Path()}, [&out] {
+                          const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                          if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(3);
+                        });
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+    EXPECT_THAT(terminal.Output(), HasSubstr(tree.dir / "one.txt"));
+    EXPECT_THAT(terminal.Output(), HasSubstr(c.marked));
+    terminal.Type("y");
+    EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
+    EXPECT_EQ(tree.state.Read("out"), Summary(CodePage::Utf8, {1, 1, 1, 1, 0}));
+    EXPECT_EQ(terminal.Output().find('\x1b') != std::string::npos, c.escapes) << terminal.Output();
+    EXPECT_EQ(tree.dir.Read("one.txt"), "bar\n");
+  }
 }
 
 // Ctrl+C during a wait stops the run: the file stays as it was, the
