@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth x11-apps x11-utils xdotool imagemagick
-  python3 perl sd bc
+  python3 perl sd bc ripgrep
   libx11-dev
 )
 missing=()

@@ -41,6 +41,9 @@ class TerminalHost final : public run::RunHost {
 
   std::string DirectoryText() const override { return request_.directory; }
   std::string WildcardText() const override { return request_.wildcard; }
+  const std::vector<std::string>* ChosenFiles() const override {
+    return request_.filesFrom.empty() ? nullptr : &request_.files;
+  }
   std::string SearchText() const override { return request_.search; }
   std::string ReplaceText() const override { return request_.replace; }
   bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }

@@ -104,6 +104,49 @@ TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
   EXPECT_EQ(o.out, "");
 }
 
+// The program's help lists the three commands, one line each, and says how
+// to get each command's own help.
+TEST(CommandLine, HelpListsTheCommandsAndTheirHelp) {
+  using testing::HasSubstr;
+  struct Case { const char* locale; std::vector<std::string> says; } cases[] = {
+      {"C.UTF-8",
+       {"\nCommands:\n", "\n  replace  Replaces ", "\n  list     Lists ", "\n  undo     Undoes the last run.\n",
+        "numoria COMMAND --help", "Without a command, the window opens."}},
+      {"ja_JP.UTF-8",
+       {"\nコマンド:\n", "\n  replace  フォルダ", "\n  list     置き換えると", "\n  undo     直前の",
+        "numoria COMMAND --help", "ウィンドウを開きます"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const Outcome o = RunProgram("--help", Locale(c.locale));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    for (const std::string& text : c.says) EXPECT_THAT(o.out, HasSubstr(text));
+  }
+}
+
+// Usage errors end with 2, nothing on standard output, one line on
+// standard error naming what was wrong (and the nearest command where one
+// is close); no window is tried.
+TEST(CommandLine, UsageErrorsEndWithTwoAndNameTheMistake) {
+  struct Case { const char* arguments; std::string environment; const char* says; } cases[] = {
+      {"replce foo bar .", "", "numoria: 'replce' is not a command. Did you mean 'replace'?\n"},
+      {"lsit", "", "numoria: 'lsit' is not a command. Did you mean 'list'?\n"},
+      {"Undo", "", "numoria: 'Undo' is not a command. Did you mean 'undo'?\n"},
+      {"frobnicate", "", "numoria: 'frobnicate' is not a command. Run numoria --help for the commands.\n"},
+      {"-v replce", "", "numoria: 'replce' is not a command. Did you mean 'replace'?\n"},
+      {"--frobnicate", "", "numoria: Unknown option 'frobnicate'.\n"},
+      {"-x", "", "numoria: Unknown option 'x'.\n"},
+      {"replce", Locale("ja_JP.UTF-8"), "numoria: 'replce' はコマンドではありません。'replace' のことですか？\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome o = RunProgram(c.arguments, c.environment);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, c.says);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
 // Qt would abort (SIGABRT) without a display to connect to; the program
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.
