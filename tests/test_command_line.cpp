@@ -147,6 +147,46 @@ TEST(CommandLine, UsageErrorsEndWithTwoAndNameTheMistake) {
   }
 }
 
+// What bash completes, the script loaded in a plain `bash -c` as the
+// completion loader would load it.
+std::string BashCompletes(const std::string& words, int cword, const std::string& folder = ".") {
+  char pattern[] = "/tmp/numoria-complete-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string script = "cd '" + folder + "' && source '" NUMORIA_SOURCE_DIR "/packaging/completions/numoria' && "
+                             "COMP_WORDS=(" + words + ") && COMP_CWORD=" + std::to_string(cword) +
+                             " && _numoria && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
+  std::ofstream(dir + "/script") << script;
+  const int status = std::system(("bash " + dir + "/script >" + dir + "/out 2>&1").c_str());
+  std::string out = Slurp(dir + "/out");
+  std::system(("rm -rf " + dir).c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + out;
+  return out;
+}
+
+TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
+  char pattern[] = "/tmp/numoria-tree-XXXXXX";
+  const std::string tree = mkdtemp(pattern);
+  std::filesystem::create_directories(tree + "/src/lib");
+  std::filesystem::create_directories(tree + "/static");
+  std::ofstream(tree + "/stray.txt") << "x";
+  struct Case { const char* words; int cword; const char* completes; } cases[] = {
+      {"numoria re", 1, "replace\n"},
+      {"numoria ''", 1, "list\nreplace\nundo\n"},
+      {"numoria --v", 1, "--version\n"},
+      {"numoria replace --fi", 2, "--files-from\n"},
+      {"numoria list -s --n", 3, "--no-detect\n--null\n"},
+      {"numoria undo -", 2, "--help\n-h\n"},
+      {"numoria replace foo bar s", 4, "src\nstatic\n"},           // FOLDER: folders only
+      {"numoria replace -s foo bar src/", 5, "src/lib\n"},
+      {"numoria replace foo s", 3, "\n"},                           // REPLACEMENT: nothing offered
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ(BashCompletes(c.words, c.cword, tree), c.completes);
+  }
+  std::filesystem::remove_all(tree);
+}
+
 // Qt would abort (SIGABRT) without a display to connect to; the program
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.
