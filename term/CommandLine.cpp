@@ -147,6 +147,46 @@ QString HelpText(const QCommandLineParser& parser, const char* subcommand) {
 
 ParsedCommandLine UsageError(const QString& text) { return {std::nullopt, {}, text}; }
 
+// SEARCH REPLACEMENT and --files-from into request; the usage error, or
+// nothing.
+QString ReadChosenFiles(const QCommandLineParser& parser, const Options& options,
+                        const std::vector<std::string>& arguments, TerminalRequest& request) {
+  const QStringList positionals = parser.positionalArguments();
+  if (positionals.size() != 2)
+    return Say("--files-from では SEARCH REPLACEMENT だけを指定してください。",
+               "with --files-from expects SEARCH REPLACEMENT only.");
+  if (parser.isSet(options.subfolders)) return Say("-s と --files-from は一緒に使えません。", "-s cannot go with --files-from.");
+  request.search = PositionalBytes(arguments, positionals[0]);
+  request.replace = PositionalBytes(arguments, positionals[1]);
+  request.filesFrom = OptionBytes(arguments, parser.value(options.filesFrom), "files-from");
+  if (parser.isSet(options.null)) request.separator = ListSeparator::Nul;
+  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
+  if (request.filesFrom.empty()) return Say("--files-from の FILE が空です。", "--files-from: FILE is empty.");
+  return {};
+}
+
+// SEARCH REPLACEMENT FOLDER [WILDCARD] into request; the usage error, or
+// nothing.
+QString ReadFolderAndWildcard(const QCommandLineParser& parser, const Options& options,
+                              const std::vector<std::string>& arguments, TerminalRequest& request) {
+  const QStringList positionals = parser.positionalArguments();
+  if (positionals.size() < 3 || positionals.size() > 4)
+    return Say("SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。", "expects SEARCH REPLACEMENT FOLDER [WILDCARD].");
+  if (parser.isSet(options.null)) return Say("-0 は --files-from と使います。", "-0 goes with --files-from.");
+  request.search = PositionalBytes(arguments, positionals[0]);
+  request.replace = PositionalBytes(arguments, positionals[1]);
+  request.directory = PositionalBytes(arguments, positionals[2]);
+  if (positionals.size() == 4) request.wildcard = PositionalBytes(arguments, positionals[3]);
+  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
+  if (request.directory.empty()) return Say("フォルダが空です。", "FOLDER is empty.");
+  if (LooksLikeASecondFolder(request.wildcard))
+    return Say("WILDCARD '%1' はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。",
+               "WILDCARD '%1' is a folder; give one FOLDER only (a wildcard holds * or ?).")
+        .arg(QString::fromUtf8(request.wildcard));
+  if (request.directory.back() != '/') request.directory += '/';
+  return {};
+}
+
 }  // namespace
 
 QString NamingTheProgram(QString help, const QString& subcommand) {
@@ -224,37 +264,11 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
     return {request, {}, {}};
   }
   const QString prefix = QString::fromUtf8(name) + ": ";
-  const bool chosen = parser.isSet(options.filesFrom);
   TerminalRequest request;
   request.command = command;
-  if (chosen) {
-    if (positionals.size() != 2)
-      return UsageError(prefix + Say("--files-from では SEARCH REPLACEMENT だけを指定してください。",
-                                     "with --files-from expects SEARCH REPLACEMENT only."));
-    if (parser.isSet(options.subfolders))
-      return UsageError(prefix + Say("-s と --files-from は一緒に使えません。", "-s cannot go with --files-from."));
-    request.filesFrom = OptionBytes(arguments, parser.value(options.filesFrom), "files-from");
-    if (request.filesFrom.empty())
-      return UsageError(prefix + Say("--files-from の FILE が空です。", "--files-from: FILE is empty."));
-    if (parser.isSet(options.null)) request.separator = ListSeparator::Nul;
-  } else {
-    if (positionals.size() < 3 || positionals.size() > 4)
-      return UsageError(prefix + Say("SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。",
-                                     "expects SEARCH REPLACEMENT FOLDER [WILDCARD]."));
-    if (parser.isSet(options.null))
-      return UsageError(prefix + Say("-0 は --files-from と使います。", "-0 goes with --files-from."));
-    request.directory = PositionalBytes(arguments, positionals[2]);
-    if (positionals.size() == 4) request.wildcard = PositionalBytes(arguments, positionals[3]);
-  }
-  request.search = PositionalBytes(arguments, positionals[0]);
-  request.replace = PositionalBytes(arguments, positionals[1]);
-  if (request.search.empty()) return UsageError(prefix + Say("検索文字列が空です。", "SEARCH is empty."));
-  if (!chosen && request.directory.empty()) return UsageError(prefix + Say("フォルダが空です。", "FOLDER is empty."));
-  if (!chosen && LooksLikeASecondFolder(request.wildcard))
-    return UsageError(prefix + Say("WILDCARD '%1' はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。",
-                                   "WILDCARD '%1' is a folder; give one FOLDER only (a wildcard holds * or ?).")
-                                   .arg(QString::fromUtf8(request.wildcard)));
-  if (!chosen && request.directory.back() != '/') request.directory += '/';
+  const QString wrong = parser.isSet(options.filesFrom) ? ReadChosenFiles(parser, options, arguments, request)
+                                                        : ReadFolderAndWildcard(parser, options, arguments, request);
+  if (!wrong.isEmpty()) return UsageError(prefix + wrong);
   if (parser.isSet(options.subfolders)) request.subfolders = Subfolders::Include;
   if (parser.isSet(options.confirm)) request.confirmation = Confirmation::PerOccurrence;
   if (parser.isSet(options.regex)) request.options.matching = run::Matching::RegularExpression;
