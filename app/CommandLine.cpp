@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/VersionInfo.h"
+#include "term/CommandLine.h"
 #include "term/Translation.h"
 
 #include <QCommandLineParser>
@@ -9,6 +10,17 @@
 #include <cstdlib>
 
 namespace app {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+[[noreturn]] void RefuseUsage(const QString& message) {
+  term::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + message + '\n');
+  std::exit(kUsageError);
+}
+
+}  // namespace
 
 // Under a Japanese locale the parser speaks Japanese, written in the code
 // page (the toolkit would write UTF-8 whatever the locale).
@@ -21,16 +33,22 @@ void ReadCommandLine(int argc, char** argv) {
   parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
-  if (!parser.parse(QCoreApplication::arguments())) {
-    term::WriteToTerminal(stderr, QCoreApplication::applicationName() + ": " + parser.errorText() + '\n');
-    std::exit(EXIT_FAILURE);
+  parser.addPositionalArgument("COMMAND",
+                               term::JapaneseMessages() ? QStringLiteral("replace、list、undo のどれか（下記）")
+                                                        : QStringLiteral("replace, list or undo (below)."),
+                               "[COMMAND [ARGUMENT]...]");
+  if (!parser.parse(QCoreApplication::arguments())) RefuseUsage(parser.errorText());
+  // The terminal commands have gone before: any word here names none.
+  if (!parser.positionalArguments().isEmpty()) {
+    for (int i = 1; i < argc; ++i)
+      if (argv[i][0] != '-' || argv[i][1] == '\0') RefuseUsage(term::NotACommand(argv[i]));
   }
   if (parser.isSet(version)) {
     term::WriteToTerminal(stdout, QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
     std::exit(EXIT_SUCCESS);
   }
   if (parser.isSet(help)) {
-    term::WriteToTerminal(stdout, parser.helpText());
+    term::WriteToTerminal(stdout, term::NamingTheProgram(parser.helpText(), {}) + term::CommandsHelp());
     std::exit(EXIT_SUCCESS);
   }
   parser.process(core);  // --help-all, with the toolkit's own options

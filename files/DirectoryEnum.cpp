@@ -3,7 +3,6 @@
 
 #include "files/FileIo.h"
 #include "files/Folder.h"
-#include "files/Wildcard.h"
 #include "text/CodePage.h"
 
 #include <fcntl.h>
@@ -77,12 +76,21 @@ bool DirectoryEnum::FindFirst(const std::string& pattern, std::uint32_t wanted, 
 
 bool DirectoryEnum::FindFirst(const Folder& folder, const std::string& wildcard, std::uint32_t wanted,
                               DirEntry& entry, EntryDetail detail) {
+  if (wildcard.empty()) {
+    FindClose();
+    error_ = 0;
+    return false;
+  }
+  return FindFirst(folder, WildcardList::Single(wildcard), wanted, entry, detail);
+}
+
+bool DirectoryEnum::FindFirst(const Folder& folder, const WildcardList& wildcards, std::uint32_t wanted,
+                              DirEntry& entry, EntryDetail detail) {
   FindClose();
   detail_ = detail;
-  wildcard_ = wildcard;
+  wildcards_ = wildcards;
   wanted_ = wanted;
   error_ = 0;
-  if (wildcard_.empty()) return false;
   // A handle of its own: a dup would share the folder's reading position.
   FileDescriptor own = OpenAt(folder.Fd(), ".", kFolderByPath);
   if (!own) {
@@ -111,7 +119,7 @@ bool DirectoryEnum::FindNext(DirEntry& entry) {
       return false;
     }
     // The wildcard is cheap; test it before asking the file system.
-    if (!WildcardMatch(wildcard_, d->d_name)) continue;
+    if (!wildcards_.Selects(d->d_name)) continue;
     std::uint32_t attributes = 0;
     const bool kindKnown = detail_ == EntryDetail::Kind && KindAttributesOf(*d, attributes);
     if (kindKnown && !PassesFilter(attributes, wanted_)) continue;

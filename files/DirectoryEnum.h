@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/FileIdentity.h"
+#include "files/WildcardList.h"
 
 namespace files {
 
@@ -66,6 +67,9 @@ class DirectoryEnum {
   // may go before the enumeration ends: it holds its own handle.
   bool FindFirst(const Folder& folder, const std::string& wildcard, std::uint32_t wanted, DirEntry& entry,
                  EntryDetail detail = EntryDetail::Full);
+  // The same with the entries that a list of wildcards selects.
+  bool FindFirst(const Folder& folder, const WildcardList& wildcards, std::uint32_t wanted, DirEntry& entry,
+                 EntryDetail detail = EntryDetail::Full);
   // The next matching entry; false when none is left.
   bool FindNext(DirEntry& entry);
   // Releases the directory; safe to call again.
@@ -78,7 +82,7 @@ class DirectoryEnum {
  private:
   DIR* dir_ = nullptr;
   int error_ = 0;
-  std::string wildcard_;
+  WildcardList wildcards_;
   std::uint32_t wanted_ = 0;
   EntryDetail detail_ = EntryDetail::Full;
 };

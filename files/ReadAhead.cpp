@@ -20,7 +20,7 @@
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 #include "files/WholeFileBuffer.h"
-#include "files/Wildcard.h"
+#include "files/WildcardList.h"
 
 using namespace base;
 using namespace text;
@@ -31,7 +31,7 @@ namespace {
 
 struct Job {
   FileDescriptor listing;  // a handle of its own on the folder: its reading position is the thread's
-  std::string wildcard;
+  WildcardList wildcards;
   TextReading reading;
   std::uint64_t generation;
 };
@@ -62,10 +62,10 @@ bool KeepsChangeTimes(int fd) {
 }
 
 // The next entry that the run may load, in the listing's order.
-const dirent* NextCandidate(DIR* dir, const std::string& wildcard) {
+const dirent* NextCandidate(DIR* dir, const WildcardList& wildcards) {
   while (const dirent* d = ::readdir(dir)) {
     if (d->d_type != DT_REG && d->d_type != DT_UNKNOWN) continue;
-    if (!WildcardMatch(wildcard, d->d_name) || IsSaveLeftoverName(d->d_name)) continue;
+    if (!wildcards.Selects(d->d_name) || IsSaveLeftoverName(d->d_name)) continue;
     return d;
   }
   return nullptr;
@@ -192,7 +192,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
   job.listing.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
   for (std::size_t index = 0;; ++index) {
-    const dirent* d = NextCandidate(dir, job.wildcard);
+    const dirent* d = NextCandidate(dir, job.wildcards);
     if (!d) return;
     const std::string name = d->d_name;
     std::uint64_t readSince = 0;
@@ -242,6 +242,10 @@ void ReadAhead::Work() {
 }
 
 void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard, TextReading reading) {
+  BeginFolder(folder, WildcardList::Single(wildcard), reading);
+}
+
+void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards, TextReading reading) {
   FileDescriptor listing = OpenAt(folder.Fd(), ".", kFolderByPath);
   std::deque<Ready> dropped;
   {
@@ -252,7 +256,7 @@ void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard, T
     s.open = true;
     s.device = folder.Device();
     s.inode = folder.Inode();
-    s.job = Job{std::move(listing), wildcard, reading, s.generation};
+    s.job = Job{std::move(listing), wildcards, reading, s.generation};
   }
   shared_->wake.notify_all();
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "files/EarlyRead.h"
+#include "files/WildcardList.h"
 
 namespace files {
 
@@ -40,6 +41,8 @@ class ReadAhead {
   // regular files among them in the order listed: read those ahead.
   // Ends the folder begun before.
   void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading = text::SystemReading());
+  // The same with the entries that a list of wildcards selects.
+  void BeginFolder(const Folder& folder, const WildcardList& wildcards, text::TextReading reading = text::SystemReading());
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The

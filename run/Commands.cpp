@@ -51,7 +51,10 @@ void Commands::Execute() {
     ReplaceStep step(host_, counters_, *matcher);
     TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
-    walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
+    if (const auto* chosen = host_.ChosenFiles())
+      walk.WalkFiles(*chosen, step);
+    else
+      walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
   }
   host_.SetTarget("置換えが終了しました。");
   text::TextBuffer& buffer = host_.WorkingBuffer();
@@ -69,11 +72,17 @@ void Commands::List() {
   omissions_.clear();
   listing_.Clear();
   {
-    const std::string directory = host_.DirectoryText();
+    const auto* chosen = host_.ChosenFiles();
+    // The listing names each file by its path below the directory text;
+    // chosen files by their paths as given.
+    const std::string directory = chosen ? std::string() : host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory, *matcher);
     TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
-    walk.Walk(directory, host_.WildcardText(), step);
+    if (chosen)
+      walk.WalkFiles(*chosen, step);
+    else
+      walk.Walk(directory, host_.WildcardText(), step);
   }
   host_.SetTarget("置換え箇所の一覧が終了しました。");
   text::TextBuffer& buffer = host_.WorkingBuffer();

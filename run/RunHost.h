@@ -6,6 +6,7 @@
 // their own.
 
 #include <string>
+#include <vector>
 
 #include "run/Omission.h"
 #include "text/FileEncoding.h"
@@ -41,6 +42,9 @@ class RunHost {
   // The directory text and the wildcard text (file names, UTF-8).
   virtual std::string DirectoryText() const = 0;
   virtual std::string WildcardText() const = 0;
+  // The files another tool chose, in its order, in place of the directory
+  // and the wildcard; none where the walk chooses them.
+  virtual const std::vector<std::string>* ChosenFiles() const { return nullptr; }
   // The search and replacement texts (bytes of the code page).
   virtual std::string SearchText() const = 0;
   virtual std::string ReplaceText() const = 0;

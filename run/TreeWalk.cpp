@@ -92,7 +92,7 @@ TreeWalk::TreeWalk(RunHost& host, RunCounters& counters, Omissions& omissions, R
 
 void TreeWalk::Walk(const std::string& directory, const std::string& wildcard, FileStep& step) {
   step_ = &step;
-  wildcard_ = wildcard;
+  wildcards_ = WildcardList::Parse(wildcard);
   // The one path text resolved as such: the folder the directory text's
   // folder part names. Everything below is reached from its handle.
   rootText_ = AbsolutePath(ExtractFilePath(directory));
@@ -144,18 +144,23 @@ void TreeWalk::WalkFolder(const std::string& dir, Level* level) {
 }
 
 void TreeWalk::FilePass(const std::string& dir, const Folder* folder, const std::string& prefix) {
-  // A wildcard holding "/" lists a folder below this one.
-  const std::string pattern = prefix + wildcard_;
+  // A wildcard holding "/" lists a folder below this one; in a list, such
+  // a pattern matches no name.
+  const bool single = wildcards_.IsSingle();
+  const std::string pattern = single ? prefix + wildcards_.Includes().front() : std::string();
   const std::string below = ExtractFilePath(pattern);
+  const WildcardList selected =
+      single ? WildcardList::Single(pattern.substr(below.size())) : wildcards_.Prefixed(prefix);
+  if (single && pattern.size() == below.size()) return;  // names no file
   const std::optional<Folder> listed = below.empty() ? std::nullopt : FolderBeneath(folder, below);
   const Folder* listing = below.empty() ? folder : (listed ? &*listed : nullptr);
   // Where the names listed are the names the file step opens, its files
   // are read ahead.
   const bool readAhead = readAhead_ && listing && listing == folder && prefix.empty();
-  if (readAhead) readAhead_->BeginFolder(*listing, pattern, reading_);
+  if (readAhead) readAhead_->BeginFolder(*listing, selected, reading_);
   DirectoryEnum files;
   DirEntry entry;
-  bool found = listing && files.FindFirst(*listing, pattern.substr(below.size()), faAnyFile, entry);
+  bool found = listing && files.FindFirst(*listing, selected, faAnyFile, entry);
   for (; found; found = files.FindNext(entry)) {
     if (AcceptedForFileStep(entry)) {
       // The file step opens what dir + name names in dir's folder, and
@@ -178,7 +183,8 @@ void TreeWalk::SubfolderPass(const std::string& dir, Level* level, const std::st
   DirEntry entry;
   bool found = subfolders.First(*level->folder, prefix + "*.*", entry);
   for (; found && host_.SubDirChecked(); found = subfolders.Next(entry)) {
-    if (!IsDotEntry(entry.name) && (entry.attributes & faDirectory)) {
+    // A folder the wildcard excludes is neither entered nor counted.
+    if (!IsDotEntry(entry.name) && (entry.attributes & faDirectory) && wildcards_.Enters(entry.name)) {
       EnterSubfolder(dir, *level, entry, prefix);
       if (Stopped()) break;
       // Let go of on the way down, and not to be had again: moved away.

@@ -7,6 +7,7 @@
 #include "files/DirectoryEnum.h"
 #include "files/Folder.h"
 #include "files/ReadAhead.h"
+#include "files/WildcardList.h"
 #include "run/FilesSeen.h"
 #include "run/Omission.h"
 #include "run/ReadAheadUse.h"
@@ -44,6 +45,10 @@ class TreeWalk {
 
   // Walks from the directory text, handing each accepted file to `step`.
   void Walk(const std::string& directory, const std::string& wildcard, FileStep& step);
+  // Hands each of the files that `paths` name to `step`, in their order:
+  // the files another tool chose, in place of a folder and a wildcard. A
+  // file that cannot be taken is named, with its reason.
+  void WalkFiles(const std::vector<std::string>& paths, FileStep& step);
 
   FilesSeen& Seen() { return filesSeen_; }
   // Names something the run could not do, after the summary.
@@ -84,6 +89,8 @@ class TreeWalk {
   void OmitFolder(const std::string& dir, OmissionKind kind, base::Cause cause = {});
   bool Stopped() const;
   bool AcceptedForFileStep(const files::DirEntry& entry) const;
+  // One file of WalkFiles, `name` in its folder.
+  void VisitChosenFile(const std::string& path, const files::Folder& folder, const std::string& name);
   // Whether the folder is the root or one of the folders entered below it.
   bool IsFolderOnThePath(dev_t device, ino_t inode) const;
 
@@ -91,7 +98,7 @@ class TreeWalk {
   RunCounters& counters_;
   text::TextReading reading_;
   FileStep* step_ = nullptr;
-  std::string wildcard_;
+  files::WildcardList wildcards_;
   // The folder the directory text's folder part names, and the folders
   // entered below it: where each file lies, for the undo record.
   std::string rootText_;

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace term {
@@ -21,9 +24,31 @@ QString Say(const char* japanese, const char* english) {
 struct Subcommand {
   const char* name;
   Command command;
+  const char* japanese;  // one line for the program's help
+  const char* english;
 };
 constexpr Subcommand kSubcommands[] = {
-    {"replace", Command::Replace}, {"list", Command::List}, {"undo", Command::Undo}};
+    {"replace", Command::Replace, "フォルダのファイルで文字列を置き換え、集計を表示します。",
+     "Replaces a text by another in the files of a folder and prints the summary."},
+    {"list", Command::List, "置き換えると何が起きるかを一覧にします。ファイルには書き込みません。",
+     "Lists what a replacement would do, writing nothing."},
+    {"undo", Command::Undo, "直前の置き換えを元に戻します。", "Undoes the last run."}};
+
+// Edits (insert, delete, replace a byte) that turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
 
 // A positional argument stands in the parser's list as this mark and its
 // index in argv, so that its bytes are taken from argv untouched; no option
@@ -60,7 +85,34 @@ struct Options {
   QCommandLineOption noDetect{"no-detect",
                               Say("文字コードを判別せず、すべてシステムのコード ページで読む。",
                                   "Read every file in the system's code page, without detecting its encoding.")};
+  QCommandLineOption filesFrom{"files-from",
+                               Say("FOLDER と WILDCARD の代わりに、FILE に並んだファイルだけを順に検索する"
+                                   "（1 行に 1 つ。- は標準入力）。",
+                                   "Search exactly the files listed in FILE, in their order, instead of FOLDER "
+                                   "and WILDCARD (one a line; - for standard input)."),
+                               "FILE"};
+  QCommandLineOption null{{"0", "null"},
+                          Say("--files-from のファイル名は改行ではなく NUL で区切られている（rg -l0、find -print0）。",
+                              "The names in the --files-from list end with NUL, not a line break (rg -l0, find -print0).")};
 };
+
+// The bytes of an option's value: taken from argv where it stood as an
+// argument of its own, else from the "--name=value" argument.
+std::string OptionBytes(const std::vector<std::string>& arguments, const QString& value, const std::string& name) {
+  if (value.startsWith(QChar(kPositionalMark))) return PositionalBytes(arguments, value);
+  const std::string prefix = "--" + name + "=";
+  for (const std::string& argument : arguments)
+    if (argument.compare(0, prefix.size(), prefix) == 0) return argument.substr(prefix.size());
+  return value.toStdString();
+}
+
+// A WILDCARD with no "*" or "?" that names a folder: a second folder given
+// by mistake, which would be searched for as a file name.
+bool LooksLikeASecondFolder(const std::string& wildcard) {
+  if (wildcard.find_first_of("*?") != std::string::npos) return false;
+  struct stat st {};
+  return ::stat(wildcard.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void Describe(QCommandLineParser& parser, Command command) {
   if (command == Command::Undo) {
@@ -75,28 +127,110 @@ void Describe(QCommandLineParser& parser, Command command) {
                 "Replaces SEARCH by REPLACEMENT in the text files of FOLDER that match WILDCARD, and prints the summary.")
           : Say("置き換えると何が起きるかを一覧にします。ファイルには書き込みません。",
                 "Lists what a replacement would do, writing nothing."));
+  parser.setApplicationDescription(parser.applicationDescription() +
+                                   Say("\n--files-from では FOLDER と WILDCARD を書きません。",
+                                       "\nWith --files-from, FOLDER and WILDCARD are left out."));
   parser.addPositionalArgument("SEARCH", Say("検索文字列", "The text to search for."));
   parser.addPositionalArgument("REPLACEMENT", Say("置換文字列", "The text to put in its place."));
   parser.addPositionalArgument("FOLDER", Say("検索するフォルダ", "The folder to search."));
-  parser.addPositionalArgument("WILDCARD", Say("ファイル名のワイルドカード（既定は *）", "The file-name wildcard (default *)."),
-                               "[WILDCARD]");
+  parser.addPositionalArgument(
+      "WILDCARD",
+      Say("ファイル名のワイルドカード（既定は *）。複数は ; か空白で区切り、! で除外（例 '*.c;*.h;!build/'）",
+          "The file-name wildcard (default *); several separated by ; or spaces, ! excludes "
+          "(e.g. '*.c;*.h;!build/')."),
+      "[WILDCARD]");
 }
 
-// The parser's help, its usage line naming the program and the subcommand
-// (the parser would name argv[0], the path it was started by).
 QString HelpText(const QCommandLineParser& parser, const char* subcommand) {
-  QString help = parser.helpText();
-  const QStringList arguments = QCoreApplication::arguments();
-  const QString started = arguments.isEmpty() ? QString() : arguments.first();
-  const qsizetype at = started.isEmpty() ? -1 : help.indexOf(started);
-  if (at >= 0 && at < help.indexOf('\n'))
-    help.replace(at, started.size(), QCoreApplication::applicationName() + ' ' + QString::fromUtf8(subcommand));
-  return help;
+  return NamingTheProgram(parser.helpText(), QString::fromUtf8(subcommand));
 }
 
 ParsedCommandLine UsageError(const QString& text) { return {std::nullopt, {}, text}; }
 
+// SEARCH REPLACEMENT and --files-from into request; the usage error, or
+// nothing.
+QString ReadChosenFiles(const QCommandLineParser& parser, const Options& options,
+                        const std::vector<std::string>& arguments, TerminalRequest& request) {
+  const QStringList positionals = parser.positionalArguments();
+  if (positionals.size() != 2)
+    return Say("--files-from では SEARCH REPLACEMENT だけを指定してください。",
+               "with --files-from expects SEARCH REPLACEMENT only.");
+  if (parser.isSet(options.subfolders)) return Say("-s と --files-from は一緒に使えません。", "-s cannot go with --files-from.");
+  request.search = PositionalBytes(arguments, positionals[0]);
+  request.replace = PositionalBytes(arguments, positionals[1]);
+  request.filesFrom = OptionBytes(arguments, parser.value(options.filesFrom), "files-from");
+  if (parser.isSet(options.null)) request.separator = ListSeparator::Nul;
+  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
+  if (request.filesFrom.empty()) return Say("--files-from の FILE が空です。", "--files-from: FILE is empty.");
+  return {};
+}
+
+// SEARCH REPLACEMENT FOLDER [WILDCARD] into request; the usage error, or
+// nothing.
+QString ReadFolderAndWildcard(const QCommandLineParser& parser, const Options& options,
+                              const std::vector<std::string>& arguments, TerminalRequest& request) {
+  const QStringList positionals = parser.positionalArguments();
+  if (positionals.size() < 3 || positionals.size() > 4)
+    return Say("SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。", "expects SEARCH REPLACEMENT FOLDER [WILDCARD].");
+  if (parser.isSet(options.null)) return Say("-0 は --files-from と使います。", "-0 goes with --files-from.");
+  request.search = PositionalBytes(arguments, positionals[0]);
+  request.replace = PositionalBytes(arguments, positionals[1]);
+  request.directory = PositionalBytes(arguments, positionals[2]);
+  if (positionals.size() == 4) request.wildcard = PositionalBytes(arguments, positionals[3]);
+  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
+  if (request.directory.empty()) return Say("フォルダが空です。", "FOLDER is empty.");
+  if (LooksLikeASecondFolder(request.wildcard))
+    return Say("WILDCARD '%1' はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。",
+               "WILDCARD '%1' is a folder; give one FOLDER only (a wildcard holds * or ?).")
+        .arg(QString::fromUtf8(request.wildcard));
+  if (request.directory.back() != '/') request.directory += '/';
+  return {};
+}
+
 }  // namespace
+
+QString NamingTheProgram(QString help, const QString& subcommand) {
+  const QStringList arguments = QCoreApplication::arguments();
+  const QString started = arguments.isEmpty() ? QString() : arguments.first();
+  const qsizetype at = started.isEmpty() ? -1 : help.indexOf(started);
+  const QString name = QCoreApplication::applicationName();
+  if (at >= 0 && at < help.indexOf('\n')) help.replace(at, started.size(), subcommand.isEmpty() ? name : name + ' ' + subcommand);
+  return help;
+}
+
+QString CommandsHelp() {
+  QString help = Say("\nコマンド:\n", "\nCommands:\n");
+  for (const Subcommand& sub : kSubcommands)
+    help += QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(sub.name), -8).arg(Say(sub.japanese, sub.english));
+  help += Say("\nコマンドなしではウィンドウを開きます。\n"
+              "コマンドの引数とオプションは numoria COMMAND --help で表示します。\n",
+              "\nWithout a command, the window opens.\n"
+              "Run numoria COMMAND --help for a command's arguments and options.\n");
+  return help;
+}
+
+std::optional<std::string> NearestCommand(std::string_view word) {
+  std::optional<std::string> nearest;
+  std::size_t best = 3;
+  for (const Subcommand& sub : kSubcommands) {
+    const std::size_t distance = EditDistance(word, sub.name);
+    if (distance < best) {
+      best = distance;
+      nearest = sub.name;
+    }
+  }
+  return nearest;
+}
+
+QString NotACommand(const std::string& argument) {
+  const QString shown = QString::fromUtf8(argument);
+  if (const auto nearest = NearestCommand(argument))
+    return Say("'%1' はコマンドではありません。'%2' のことですか？", "'%1' is not a command. Did you mean '%2'?")
+        .arg(shown, QString::fromStdString(*nearest));
+  return Say("'%1' はコマンドではありません。コマンドは numoria --help で表示します。",
+             "'%1' is not a command. Run numoria --help for the commands.")
+      .arg(shown);
+}
 
 std::optional<Command> TerminalCommandOf(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
@@ -116,7 +250,8 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
   const QCommandLineOption help = parser.addHelpOption();
   Options options;
   if (command != Command::Undo)
-    parser.addOptions({options.subfolders, options.confirm, options.regex, options.ignoreCase, options.noDetect});
+    parser.addOptions({options.subfolders, options.confirm, options.regex, options.ignoreCase, options.noDetect,
+                       options.filesFrom, options.null});
   if (!parser.parse(ArgumentsForParser(arguments))) return UsageError(QString::fromUtf8(name) + ": " + parser.errorText());
   if (parser.isSet(help) || parser.isSet("help-all")) return {std::nullopt, HelpText(parser, name), {}};
 
@@ -128,21 +263,12 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
     request.command = command;
     return {request, {}, {}};
   }
-  if (positionals.size() < 3 || positionals.size() > 4)
-    return UsageError(QString::fromUtf8(name) + ": " +
-                      Say("SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。",
-                          "expects SEARCH REPLACEMENT FOLDER [WILDCARD]."));
+  const QString prefix = QString::fromUtf8(name) + ": ";
   TerminalRequest request;
   request.command = command;
-  request.search = PositionalBytes(arguments, positionals[0]);
-  request.replace = PositionalBytes(arguments, positionals[1]);
-  request.directory = PositionalBytes(arguments, positionals[2]);
-  if (positionals.size() == 4) request.wildcard = PositionalBytes(arguments, positionals[3]);
-  if (request.search.empty())
-    return UsageError(QString::fromUtf8(name) + ": " + Say("検索文字列が空です。", "SEARCH is empty."));
-  if (request.directory.empty())
-    return UsageError(QString::fromUtf8(name) + ": " + Say("フォルダが空です。", "FOLDER is empty."));
-  if (request.directory.back() != '/') request.directory += '/';
+  const QString wrong = parser.isSet(options.filesFrom) ? ReadChosenFiles(parser, options, arguments, request)
+                                                        : ReadFolderAndWildcard(parser, options, arguments, request);
+  if (!wrong.isEmpty()) return UsageError(prefix + wrong);
   if (parser.isSet(options.subfolders)) request.subfolders = Subfolders::Include;
   if (parser.isSet(options.confirm)) request.confirmation = Confirmation::PerOccurrence;
   if (parser.isSet(options.regex)) request.options.matching = run::Matching::RegularExpression;

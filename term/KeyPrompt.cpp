@@ -3,6 +3,7 @@
 #include "base/StopSignals.h"
 #include "text/CodePage.h"
 #include "text/HiddenControls.h"
+#include "term/UserTerminal.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -79,10 +80,6 @@ class RawKeys {
   struct sigaction beforeSuspend_ {};
 };
 
-void Write(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-}
 
 std::optional<run::Decision> DecisionOfKey(char key) {
   switch (key) {
@@ -115,7 +112,7 @@ void WaitForInput(int wakeFd) {
 
 Marking MarkingFor(int outputFd) {
   const char* noColor = std::getenv("NO_COLOR");
-  if ((noColor && *noColor) || !::isatty(outputFd)) return Marking::Brackets;
+  if ((noColor && *noColor) || !::isatty(outputFd) || DumbTerminal()) return Marking::Brackets;
   return Marking::ReverseVideo;
 }
 
@@ -164,7 +161,8 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
   return out;
 }
 
-Answer AskForDecision(const base::StopSignals& stop) {
+Answer AskForDecision(const base::StopSignals& stop, const UserTerminal& terminal) {
+  const auto Write = [&terminal](std::string_view bytes) { terminal.Write(bytes.data(), bytes.size()); };
   const std::string prompt = text::Ansi(kPromptText);
   // Keys first, then the question: a key (or Ctrl+Z) typed as soon as it
   // shows is taken as an answer.

@@ -16,8 +16,11 @@ class StopSignals;
 
 namespace term {
 
+class UserTerminal;
+
 // How the occurrence stands out: reverse video on a terminal that may show
-// colours, "[[" and "]]" elsewhere (NO_COLOR set, or not a terminal).
+// colours, "[[" and "]]" elsewhere (NO_COLOR set, TERM=dumb, or not a
+// terminal).
 enum class Marking { ReverseVideo, Brackets };
 Marking MarkingFor(int outputFd);
 
@@ -39,9 +42,9 @@ struct Answer {
   bool interrupted;  // a stop signal ended the wait, or the terminal went away
 };
 
-// Writes the prompt to standard output and reads keys from standard input
-// (in raw mode, its settings put back before returning) until one of
+// Writes the prompt to the user's terminal and reads keys from standard
+// input (in raw mode, its settings put back before returning) until one of
 // y, n, a, q, or a stop signal.
-Answer AskForDecision(const base::StopSignals& stop);
+Answer AskForDecision(const base::StopSignals& stop, const UserTerminal& terminal);
 
 }  // namespace term

@@ -2,6 +2,7 @@
 
 #include "text/CodePage.h"
 #include "text/NameText.h"
+#include "term/UserTerminal.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -70,7 +71,8 @@ std::string PathTail(std::string_view utf8, std::size_t columns) {
   return "..." + std::string(utf8.substr(at));
 }
 
-ProgressLine::ProgressLine(int fd) : fd_(fd), enabled_(::isatty(fd) == 1) {}
+// A dumb terminal would show the line's clearing as garbage: no line there.
+ProgressLine::ProgressLine(int fd) : fd_(fd), enabled_(::isatty(fd) == 1 && !DumbTerminal()) {}
 
 bool ProgressLine::Due() {
   if (!enabled_) return false;

@@ -1,8 +1,9 @@
 #pragma once
-// The line on standard error that shows a long run at work: files searched,
-// files rewritten and the current path, shortened to the terminal's width.
-// Drawn only when standard error is a terminal, at most ten times a
-// second, and cleared before anything else is written and at the end.
+// The line on the user's terminal that shows a long run at work: files
+// searched, files rewritten and the current path, shortened to the
+// terminal's width. Drawn only on a terminal that takes escape sequences
+// (not TERM=dumb), at most ten times a second, and cleared before anything
+// else is written and at the end.
 
 #include <chrono>
 #include <cstdint>

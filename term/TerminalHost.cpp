@@ -13,11 +13,6 @@ namespace term {
 
 namespace {
 
-void WriteOut(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-}
-
 // The buffer holds CR LF line breaks; a terminal's text has LF.
 std::string WithLfLineBreaks(std::string_view text) {
   std::string out;
@@ -30,7 +25,7 @@ std::string WithLfLineBreaks(std::string_view text) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalRequest& request)
-    : request_(request), progress_(STDERR_FILENO), memo_(text::kWorkingBufferCapacity) {}
+    : request_(request), progress_(terminal_.Fd()), memo_(text::kWorkingBufferCapacity) {}
 
 void TerminalHost::Run() {
   switch (request_.command) {
@@ -71,11 +66,13 @@ run::Decision TerminalHost::WaitForDecision() {
   // The caption is the file's path while its occurrences are decided.
   if (target_ != promptedPath_) {
     promptedPath_ = target_;
-    WriteOut(text::FileNameAsText(target_) + "\n");
+    const std::string path = text::FileNameAsText(target_) + "\n";
+    terminal_.Write(path.data(), path.size());
   }
-  const std::string_view text = memo_.Text();
-  WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO), memo_.TextCodePage()));
-  const Answer answer = AskForDecision(signals_);
+  const std::string line = OccurrenceLine(memo_.Text(), memo_.SelStart(), memo_.SelLength(),
+                                          MarkingFor(terminal_.Fd()), memo_.TextCodePage());
+  terminal_.Write(line.data(), line.size());
+  const Answer answer = AskForDecision(signals_, terminal_);
   if (answer.interrupted) interrupted_ = true;
   return answer.decision;
 }

@@ -8,6 +8,7 @@
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
 #include "term/ProgressLine.h"
+#include "term/UserTerminal.h"
 #include "base/StopSignals.h"
 #include "text/TextBuffer.h"
 
@@ -40,6 +41,9 @@ class TerminalHost final : public run::RunHost {
 
   std::string DirectoryText() const override { return request_.directory; }
   std::string WildcardText() const override { return request_.wildcard; }
+  const std::vector<std::string>* ChosenFiles() const override {
+    return request_.filesFrom.empty() ? nullptr : &request_.files;
+  }
   std::string SearchText() const override { return request_.search; }
   std::string ReplaceText() const override { return request_.replace; }
   bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }
@@ -61,6 +65,7 @@ class TerminalHost final : public run::RunHost {
  private:
   TerminalRequest request_;
   base::StopSignals signals_{base::InheritedIgnore::Keep};
+  UserTerminal terminal_;  // the question and the progress line, never standard output
   ProgressLine progress_;
   text::TextBuffer memo_;
   std::string target_;

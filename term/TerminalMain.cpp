@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -48,6 +50,15 @@ void WriteFailure(const std::exception& failure) {
 }
 
 bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }
+
+QString Say(const char* japanese, const char* english) {
+  return QString::fromUtf8(term::JapaneseMessages() ? japanese : english);
+}
+
+int RefuseUsage(const QString& command, const QString& message) {
+  term::WriteToTerminal(stderr, "numoria: " + command + ": " + message + '\n');
+  return kUsageError;
+}
 
 int Run(const TerminalRequest& request) {
   TerminalHost host(request);
@@ -96,18 +107,24 @@ int RunTerminalCommand(int argc, char** argv) {
     term::WriteToTerminal(stderr, "numoria: " + parsed.usageError + '\n');
     return kUsageError;
   }
-  if (parsed.request->confirmation == Confirmation::PerOccurrence && ::isatty(STDIN_FILENO) != 1) {
-    term::WriteToTerminal(stderr, "numoria: " + QString::fromStdString(arguments[1]) + ": " +
-                                          (term::JapaneseMessages()
-                                               ? QStringLiteral("-c には標準入力が端末であることが必要です。")
-                                               : QStringLiteral("-c needs a terminal on standard input.")) +
-                                          '\n');
-    return kUsageError;
+  TerminalRequest request = *parsed.request;
+  const QString command = QString::fromStdString(arguments[1]);
+  if (request.confirmation == Confirmation::PerOccurrence && request.filesFrom == "-")
+    return RefuseUsage(command, Say("-c と --files-from - は一緒に使えません（標準入力はファイルの一覧です）。",
+                                    "-c cannot go with --files-from - (standard input holds the list)."));
+  if (request.confirmation == Confirmation::PerOccurrence && ::isatty(STDIN_FILENO) != 1)
+    return RefuseUsage(command, Say("-c には標準入力が端末であることが必要です。", "-c needs a terminal on standard input."));
+  if (!request.filesFrom.empty()) {
+    auto files = ReadFileList(request.filesFrom, request.separator);
+    if (!files)
+      return RefuseUsage(command, QStringLiteral("--files-from: ") + QString::fromUtf8(request.filesFrom) + ": " +
+                                      QString::fromLocal8Bit(std::strerror(errno)));
+    request.files = std::move(*files);
   }
   // A closed standard output shows as a failed write, never as a kill in
   // the middle of a save.
   std::signal(SIGPIPE, SIG_IGN);
-  return Run(*parsed.request);
+  return Run(request);
 }
 
 }  // namespace term

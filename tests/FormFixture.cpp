@@ -30,6 +30,9 @@ Counters CountersOf(const TSDIAppForm& form) {
 
 void FormTest::SetUp() {
   widgets::Application().SetTitle("【ヌモリア！】");
+  // The application object outlives each test's window: no hint is left
+  // over from the last one, as none is at the program's start.
+  widgets::Application().SetHint("");
   form = std::make_unique<TSDIAppForm>();
   form->Show();
   boxes = std::make_unique<FailureBoxes>();

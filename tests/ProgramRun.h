@@ -9,8 +9,8 @@
 
 namespace testing_support {
 
-// The child's environment: ours without any display, locale or colour
-// setting, then `extra` ("NAME=value").
+// The child's environment: ours without any display, locale, colour or
+// terminal type setting, then `extra` ("NAME=value").
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra);
 
 // argv/envp for execve: pointers into `strings`, then a null pointer.

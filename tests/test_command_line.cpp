@@ -104,6 +104,89 @@ TEST(CommandLine, AnUnknownOptionIsRefusedOnStandardError) {
   EXPECT_EQ(o.out, "");
 }
 
+// The program's help lists the three commands, one line each, and says how
+// to get each command's own help.
+TEST(CommandLine, HelpListsTheCommandsAndTheirHelp) {
+  using testing::HasSubstr;
+  struct Case { const char* locale; std::vector<std::string> says; } cases[] = {
+      {"C.UTF-8",
+       {"\nCommands:\n", "\n  replace  Replaces ", "\n  list     Lists ", "\n  undo     Undoes the last run.\n",
+        "numoria COMMAND --help", "Without a command, the window opens."}},
+      {"ja_JP.UTF-8",
+       {"\nコマンド:\n", "\n  replace  フォルダ", "\n  list     置き換えると", "\n  undo     直前の",
+        "numoria COMMAND --help", "ウィンドウを開きます"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const Outcome o = RunProgram("--help", Locale(c.locale));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    for (const std::string& text : c.says) EXPECT_THAT(o.out, HasSubstr(text));
+  }
+}
+
+// Usage errors end with 2, nothing on standard output, one line on
+// standard error naming what was wrong (and the nearest command where one
+// is close); no window is tried.
+TEST(CommandLine, UsageErrorsEndWithTwoAndNameTheMistake) {
+  struct Case { const char* arguments; std::string environment; const char* says; } cases[] = {
+      {"replce foo bar .", "", "numoria: 'replce' is not a command. Did you mean 'replace'?\n"},
+      {"lsit", "", "numoria: 'lsit' is not a command. Did you mean 'list'?\n"},
+      {"Undo", "", "numoria: 'Undo' is not a command. Did you mean 'undo'?\n"},
+      {"frobnicate", "", "numoria: 'frobnicate' is not a command. Run numoria --help for the commands.\n"},
+      {"-v replce", "", "numoria: 'replce' is not a command. Did you mean 'replace'?\n"},
+      {"--frobnicate", "", "numoria: Unknown option 'frobnicate'.\n"},
+      {"-x", "", "numoria: Unknown option 'x'.\n"},
+      {"replce", Locale("ja_JP.UTF-8"), "numoria: 'replce' はコマンドではありません。'replace' のことですか？\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome o = RunProgram(c.arguments, c.environment);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, c.says);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+// What bash completes, the script loaded in a plain `bash -c` as the
+// completion loader would load it.
+std::string BashCompletes(const std::string& words, int cword, const std::string& folder = ".") {
+  char pattern[] = "/tmp/numoria-complete-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string script = "cd '" + folder + "' && source '" NUMORIA_SOURCE_DIR "/packaging/completions/numoria' && "
+                             "COMP_WORDS=(" + words + ") && COMP_CWORD=" + std::to_string(cword) +
+                             " && _numoria && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
+  std::ofstream(dir + "/script") << script;
+  const int status = std::system(("bash " + dir + "/script >" + dir + "/out 2>&1").c_str());
+  std::string out = Slurp(dir + "/out");
+  std::system(("rm -rf " + dir).c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + out;
+  return out;
+}
+
+TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
+  char pattern[] = "/tmp/numoria-tree-XXXXXX";
+  const std::string tree = mkdtemp(pattern);
+  std::filesystem::create_directories(tree + "/src/lib");
+  std::filesystem::create_directories(tree + "/static");
+  std::ofstream(tree + "/stray.txt") << "x";
+  struct Case { const char* words; int cword; const char* completes; } cases[] = {
+      {"numoria re", 1, "replace\n"},
+      {"numoria ''", 1, "list\nreplace\nundo\n"},
+      {"numoria --v", 1, "--version\n"},
+      {"numoria replace --fi", 2, "--files-from\n"},
+      {"numoria list -s --n", 3, "--no-detect\n--null\n"},
+      {"numoria undo -", 2, "--help\n-h\n"},
+      {"numoria replace foo bar s", 4, "src\nstatic\n"},           // FOLDER: folders only
+      {"numoria replace -s foo bar src/", 5, "src/lib\n"},
+      {"numoria replace foo s", 3, "\n"},                           // REPLACEMENT: nothing offered
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ(BashCompletes(c.words, c.cword, tree), c.completes);
+  }
+  std::filesystem::remove_all(tree);
+}
+
 // Qt would abort (SIGABRT) without a display to connect to; the program
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.

@@ -2,6 +2,7 @@
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 #include "files/Wildcard.h"
+#include "files/WildcardList.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,47 @@ TEST(WildcardMatch, Table) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(WildcardMatch(c.wildcard, c.name), c.matches) << "'" << c.wildcard << "' vs '" << c.name << "'";
+}
+
+// A list of wildcards: which file names it selects, which folders it enters.
+TEST(WildcardList, Table) {
+  enum Kind { File, Folder };
+  struct Case { const char* list; Kind kind; const char* name; bool taken; } cases[] = {
+      {"*.c;*.h", File, "main.c", true},
+      {"*.c;*.h", File, "MAIN.H", true},            // each pattern by the old rules
+      {"*.c;*.h", File, "main.cpp", false},
+      {"*.c *.h", File, "a.h", true},               // spaces separate too
+      {"*.c; ;*.h", File, "a.h", true},             // empty items are no patterns
+      {"*.[ch]", File, "a.c", false},               // no brackets: a literal "["
+      {"*.js;!*.min.js", File, "app.js", true},
+      {"*.js;!*.min.js", File, "app.min.js", false},
+      {"*.js;!*.min.js", File, "APP.MIN.JS", false},
+      {"!*.min.js", File, "notes.txt", true},       // only exclusions: "*" minus those
+      {"!*.min.js", File, "a.min.js", false},
+      {"!*.min.js;!*.map", File, "a.map", false},
+      {"*.*;!*.o", File, "README", true},           // "*.*" still every name
+      {"*.*;!*.o", File, "x.o", false},
+      {"*.c;!build/", File, "build", false},        // a folder pattern excludes no file
+      {"!build/", File, "build", true},
+      {"*.c;!build/", Folder, "build", false},
+      {"*.c;!build/", Folder, "BUILD", false},
+      {"*.c;!build/", Folder, "builds", true},
+      {"!node_modules/;!.cache*/", Folder, ".cache-x", false},
+      {"*.c;!*.c", Folder, "x.c", true},            // a file exclusion excludes no folder
+      {"*.c", Folder, "anything", true},
+      {"*.c;src/", File, "src", false},             // names no file: selects none
+      {"*.txt", File, "a.txt", true},               // one pattern: exactly as WildcardMatch
+      {"", File, "a", false},                       // an empty field selects nothing, as before
+      {"!", File, "!", true},                       // nothing but a "!": the one pattern "!"
+  };
+  for (const auto& c : cases) {
+    const WildcardList list = WildcardList::Parse(c.list);
+    const bool taken = c.kind == File ? list.Selects(c.name) : list.Enters(c.name);
+    EXPECT_EQ(taken, c.taken) << "'" << c.list << "' " << (c.kind == File ? "file" : "folder") << " '" << c.name << "'";
+  }
+  EXPECT_TRUE(WildcardList::Parse("*.txt").IsSingle());
+  EXPECT_FALSE(WildcardList::Parse("*.txt;!a*").IsSingle());
+  EXPECT_FALSE(WildcardList::Parse("*.c *.h").IsSingle());
 }
 
 // A fresh directory per test, removed with everything in it afterwards.

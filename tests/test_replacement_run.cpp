@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 using namespace text;
@@ -46,6 +47,21 @@ TEST_F(ReplacementRun, ReplacesEveryOccurrenceOfOneFile) {
     EXPECT_EQ(CurrentCounters(), (Counters{1, 1, c.rewrites, c.replaces, 0}));
     EXPECT_TRUE(boxes->Texts().empty());
   }
+}
+
+// A list with exclusions through the wildcard field: exactly the files it
+// names change; an excluded folder is neither entered nor counted.
+TEST_F(ReplacementRun, AWildcardListWithExclusionsSelectsExactlyItsFiles) {
+  for (const char* name : {"a.c", "b.h", "c.txt", "d.min.c", "sub/e.c", "sub/f.min.c", "build/g.c", "sub/build/h.c"})
+    dir.Write(name, "x");
+  SetRun(dir.Path(), "*.c;*.h !*.min.c;!build/", "x", "y");
+  Execute();
+  const std::map<std::string, std::string> expected = {
+      {"a.c", "y"},       {"b.h", "y"},         {"c.txt", "x"},       {"d.min.c", "x"},
+      {"sub/e.c", "y"},   {"sub/f.min.c", "x"}, {"build/g.c", "x"},   {"sub/build/h.c", "x"}};
+  EXPECT_EQ(dir.Files(), expected);
+  EXPECT_EQ(CurrentCounters(), (Counters{2, 3, 3, 3, 0}));
+  EXPECT_TRUE(boxes->Texts().empty());
 }
 
 // The write calls the process has made so far (all of its threads).

@@ -101,7 +101,7 @@ const Files kTree = {
 Outcome RunOnTree(const Tree& tree, std::vector<std::string> arguments) {
   for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
   for (std::string& a : arguments)
-    if (a == "DIR") a = tree.Folder();
+    if (a == "DIR" || a.rfind("DIR/", 0) == 0) a = tree.Folder() + a.substr(3);
   return tree.Run(arguments);
 }
 
@@ -175,13 +175,29 @@ TEST(TerminalCommands, UsageErrorsEndWithTwoAndTouchNothing) {
       {{"replace", "-c", "foo", "bar", "DIR"}, "numoria: replace: -c needs a terminal on standard input.\n"},
       {{"undo", "DIR"}, "numoria: undo: takes no arguments.\n"},
       {{"undo", "-s"}, "numoria: undo: Unknown option 's'.\n"},
+      {{"replace", "-s", "foo", "bar", "DIR", "DIR/sub"},
+       "numoria: replace: WILDCARD 'DIR/sub' is a folder; give one FOLDER only (a wildcard holds * or ?).\n"},
+      {{"replace", "--files-from", "-", "foo", "bar", "DIR"},
+       "numoria: replace: with --files-from expects SEARCH REPLACEMENT only.\n"},
+      {{"list", "--files-from=-", "foo"}, "numoria: list: with --files-from expects SEARCH REPLACEMENT only.\n"},
+      {{"replace", "-s", "--files-from", "-", "foo", "bar"}, "numoria: replace: -s cannot go with --files-from.\n"},
+      {{"replace", "-0", "foo", "bar", "DIR"}, "numoria: replace: -0 goes with --files-from.\n"},
+      {{"replace", "--files-from"}, "numoria: replace: Missing value after '--files-from'.\n"},
+      {{"replace", "-c", "--files-from", "-", "foo", "bar"},
+       "numoria: replace: -c cannot go with --files-from - (standard input holds the list).\n"},
+      {{"replace", "--files-from", "DIR/absent", "foo", "bar"},
+       "numoria: replace: --files-from: DIR/absent: No such file or directory\n"},
+      {{"replace", "--files-from", "DIR/sub", "foo", "bar"},
+       "numoria: replace: --files-from: DIR/sub: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     Tree tree;
     const Outcome o = RunOnTree(tree, c.arguments);
     EXPECT_EQ(o.exitCode, 2);
-    EXPECT_EQ(o.err, c.says);
+    std::string says = c.says;
+    for (std::size_t at; (at = says.find("DIR")) != std::string::npos;) says.replace(at, 3, tree.Folder());
+    EXPECT_EQ(o.err, says);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(tree.dir.Files(), kTree);
   }
@@ -197,6 +213,73 @@ TEST(TerminalCommands, HelpListsEveryOptionInTheLocalesLanguage) {
       EXPECT_THAT(o.out, HasSubstr(option));
     EXPECT_THAT(o.out, HasSubstr(std::strcmp(locale, "LANG=C.UTF-8") == 0 ? "Search the subfolders" : "サブフォルダも検索"));
   }
+}
+
+// --- files chosen by another tool ---------------------------------------------
+
+// `rg -l0 WORD | numoria replace --files-from - -0 ...`: exactly the files
+// rg names change, a name with a line break in it included.
+TEST(TerminalFilesFrom, RipgrepsNulSeparatedListChangesExactlyThoseFiles) {
+  Tree tree;
+  for (const auto& [name, bytes] : kTree) tree.dir.Write(name, bytes);
+  tree.dir.Write("new\nline.txt", "foo\n");
+  tree.dir.Write("sub/e.txt", "no match\n");
+  const std::string folder = tree.Folder();
+  const Outcome o = RunProgram({"replace", "--files-from", "-", "-0", "foo", "bar"},
+                               {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()}, [&folder] {
+                                 int pipe[2];
+                                 if (::pipe(pipe) != 0) ::_exit(3);
+                                 if (::fork() == 0) {
+                                   ::dup2(pipe[1], STDOUT_FILENO);
+                                   ::execlp("rg", "rg", "-l0", "foo", folder.c_str(), nullptr);
+                                   ::_exit(127);
+                                 }
+                                 ::dup2(pipe[0], STDIN_FILENO);
+                                 ::close(pipe[0]);
+                                 ::close(pipe[1]);
+                               });
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, Summary(CodePage::Utf8, {2, 4, 4, 5, 0}));
+  const Files expected = {{"a.txt", "one bar two bar\n"}, {"b.txt", "nothing here\n"}, {"c.dat", "bar\n"},
+                          {"sub/d.txt", "bar\n"},         {"sub/e.txt", "no match\n"}, {"new\nline.txt", "bar\n"}};
+  EXPECT_EQ(tree.dir.Files(), expected);
+}
+
+// The walk's safeties hold for a list: a file named twice is handled once,
+// a link, a folder and a save's leftover are never opened, and what cannot
+// be opened is named with its reason (exit 1). Relative paths count from
+// the current folder; the folders searched are the distinct folders named.
+TEST(TerminalFilesFrom, AListKeepsEveryRuleOfTheWalk) {
+  Tree tree;
+  tree.dir.Write("a.txt", "foo\n");
+  tree.dir.Write("b.txt", "foo\n");
+  tree.dir.Write("sub/c.txt", "foo\n");
+  tree.dir.Write(".z.txt.numoria-new", "foo\n");
+  tree.dir.Write("outside.txt", "foo\n");
+  ASSERT_EQ(::symlink("outside.txt", (tree.dir / "link.txt").c_str()), 0);
+  const std::string d = tree.dir.Path();
+  tree.dir.Write("list", "a.txt\nsub/c.txt\n./a.txt\n" + d + "b.txt\n\nlink.txt\nsub\nmissing.txt\n"
+                         "none/x.txt\n.z.txt.numoria-new\n" + d + "a.txt\n");
+  const std::string folder = tree.Folder();
+  for (const char* command : {"list", "replace"}) {
+    SCOPED_TRACE(command);
+    const Outcome o = RunProgram({command, "--files-from", d + "list", "foo", "foo foo"},
+                                 {"LANG=C.UTF-8", "XDG_STATE_HOME=" + tree.state.Path()},
+                                 [&folder] { if (::chdir(folder.c_str()) != 0) ::_exit(3); });
+    EXPECT_EQ(o.exitCode, 1);
+    const std::string cannot = "numoria: ﾌｧｲﾙ ";
+    EXPECT_EQ(o.err, cannot + "link.txt は開けません: openat: Too many levels of symbolic links\n" + cannot +
+                         "sub は開けません: openat: Is a directory\n" + cannot +
+                         "missing.txt は開けません: statx: No such file or directory\n" + cannot +
+                         "none/x.txt は開けません: openat: No such file or directory\n");
+    EXPECT_THAT(o.out, testing::EndsWith(Summary(CodePage::Utf8, {2, 3, 3, 3, 0})));
+  }
+  EXPECT_EQ(tree.dir.Read("a.txt"), "foo foo\n");
+  EXPECT_EQ(tree.dir.Read("b.txt"), "foo foo\n");
+  EXPECT_EQ(tree.dir.Read("sub/c.txt"), "foo foo\n");
+  EXPECT_EQ(tree.dir.Read("outside.txt"), "foo\n");
+  EXPECT_EQ(tree.dir.Read(".z.txt.numoria-new"), "foo\n");
 }
 
 // A file that cannot be written ends the run as in the window: the box's
@@ -618,10 +701,13 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
 // appears, keys are typed into it.
 class OnTerminal {
  public:
-  OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  // inChild runs in the program's process just before it starts.
+  OnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+             const std::function<void()>& inChild = nullptr) {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ != 0) return;
     testing_support::ResetSignals();
+    if (inChild) inChild();
     ExecProgram(arguments, ChildEnvironment(environment));
   }
   // An interactive shell with job control instead, for the commands typed.
@@ -742,6 +828,36 @@ TEST(TerminalConfirmation, ControlsInTheNameAndTheLineReachTheTerminalEscaped) {
   std::string output = terminal.Output();
   for (std::size_t at; (at = output.find("\r\x1b[K")) != std::string::npos;) output.erase(at, 4);
   EXPECT_EQ(RawControlsIn(output), "");
+}
+
+// The question, the occurrence and the progress go to the terminal
+// (/dev/tty); standard output, here a file, gets the summary alone. Under
+// TERM=dumb nothing the program writes holds an escape sequence.
+TEST(TerminalConfirmation, TheQuestionGoesToTheTerminalNeverToStandardOutput) {
+  struct Case { const char* term; const char* marked; bool escapes; } cases[] = {
+      {"TERM=xterm", "1: \x1b[7mfoo\x1b[27m\r\n", true},
+      {"TERM=dumb", "1: [[foo]]\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Tree tree;
+    tree.dir.Write("one.txt", "foo\n");
+    const std::string out = tree.state / "out";
+    OnTerminal terminal({"replace", "-c", "foo", "bar", tree.Folder()},
+                        {"LANG=C.UTF-8", c.term, "XDG_STATE_HOME=" + tree.state.Path()}, [&out] {
+                          const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                          if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(3);
+                        });
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.WaitFor(kPrompt)) << terminal.Output();
+    EXPECT_THAT(terminal.Output(), HasSubstr(tree.dir / "one.txt"));
+    EXPECT_THAT(terminal.Output(), HasSubstr(c.marked));
+    terminal.Type("y");
+    EXPECT_EQ(terminal.Finish(), 0) << terminal.Output();
+    EXPECT_EQ(tree.state.Read("out"), Summary(CodePage::Utf8, {1, 1, 1, 1, 0}));
+    EXPECT_EQ(terminal.Output().find('\x1b') != std::string::npos, c.escapes) << terminal.Output();
+    EXPECT_EQ(tree.dir.Read("one.txt"), "bar\n");
+  }
 }
 
 // Ctrl+C during a wait stops the run: the file stays as it was, the

@@ -59,7 +59,7 @@ inline constexpr ControlDef kControls[] = {
      FontKey::A, -1},
     {"PathName", "SpeedPanel", 58, 18, 321, 21, "検索範囲のディレクトリ", "検索範囲|検索範囲のディレクトリを指定します。",
      FontKey::A, 0},
-    {"FileName", "SpeedPanel", 400, 18, 124, 21, "ファイル名", "ファイル名|検索するファイル名をワイルドカードで指定します。",
+    {"FileName", "SpeedPanel", 400, 18, 124, 21, "ファイル名", "ファイル名|検索するファイル名をワイルドカードで指定します。複数は ; で区切り、! で除外します（例 *.c;*.h;!build/）。",
      FontKey::A, 1},
     {"SubDir", "SpeedPanel", 58, 47, 241, 17, "検索範囲にサブディレクトリも含める",
      "|検索範囲にｻﾌﾞﾃﾞｨﾚｸﾄﾘを含めるときにチェックします。", FontKey::B, 2},

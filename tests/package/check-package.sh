@@ -54,6 +54,8 @@ grep -qx "Icon=$id" "$work/main/usr/share/applications/$id.desktop" || fail "the
 for page in man/man1 man/ja/man1; do
   zcat "$work/main/usr/share/$page/numoria.1.gz" | grep -q '^\.TH NUMORIA 1' || fail "no manual page in $page"
 done
+[ -f "$work/main/usr/share/bash-completion/completions/numoria" ] || fail "no bash completion"
+[ -f "$work/main/usr/share/zsh/vendor-completions/_numoria" ] || fail "no zsh completion"
 
 out=$(lintian --info --pedantic --display-experimental \
   --suppress-tags cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package "$deb" "$dbgsym" 2>/dev/null)
