@@ -16,6 +16,8 @@ class TextBuffer;
 
 namespace run {
 
+class RunListing;
+
 // How each file's bytes are read: in the encoding that its bytes show, or
 // all in the system's code page.
 using text::EncodingChoice;
@@ -29,6 +31,11 @@ struct SearchOptions {
   Matching matching = Matching::Literal;
   LetterCase letterCase = LetterCase::Sensitive;
 };
+
+// What a listing notes of each file a run would rewrite: how many
+// occurrences, also the lines they are on before and after, or also the
+// file's unified diff.
+enum class ListingForm { Counts, Lines, Diff };
 
 // What the user decided at an occurrence: the four buttons of the
 // confirmation box.
@@ -47,6 +54,8 @@ class RunHost {
   virtual bool SubDirChecked() const = 0;
   virtual bool ConfirmChecked() const = 0;
   virtual SearchOptions Options() const = 0;
+  // What a listing notes; the counts alone unless the host asks for more.
+  virtual ListingForm ListingWanted() const { return ListingForm::Counts; }
 
   // Shows the confirmation box, handles events until the user decides, and
   // hides the box again.
@@ -70,6 +79,9 @@ class RunHost {
   // working buffer: there, one line each, unless the host names them
   // elsewhere.
   virtual void ReportOmissions(const Omissions& omissions) { AppendOmissions(WorkingBuffer(), omissions); }
+  // Puts what a listing found into the working buffer, before its
+  // summary: with the lines under each file where it noted them.
+  virtual void ShowListing(const RunListing& listing);
 
   // True exactly while a run, a listing or an undo is under way: the
   // commands that would disturb it test it first.

@@ -2,6 +2,7 @@
 
 #include "run/RunReport.h"
 #include "term/KeyPrompt.h"
+#include "term/ListingLines.h"
 #include "text/NameText.h"
 
 #include <unistd.h>
@@ -42,9 +43,24 @@ void TerminalHost::Run() {
 }
 
 std::string TerminalHost::Output() {
-  if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
-  return text::FileNameAsText(target_) + "\n";
+  if (PrintsDiff()) {
+    std::string diff;
+    for (const run::RunListing::Found& file : run_.Listing().FoundFiles()) diff += file.changes.diff;
+    return diff;
+  }
+  std::string lines;
+  if (request_.command == Command::List && request_.listing == run::ListingForm::Lines)
+    lines = ListingLines(run_.Listing(), ColoursFor(request_.color, STDOUT_FILENO));
+  if (!memo_.Empty()) return lines + WithLfLineBreaks(memo_.Text());
+  return lines + text::FileNameAsText(target_) + "\n";
 }
+
+std::string TerminalHost::ErrorOutput() {
+  if (!PrintsDiff()) return "";
+  return WithLfLineBreaks(memo_.Text());
+}
+
+void TerminalHost::ShowListing(const run::RunListing& listing) { listing.AppendTo(memo_, run::LinesShown::None); }
 
 std::string TerminalHost::OmissionLines() const {
   std::string lines;

@@ -26,8 +26,15 @@ class TerminalHost final : public run::RunHost {
   // a wait.
   bool Interrupted() const { return interrupted_ || base::StopSignals::Caught(); }
   // What the command leaves for standard output: the working buffer's text
-  // with LF line breaks, or, when it stayed empty, the last caption.
+  // with LF line breaks, or, when it stayed empty, the last caption; for a
+  // listing, its lines first, or its diff alone.
   std::string Output();
+  // What goes to standard error before the omissions: a diff's summary.
+  std::string ErrorOutput();
+  // Whether standard output is a diff: the summary goes to standard error.
+  bool PrintsDiff() const {
+    return request_.command == Command::List && request_.listing == run::ListingForm::Diff;
+  }
   // Takes the progress line away before anything else is written.
   void ClearProgress() { progress_.Clear(); }
   // For standard error: a line per thing the command could not do, with
@@ -45,6 +52,10 @@ class TerminalHost final : public run::RunHost {
   bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }
   bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
   run::SearchOptions Options() const override { return request_.options; }
+  run::ListingForm ListingWanted() const override { return request_.listing; }
+  // The working buffer holds the counts and the summary; the lines are
+  // the terminal's own.
+  void ShowListing(const run::RunListing& listing) override;
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command
