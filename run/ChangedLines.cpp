@@ -3,6 +3,7 @@
 #include "text/TextBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace run {
 
@@ -37,19 +38,27 @@ void ChangeCollector::Add(const Worked& worked, text::TextBuffer& text) {
   lastEnd_ = end;
   lastEndAfter_ = edit.startAfter + edit.inserted;
   delta_ += static_cast<std::int64_t>(edit.inserted) - static_cast<std::int64_t>(edit.length);
-  breaksAdded_ += BreaksIn(text.Copy(edit.startAfter, edit.inserted)) - BreaksIn(original_.substr(edit.start, edit.length));
+  for (std::size_t at = edit.startAfter; at < edit.startAfter + edit.inserted; ++at) breaksAdded_ += text.At(at) == '\n';
+  breaksAdded_ -= BreaksIn(original_.substr(edit.start, edit.length));
   lines_.back().removed.push_back({edit.start - start_, edit.length});
   lines_.back().added.push_back({edit.startAfter - startAfter_, edit.inserted});
 }
 
 void ChangeCollector::Open(const Edit& edit) {
-  const std::size_t lineStart = edit.start == 0 ? 0 : original_.rfind('\n', edit.start - 1) + 1;  // npos + 1 == 0
-  lineAtCounted_ += BreaksIn(original_.substr(counted_, lineStart - counted_));
+  // One pass forward from where the last count ended: the line breaks up
+  // to the edit, and the start of its line.
+  std::size_t lineStart = counted_;
+  for (const char* at = original_.data() + counted_, *end = original_.data() + edit.start;;) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (!lf) break;
+    ++lineAtCounted_;
+    at = static_cast<const char*>(lf) + 1;
+    lineStart = static_cast<std::size_t>(at - original_.data());
+  }
   counted_ = lineStart;
   open_ = true;
   start_ = lineStart;
   end_ = lineStart;
-  deltaAtStart_ = delta_;
   startAfter_ = static_cast<std::size_t>(static_cast<std::int64_t>(lineStart) + delta_);
   ChangedLines entry;
   entry.line = lineAtCounted_;

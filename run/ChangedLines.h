@@ -76,7 +76,6 @@ class ChangeCollector {
   // its last line, in the original and in the text being replaced.
   bool open_ = false;
   std::size_t start_ = 0, end_ = 0, startAfter_ = 0;
-  std::int64_t deltaAtStart_ = 0;
   std::size_t lastEnd_ = 0, lastEndAfter_ = 0;  // behind the last replacement
 };
 

@@ -191,6 +191,7 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
     return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
   if (outcome.size > kWorkingBufferCapacity)
     return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
+  host_.FileListed(relative, changes);
   listing_.AddOccurrences(std::move(relative), count, encoding, std::move(changes));
   ++counters_.RewriteCount;
   counters_.ReplaceCount += count;

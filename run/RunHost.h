@@ -17,6 +17,7 @@ class TextBuffer;
 namespace run {
 
 class RunListing;
+struct FileChanges;
 
 // How each file's bytes are read: in the encoding that its bytes show, or
 // all in the system's code page.
@@ -79,6 +80,13 @@ class RunHost {
   // working buffer: there, one line each, unless the host names them
   // elsewhere.
   virtual void ReportOmissions(const Omissions& omissions) { AppendOmissions(WorkingBuffer(), omissions); }
+  // A file the listing found, as soon as it is found: a host that shows
+  // the changes as the listing goes takes them here (the listing keeps
+  // what it leaves for ShowListing). path: relative to the chosen folder.
+  virtual void FileListed(const std::string& path, FileChanges& changes) {
+    (void)path;
+    (void)changes;
+  }
   // Puts what a listing found into the working buffer, before its
   // summary: with the lines under each file where it noted them.
   virtual void ShowListing(const RunListing& listing);

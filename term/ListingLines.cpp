@@ -58,17 +58,15 @@ Colours ColoursFor(ColorChoice choice, int outputFd) {
   return Colours::On;
 }
 
-std::string ListingLines(const run::RunListing& listing, Colours colours) {
+std::string ListingLines(const std::string& path, const run::FileChanges& changes, Colours colours) {
   const bool on = colours == Colours::On;
   const Marks removed = on ? Marks{"\x1b[31m", "\x1b[m"} : Marks{"[-", "-]"};
   const Marks added = on ? Marks{"\x1b[32m", "\x1b[m"} : Marks{"{+", "+}"};
   std::string out;
-  for (const run::RunListing::Found& file : listing.FoundFiles()) {
-    const std::string prefix = text::FileNameAsText(file.path) + ":";
-    for (const run::ChangedLines& lines : file.changes.lines) {
-      AppendMarkedLines(out, prefix, lines.line, '-', lines.before, lines.removed, removed, file.changes.codePage);
-      AppendMarkedLines(out, prefix, lines.lineAfter, '+', lines.after, lines.added, added, file.changes.codePage);
-    }
+  const std::string prefix = text::FileNameAsText(path) + ":";
+  for (const run::ChangedLines& lines : changes.lines) {
+    AppendMarkedLines(out, prefix, lines.line, '-', lines.before, lines.removed, removed, changes.codePage);
+    AppendMarkedLines(out, prefix, lines.lineAfter, '+', lines.after, lines.added, added, changes.codePage);
   }
   return out;
 }

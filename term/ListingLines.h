@@ -17,7 +17,8 @@ enum class Colours { Off, On };
 // TERM is not "dumb".
 Colours ColoursFor(ColorChoice choice, int outputFd);
 
-// The lines of every file the listing found, in the code page in force.
-std::string ListingLines(const run::RunListing& listing, Colours colours);
+// The lines of one file the listing found (path relative to the chosen
+// folder), in the code page in force.
+std::string ListingLines(const std::string& path, const run::FileChanges& changes, Colours colours);
 
 }  // namespace term

@@ -31,7 +31,10 @@ std::string WithLfLineBreaks(std::string_view text) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalRequest& request)
-    : request_(request), progress_(STDERR_FILENO), memo_(text::kWorkingBufferCapacity) {}
+    : request_(request),
+      progress_(STDERR_FILENO),
+      memo_(text::kWorkingBufferCapacity),
+      colours_(ColoursFor(request.color, STDOUT_FILENO)) {}
 
 void TerminalHost::Run() {
   switch (request_.command) {
@@ -43,16 +46,9 @@ void TerminalHost::Run() {
 }
 
 std::string TerminalHost::Output() {
-  if (PrintsDiff()) {
-    std::string diff;
-    for (const run::RunListing::Found& file : run_.Listing().FoundFiles()) diff += file.changes.diff;
-    return diff;
-  }
-  std::string lines;
-  if (request_.command == Command::List && request_.listing == run::ListingForm::Lines)
-    lines = ListingLines(run_.Listing(), ColoursFor(request_.color, STDOUT_FILENO));
-  if (!memo_.Empty()) return lines + WithLfLineBreaks(memo_.Text());
-  return lines + text::FileNameAsText(target_) + "\n";
+  if (PrintsDiff()) return "";
+  if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
+  return text::FileNameAsText(target_) + "\n";
 }
 
 std::string TerminalHost::ErrorOutput() {
@@ -61,6 +57,16 @@ std::string TerminalHost::ErrorOutput() {
 }
 
 void TerminalHost::ShowListing(const run::RunListing& listing) { listing.AppendTo(memo_, run::LinesShown::None); }
+
+void TerminalHost::FileListed(const std::string& path, run::FileChanges& changes) {
+  const std::string shown =
+      PrintsDiff() ? changes.diff : ListingLines(path, changes, colours_);
+  changes = {};  // shown: nothing of it is kept
+  if (shown.empty()) return;
+  progress_.Clear();
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) wroteAll_ = false;
+}
 
 std::string TerminalHost::OmissionLines() const {
   std::string lines;

@@ -7,6 +7,7 @@
 #include "run/Commands.h"
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
+#include "term/ListingLines.h"
 #include "term/ProgressLine.h"
 #include "base/StopSignals.h"
 #include "text/TextBuffer.h"
@@ -25,10 +26,13 @@ class TerminalHost final : public run::RunHost {
   // Whether a signal stopped the command, or the terminal went away during
   // a wait.
   bool Interrupted() const { return interrupted_ || base::StopSignals::Caught(); }
-  // What the command leaves for standard output: the working buffer's text
-  // with LF line breaks, or, when it stayed empty, the last caption; for a
-  // listing, its lines first, or its diff alone.
+  // What the command leaves for standard output at its end: the working
+  // buffer's text with LF line breaks, or, when it stayed empty, the last
+  // caption; nothing behind a listing's diff.
   std::string Output();
+  // Whether everything written to standard output as the listing went
+  // reached it.
+  bool WroteAll() const { return wroteAll_; }
   // What goes to standard error before the omissions: a diff's summary.
   std::string ErrorOutput();
   // Whether standard output is a diff: the summary goes to standard error.
@@ -56,6 +60,8 @@ class TerminalHost final : public run::RunHost {
   // The working buffer holds the counts and the summary; the lines are
   // the terminal's own.
   void ShowListing(const run::RunListing& listing) override;
+  // Each file's lines or diff go to standard output as soon as it is found.
+  void FileListed(const std::string& path, run::FileChanges& changes) override;
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command
@@ -77,6 +83,8 @@ class TerminalHost final : public run::RunHost {
   std::string target_;
   std::string promptedPath_;  // the file whose path the prompts showed last
   bool interrupted_ = false;
+  bool wroteAll_ = true;
+  const Colours colours_;
   run::Commands run_{*this};
 };
 

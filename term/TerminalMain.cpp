@@ -60,7 +60,7 @@ int Run(const TerminalRequest& request) {
     WriteFailure(failure);
     return kFailed;
   }
-  if (!WriteOut(host.Output())) {
+  if (!WriteOut(host.Output()) || !host.WroteAll()) {
     WriteError("標準出力に書き込めません");
     return kFailed;
   }
