@@ -32,7 +32,7 @@ seconds_of() {
   start=$(date +%s.%N)
   "$program" list -s "$@" www.example-a.co.jp www.example-b.co.jp "$tree" '*.txt' >/dev/null 2>&1
   end=$(date +%s.%N)
-  echo "$end - $start" | bc
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' 
 }
 
 declare -A figure
@@ -44,5 +44,5 @@ for form in --count --color=never --diff; do
 done
 printf '%-16s %10s %8s\n' form seconds ratio
 for form in --count --color=never --diff; do
-  printf '%-16s %10s %8.2f\n' "$form" "${figure[$form]}" "$(echo "${figure[$form]} / ${figure[--count]}" | bc -l)"
+  printf '%-16s %10s %8.2f\n' "$form" "${figure[$form]}" "$(awk -v a="${figure[$form]}" -v b="${figure[--count]}" 'BEGIN { print a / b }')"
 done
