@@ -48,27 +48,25 @@ FileAsLoaded TakeLoaded(TextBuffer& buffer, FileBytes file, TextReading reading,
                     displayPath);
 }
 
-// The text with the line breaks the file had.
-std::string WithItsLineBreaks(const TextBuffer& buffer, const FileAsLoaded& loaded) {
-  std::string text;
-  text.reserve(buffer.Size());
-  ForEachSavedPiece(buffer.Front(), buffer.Back(), loaded.lineBreaks, CodePage::Utf8,
-                    [&](std::string_view piece) { text += piece; });
-  return text;
-}
-
 // The file's bytes for a text that a byte-order mark begins: the mark,
 // then the text, in UTF-16 in the file's byte order where it is UTF-16.
 std::string MarkedBytes(const TextBuffer& buffer, const FileAsLoaded& loaded) {
-  std::string bytes(ByteOrderMark(loaded.encoding));
-  if (IsTranscoded(loaded.encoding))
-    bytes += Utf8ToUtf16(WithItsLineBreaks(buffer, loaded), loaded.encoding);
-  else
-    bytes += WithItsLineBreaks(buffer, loaded);
-  return bytes;
+  return std::string(ByteOrderMark(loaded.encoding)) +
+         SavedBytesOf(buffer.Front(), loaded.encoding, loaded.lineBreaks, buffer.Back());
 }
 
 }  // namespace
+
+std::string SavedBytesOf(std::string_view text, FileEncoding encoding, LineBreakStyle lineBreaks,
+                         std::string_view back) {
+  // With a mark the save writes what is in UTF-8 its text; without one,
+  // the text in the code page the buffer holds it in.
+  const CodePage cp = ByteOrderMark(encoding).empty() ? BufferCodePage(encoding) : CodePage::Utf8;
+  std::string bytes;
+  bytes.reserve(text.size() + back.size());
+  ForEachSavedPiece(text, back, lineBreaks, cp, [&](std::string_view piece) { bytes += piece; });
+  return IsTranscoded(encoding) ? Utf8ToUtf16(bytes, encoding) : bytes;
+}
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry, ReadAhead* ahead,

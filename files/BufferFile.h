@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/FileDescriptor.h"
 #include "files/FileSave.h"
@@ -57,6 +58,13 @@ FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, cons
 // The same for a path text (the side documents).
 FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
                             text::TextReading reading = text::SystemReading());
+
+// The bytes a save writes for text, whole lines of the text of a file
+// loaded in `encoding` with `lineBreaks` (its byte-order mark not
+// included): what a listing's diff shows of the file as a run leaves it.
+// back: more of the text, behind text.
+std::string SavedBytesOf(std::string_view text, text::FileEncoding encoding, text::LineBreakStyle lineBreaks,
+                         std::string_view back = {});
 
 // Writes the buffer's whole text to the file, safely, with the line breaks
 // and in the encoding the load found; refuses when the file changed on disk since it was

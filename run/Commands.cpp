@@ -87,7 +87,7 @@ void Commands::List() {
   host_.SetTarget("置換え箇所の一覧が終了しました。");
   text::TextBuffer& buffer = host_.WorkingBuffer();
   buffer.Clear();
-  listing_.AppendTo(buffer);
+  host_.ShowListing(listing_);
   AppendSummary(buffer, counters_);
   host_.ReportOmissions(omissions_);
   host_.ShowWorkingBuffer();

@@ -42,6 +42,8 @@ class Commands {
 
   // The counts of the current run, or of the last one.
   const RunCounters& Counters() const { return counters_; }
+  // What the last listing found, file by file.
+  const RunListing& Listing() const { return listing_; }
   // What the current run or the last one could not do.
   const Omissions& Omitted() const { return omissions_; }
 

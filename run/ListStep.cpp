@@ -10,8 +10,11 @@
 #include "files/Folder.h"
 #include "files/SaveNames.h"
 #include "files/WriteRights.h"
+#include "run/ChangedLines.h"
+#include "run/FileDiff.h"
 #include "run/FileText.h"
 #include "run/Matcher.h"
+#include "run/OccurrenceLoop.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/CodePage.h"
@@ -52,13 +55,46 @@ Outcome ReplacedThrough(Matcher& matcher, std::string text, CodePage cp) {
   TextBuffer scratch;
   scratch.SetText(std::move(text), cp);
   Outcome outcome;
-  for (std::optional<Match> found = matcher.First(scratch); found;) {
-    scratch.Select(found->start, found->start + found->length);
-    if (matcher.ReplaceSelection(scratch)) ++outcome.count;
-    found = matcher.Next(scratch, scratch.SelStart() + scratch.SelLength());
-  }
+  WorkThroughMatches(
+      matcher, scratch, [] { return Verdict::Replace; },
+      [&](const Worked& worked) { outcome.count += worked.replaced ? 1 : 0; });
   outcome.size = scratch.Size();
   return outcome;
+}
+
+// The same, noting the lines the run changes (and, for a diff, every
+// replacement) as it goes: through the loop the file step runs, so that
+// what is noted is what a run does.
+struct Noted {
+  Outcome outcome;
+  std::string before;  // the text before any replacement, where one was made
+  std::vector<ChangedLines> lines;
+  std::vector<Edit> edits;
+};
+
+// scratch: takes the text as the run leaves it.
+Noted ReplacedNoting(Matcher& matcher, std::string text, CodePage cp, TextBuffer& scratch) {
+  Noted noted;
+  scratch.SetText(std::move(text), cp);
+  std::optional<ChangeCollector> collector;
+  WorkThroughMatches(
+      matcher, scratch,
+      [&] {
+        // The text as it stands is kept only for a file with a match.
+        if (!collector) collector.emplace(noted.before = std::string(scratch.Text()));
+        return Verdict::Replace;
+      },
+      [&](const Worked& worked) {
+        if (worked.replaced) ++noted.outcome.count;
+        collector->Add(worked, scratch);
+      });
+  noted.outcome.size = scratch.Size();
+  if (collector) {
+    collector->Finish(scratch);
+    noted.lines = std::move(collector->Lines());
+    noted.edits = collector->Edits();
+  }
+  return noted;
 }
 
 // The size of the text after every occurrence has been replaced.
@@ -113,6 +149,9 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   const FileIdentity listed = file.entry.Identity();
   FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
   walk.Seen().Add(loaded.identity);
+  const ListingForm form = host_.ListingWanted();
+  // A diff shows the file's own bytes.
+  const std::string bytes = form == ListingForm::Diff ? loaded.bytes : std::string();
   PreparedText prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
   std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
@@ -125,7 +164,19 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
     return listing_.AddNotHeld(std::move(relative), EncodingName(prepared.encoding));
   }
   Outcome outcome;
-  if (IsPlainLiteral(host_.Options())) {
+  FileChanges changes;
+  changes.codePage = cp;
+  if (form != ListingForm::Counts) {
+    TextBuffer after;
+    Noted noted = ReplacedNoting(matcher_, std::move(text), cp, after);
+    outcome = noted.outcome;
+    changes.lines = std::move(noted.lines);
+    if (form == ListingForm::Diff && outcome.count > 0) {
+      const FileBeforeAndAfter file{bytes, prepared.encoding, prepared.lineBreaks, noted.before, after.Text(),
+                                    &noted.edits};
+      changes.diff = UnifiedDiff(relative, file);
+    }
+  } else if (IsPlainLiteral(host_.Options())) {
     // Held: both texts have a place in the code page.
     const std::string search = *InTextCodePage(host_.SearchText(), cp);
     const std::string replacement = *InTextCodePage(host_.ReplaceText(), cp);
@@ -140,7 +191,8 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
     return listing_.AddStop(std::move(relative), StopReason::MayNotBeWritten);
   if (outcome.size > kWorkingBufferCapacity)
     return listing_.AddStop(std::move(relative), StopReason::OverCapacity);
-  listing_.AddOccurrences(std::move(relative), count, encoding);
+  host_.FileListed(relative, changes);
+  listing_.AddOccurrences(std::move(relative), count, encoding, std::move(changes));
   ++counters_.RewriteCount;
   counters_.ReplaceCount += count;
 }

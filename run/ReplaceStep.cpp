@@ -10,6 +10,7 @@
 #include "files/SaveBackup.h"
 #include "run/FileText.h"
 #include "run/Matcher.h"
+#include "run/OccurrenceLoop.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
 #include "text/TextBuffer.h"
@@ -87,22 +88,21 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
 // Selects, decides and replaces each match in turn, each input read anew
 // at its use.
 void ReplaceStep::ReplaceOccurrences(TreeWalk& walk) {
-  TextBuffer& buffer = host_.WorkingBuffer();
-  for (std::optional<Match> found = matcher_.First(buffer); found;) {
-    buffer.SetCaret(found->start);
-    buffer.SetSelLength(found->length);
-    const bool replace = DecideOccurrence(walk);
-    if (Stopped()) break;
-    if (replace && matcher_.ReplaceSelection(buffer)) {
-      ++counters_.ReplaceCount;
-    } else {
-      ++counters_.SkipCount;
-    }
-    host_.ProcessMessages();
-    // Resume behind the selection as the view reports it now: the user may
-    // have edited or selected meanwhile.
-    found = matcher_.Next(buffer, buffer.SelStart() + buffer.SelLength());
-  }
+  WorkThroughMatches(
+      matcher_, host_.WorkingBuffer(),
+      [&] {
+        const bool replace = DecideOccurrence(walk);
+        if (Stopped()) return Verdict::Stop;
+        return replace ? Verdict::Replace : Verdict::Skip;
+      },
+      [&](const Worked& worked) {
+        if (worked.replaced) {
+          ++counters_.ReplaceCount;
+        } else {
+          ++counters_.SkipCount;
+        }
+        host_.ProcessMessages();
+      });
 }
 
 // Occurrences left where they are because the file's encoding cannot

@@ -17,6 +17,9 @@ class TextBuffer;
 
 namespace run {
 
+class RunListing;
+struct FileChanges;
+
 // How each file's bytes are read: in the encoding that its bytes show, or
 // all in the system's code page.
 using text::EncodingChoice;
@@ -30,6 +33,11 @@ struct SearchOptions {
   Matching matching = Matching::Literal;
   LetterCase letterCase = LetterCase::Sensitive;
 };
+
+// What a listing notes of each file a run would rewrite: how many
+// occurrences, also the lines they are on before and after, or also the
+// file's unified diff.
+enum class ListingForm { Counts, Lines, Diff };
 
 // What the user decided at an occurrence: the four buttons of the
 // confirmation box.
@@ -51,6 +59,8 @@ class RunHost {
   virtual bool SubDirChecked() const = 0;
   virtual bool ConfirmChecked() const = 0;
   virtual SearchOptions Options() const = 0;
+  // What a listing notes; the counts alone unless the host asks for more.
+  virtual ListingForm ListingWanted() const { return ListingForm::Counts; }
 
   // Shows the confirmation box, handles events until the user decides, and
   // hides the box again.
@@ -74,6 +84,16 @@ class RunHost {
   // working buffer: there, one line each, unless the host names them
   // elsewhere.
   virtual void ReportOmissions(const Omissions& omissions) { AppendOmissions(WorkingBuffer(), omissions); }
+  // A file the listing found, as soon as it is found: a host that shows
+  // the changes as the listing goes takes them here (the listing keeps
+  // what it leaves for ShowListing). path: relative to the chosen folder.
+  virtual void FileListed(const std::string& path, FileChanges& changes) {
+    (void)path;
+    (void)changes;
+  }
+  // Puts what a listing found into the working buffer, before its
+  // summary: with the lines under each file where it noted them.
+  virtual void ShowListing(const RunListing& listing);
 
   // True exactly while a run, a listing or an undo is under way: the
   // commands that would disturb it test it first.

@@ -1,5 +1,8 @@
 #include "run/RunListing.h"
 
+#include "run/RunHost.h"
+#include "run/ShownText.h"
+
 #include "text/CodePage.h"
 #include "text/NameText.h"
 #include "text/TextBuffer.h"
@@ -34,7 +37,51 @@ std::string EncodingText(const std::string& encoding) {
   return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］");
 }
 
+// How much of a long line shows around a change: this many characters on
+// either side.
+constexpr std::size_t kContext = 40;
+
+// piece shown whole when it is short; else its first `head` and last
+// `tail` characters around "…" (a side of 0 drops that side).
+void AppendCut(std::string& out, std::string_view piece, CodePage cp, std::size_t head, std::size_t tail) {
+  const std::size_t count = CharacterCount(piece, cp);
+  if (count <= head + tail) return AppendShown(out, piece, cp);
+  const std::size_t headEnd = CharacterOffset(piece, head, cp);
+  const std::size_t tailStart = CharacterOffset(piece, count - tail, cp);
+  AppendShown(out, piece.substr(0, headEnd), cp);
+  out += Ansi("…");
+  AppendShown(out, piece.substr(tailStart), cp);
+}
+
+// The lines with each mark in 【】, cut around the marks.
+std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
+    AppendCut(out, plain, cp, i == 0 ? 0 : kContext, kContext);
+    out += Ansi("【");
+    AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, kContext, kContext);
+    out += Ansi("】");
+    at = marks[i].start + marks[i].length;
+  }
+  AppendCut(out, std::string_view(line).substr(at), cp, kContext, 0);
+  return out;
+}
+
+// "      12: foo【old】bar", then "         → foo【new】bar".
+void AppendChangedLines(text::TextBuffer& buffer, const ChangedLines& lines, CodePage cp) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%10lld: ", static_cast<long long>(lines.line));
+  buffer.AppendLine(number + MarkedLine(lines.before, lines.removed, cp));
+  buffer.AppendLine(std::string(9, ' ') + Ansi("→ ") + MarkedLine(lines.after, lines.added, cp));
+}
+
 }  // namespace
+
+void RunHost::ShowListing(const RunListing& listing) {
+  listing.AppendTo(WorkingBuffer(), ListingWanted() == ListingForm::Lines ? LinesShown::UnderEachFile : LinesShown::None);
+}
 
 void RunListing::Clear() {
   found_.clear();
@@ -43,8 +90,8 @@ void RunListing::Clear() {
   notHeld_.clear();
 }
 
-void RunListing::AddOccurrences(std::string path, std::int64_t count, std::string encoding) {
-  found_.push_back({std::move(path), count, std::move(encoding)});
+void RunListing::AddOccurrences(std::string path, std::int64_t count, std::string encoding, FileChanges changes) {
+  found_.push_back({std::move(path), count, std::move(encoding), std::move(changes)});
 }
 
 void RunListing::AddNotHeld(std::string path, std::string encoding) {
@@ -55,11 +102,14 @@ void RunListing::AddStop(std::string path, StopReason why) { stops_.push_back({s
 
 void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::move(path)); }
 
-void RunListing::AppendTo(text::TextBuffer& buffer) const {
+void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   using text::Ansi;
   using text::FileNameAsText;
-  for (const auto& f : found_)
+  for (const auto& f : found_) {
     buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
+    if (lines == LinesShown::UnderEachFile)
+      for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
+  }
   for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
   for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
   for (const auto& n : notHeld_)

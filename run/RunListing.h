@@ -3,6 +3,9 @@
 // buffer: the files a run would rewrite with their numbers of occurrences,
 // the files a run would stop at and why, the files it would pass over.
 
+#include "run/ChangedLines.h"
+#include "text/CodePage.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +16,18 @@ class TextBuffer;
 
 namespace run {
 
+// What a listing noted of one file beyond its count: the lines the run
+// changes, in the code page its text is held in, or the file's unified
+// diff (bytes as they stand in the file), as the listing was asked.
+struct FileChanges {
+  text::CodePage codePage = text::CodePage::Utf8;
+  std::vector<ChangedLines> lines;
+  std::string diff;
+};
+
+// Whether the listing's text shows the changed lines under each file.
+enum class LinesShown { UnderEachFile, None };
+
 // Why a run would stop at a file.
 enum class StopReason { MayNotBeWritten, OverCapacity, CannotOpen, LeftoverBackup };
 
@@ -21,7 +36,7 @@ class RunListing {
   void Clear();
   // Paths are file names (UTF-8) relative to the chosen folder.
   // encoding: the name of the file's encoding where it is shown, or empty.
-  void AddOccurrences(std::string path, std::int64_t count, std::string encoding = {});
+  void AddOccurrences(std::string path, std::int64_t count, std::string encoding = {}, FileChanges changes = {});
   void AddStop(std::string path, StopReason why);
   void AddPassedOver(std::string path);  // holds a NUL: never searched
   // The file's encoding cannot hold the search or the replacement text.
@@ -29,14 +44,18 @@ class RunListing {
 
   // Appends one line per file, in the order above, each kind in the order
   // the walk met the files.
-  void AppendTo(text::TextBuffer& buffer) const;
+  void AppendTo(text::TextBuffer& buffer, LinesShown lines = LinesShown::None) const;
 
- private:
   struct Found {
     std::string path;
     std::int64_t count;
     std::string encoding;
+    FileChanges changes;
   };
+  // The files a run would rewrite, in the order the walk met them.
+  const std::vector<Found>& FoundFiles() const { return found_; }
+
+ private:
   struct NotHeld {
     std::string path;
     std::string encoding;

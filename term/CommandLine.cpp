@@ -114,6 +114,26 @@ bool LooksLikeASecondFolder(const std::string& wildcard) {
   return ::stat(wildcard.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The list command's own options: what it prints.
+struct ListOptions {
+  QCommandLineOption diff{"diff", Say("統一 diff 形式で出力する（FOLDER で git apply や patch -p1 に渡せる）。集計は標準エラーへ。",
+                                      "Print a unified diff that git apply or patch -p1 accepts in FOLDER; the summary goes to standard error.")};
+  QCommandLineOption count{"count", Say("ファイルごとの置き換え箇所の数だけを表示する。",
+                                        "Print only the number of occurrences per file.")};
+  QCommandLineOption color{"color",
+                           Say("変更前の行の置き換え部分を赤、変更後を緑で表示する: never、always、auto（既定、端末のときだけ）。",
+                               "Colour what is removed red and what is added green: never, always or auto (the default: on a terminal only)."),
+                           "WHEN", "auto"};
+};
+
+// --color's value; none where it is no such word.
+std::optional<ColorChoice> ColorChoiceOf(const QString& when) {
+  if (when == "auto") return ColorChoice::Auto;
+  if (when == "never") return ColorChoice::Never;
+  if (when == "always") return ColorChoice::Always;
+  return std::nullopt;
+}
+
 void Describe(QCommandLineParser& parser, Command command) {
   if (command == Command::Undo) {
     parser.setApplicationDescription(
@@ -252,6 +272,8 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
   if (command != Command::Undo)
     parser.addOptions({options.subfolders, options.confirm, options.regex, options.ignoreCase, options.noDetect,
                        options.filesFrom, options.null});
+  ListOptions listOptions;
+  if (command == Command::List) parser.addOptions({listOptions.diff, listOptions.count, listOptions.color});
   if (!parser.parse(ArgumentsForParser(arguments))) return UsageError(QString::fromUtf8(name) + ": " + parser.errorText());
   if (parser.isSet(help) || parser.isSet("help-all")) return {std::nullopt, HelpText(parser, name), {}};
 
@@ -274,6 +296,19 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
   if (parser.isSet(options.regex)) request.options.matching = run::Matching::RegularExpression;
   if (parser.isSet(options.ignoreCase)) request.options.letterCase = run::LetterCase::Insensitive;
   if (parser.isSet(options.noDetect)) request.options.encodings = run::EncodingChoice::SystemCodePage;
+  if (command == Command::List) {
+    if (parser.isSet(listOptions.diff) && parser.isSet(listOptions.count))
+      return UsageError(QString::fromUtf8(name) + ": " +
+                        Say("--diff と --count は同時に指定できません。", "--diff and --count cannot be used together."));
+    if (parser.isSet(listOptions.diff)) request.listing = run::ListingForm::Diff;
+    if (parser.isSet(listOptions.count)) request.listing = run::ListingForm::Counts;
+    const std::optional<ColorChoice> color = ColorChoiceOf(parser.value(listOptions.color));
+    if (!color)
+      return UsageError(QString::fromUtf8(name) + ": " +
+                        Say("--color には never、always、auto のどれかを指定してください。",
+                            "--color expects never, always or auto."));
+    request.color = *color;
+  }
   return {request, {}, {}};
 }
 

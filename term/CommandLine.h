@@ -20,6 +20,8 @@ namespace term {
 enum class Command { Replace, List, Undo };
 enum class Subfolders { Skip, Include };
 enum class Confirmation { Off, PerOccurrence };
+// When the listing's lines are coloured: --color=never|always|auto.
+enum class ColorChoice { Auto, Never, Always };
 
 struct TerminalRequest {
   Command command = Command::Replace;
@@ -34,6 +36,9 @@ struct TerminalRequest {
   Subfolders subfolders = Subfolders::Skip;
   Confirmation confirmation = Confirmation::Off;
   run::SearchOptions options;
+  // What `list` prints: the lines before and after, a diff, the counts.
+  run::ListingForm listing = run::ListingForm::Lines;
+  ColorChoice color = ColorChoice::Auto;
 };
 
 // What the command line asks for: a run, the help text, or nothing but a

@@ -2,6 +2,7 @@
 
 #include "run/RunReport.h"
 #include "term/KeyPrompt.h"
+#include "term/ListingLines.h"
 #include "text/NameText.h"
 
 #include <unistd.h>
@@ -25,7 +26,10 @@ std::string WithLfLineBreaks(std::string_view text) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalRequest& request)
-    : request_(request), progress_(terminal_.Fd()), memo_(text::kWorkingBufferCapacity) {}
+    : request_(request),
+      progress_(terminal_.Fd()),
+      memo_(text::kWorkingBufferCapacity),
+      colours_(ColoursFor(request.color, STDOUT_FILENO)) {}
 
 void TerminalHost::Run() {
   switch (request_.command) {
@@ -37,8 +41,26 @@ void TerminalHost::Run() {
 }
 
 std::string TerminalHost::Output() {
+  if (PrintsDiff()) return "";
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
   return text::FileNameAsText(target_) + "\n";
+}
+
+std::string TerminalHost::ErrorOutput() {
+  if (!PrintsDiff()) return "";
+  return WithLfLineBreaks(memo_.Text());
+}
+
+void TerminalHost::ShowListing(const run::RunListing& listing) { listing.AppendTo(memo_, run::LinesShown::None); }
+
+void TerminalHost::FileListed(const std::string& path, run::FileChanges& changes) {
+  const std::string shown =
+      PrintsDiff() ? changes.diff : ListingLines(path, changes, colours_);
+  changes = {};  // shown: nothing of it is kept
+  if (shown.empty()) return;
+  progress_.Clear();
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) wroteAll_ = false;
 }
 
 std::string TerminalHost::OmissionLines() const {

@@ -7,6 +7,7 @@
 #include "run/Commands.h"
 #include "run/RunHost.h"
 #include "term/CommandLine.h"
+#include "term/ListingLines.h"
 #include "term/ProgressLine.h"
 #include "term/UserTerminal.h"
 #include "base/StopSignals.h"
@@ -26,9 +27,19 @@ class TerminalHost final : public run::RunHost {
   // Whether a signal stopped the command, or the terminal went away during
   // a wait.
   bool Interrupted() const { return interrupted_ || base::StopSignals::Caught(); }
-  // What the command leaves for standard output: the working buffer's text
-  // with LF line breaks, or, when it stayed empty, the last caption.
+  // What the command leaves for standard output at its end: the working
+  // buffer's text with LF line breaks, or, when it stayed empty, the last
+  // caption; nothing behind a listing's diff.
   std::string Output();
+  // Whether everything written to standard output as the listing went
+  // reached it.
+  bool WroteAll() const { return wroteAll_; }
+  // What goes to standard error before the omissions: a diff's summary.
+  std::string ErrorOutput();
+  // Whether standard output is a diff: the summary goes to standard error.
+  bool PrintsDiff() const {
+    return request_.command == Command::List && request_.listing == run::ListingForm::Diff;
+  }
   // Takes the progress line away before anything else is written.
   void ClearProgress() { progress_.Clear(); }
   // For standard error: a line per thing the command could not do, with
@@ -49,6 +60,12 @@ class TerminalHost final : public run::RunHost {
   bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }
   bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
   run::SearchOptions Options() const override { return request_.options; }
+  run::ListingForm ListingWanted() const override { return request_.listing; }
+  // The working buffer holds the counts and the summary; the lines are
+  // the terminal's own.
+  void ShowListing(const run::RunListing& listing) override;
+  // Each file's lines or diff go to standard output as soon as it is found.
+  void FileListed(const std::string& path, run::FileChanges& changes) override;
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command
@@ -71,6 +88,8 @@ class TerminalHost final : public run::RunHost {
   std::string target_;
   std::string promptedPath_;  // the file whose path the prompts showed last
   bool interrupted_ = false;
+  bool wroteAll_ = true;
+  const Colours colours_;
   run::Commands run_{*this};
 };
 

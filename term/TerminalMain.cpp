@@ -66,15 +66,16 @@ int Run(const TerminalRequest& request) {
     host.Run();
   } catch (const std::exception& failure) {
     host.ClearProgress();
-    WriteOut(host.SummarySoFar());
+    WriteBytes(host.PrintsDiff() ? stderr : stdout, host.SummarySoFar());
     WriteBytes(stderr, host.OmissionLines());
     WriteFailure(failure);
     return kFailed;
   }
-  if (!WriteOut(host.Output())) {
+  if (!WriteOut(host.Output()) || !host.WroteAll()) {
     WriteError("標準出力に書き込めません");
     return kFailed;
   }
+  WriteBytes(stderr, host.ErrorOutput());
   // Work skipped is never reported as success.
   const std::string omitted = host.OmissionLines();
   WriteBytes(stderr, omitted);

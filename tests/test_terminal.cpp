@@ -135,6 +135,12 @@ TEST(TerminalCommands, ReplaceAndListPrintTheSummaryAndChangeWhatTheyShould) {
        kTree},
       {"list writes nothing",
        {"list", "-s", "foo", "bar", "DIR", "*.txt"},
+       "a.txt:1:-one [-foo-] two [-foo-]\na.txt:1:+one {+bar+} two {+bar+}\nsub/d.txt:1:-[-foo-]\nsub/d.txt:1:+{+bar+}\n"
+       "     2 " + InCodePage(CodePage::Utf8, "箇所　") + "a.txt\n     1 " + InCodePage(CodePage::Utf8, "箇所　") +
+           "sub/d.txt\n" + Summary(CodePage::Utf8, {2, 3, 2, 3, 0}),
+       kTree},
+      {"list --count: the counts alone",
+       {"list", "--count", "-s", "foo", "bar", "DIR", "*.txt"},
        "     2 " + InCodePage(CodePage::Utf8, "箇所　") + "a.txt\n     1 " + InCodePage(CodePage::Utf8, "箇所　") +
            "sub/d.txt\n" + Summary(CodePage::Utf8, {2, 3, 2, 3, 0}),
        kTree},
@@ -171,6 +177,9 @@ TEST(TerminalCommands, UsageErrorsEndWithTwoAndTouchNothing) {
       {{"replace", "--bogus", "foo", "bar", "DIR"}, "numoria: replace: Unknown option 'bogus'.\n"},
       {{"replace", "foo", "bar"}, "numoria: replace: expects SEARCH REPLACEMENT FOLDER [WILDCARD].\n"},
       {{"list", "foo", "bar", "DIR", "*", "extra"}, "numoria: list: expects SEARCH REPLACEMENT FOLDER [WILDCARD].\n"},
+      {{"list", "--color=sometimes", "foo", "bar", "DIR"}, "numoria: list: --color expects never, always or auto.\n"},
+      {{"list", "--diff", "--count", "foo", "bar", "DIR"}, "numoria: list: --diff and --count cannot be used together.\n"},
+      {{"replace", "--diff", "foo", "bar", "DIR"}, "numoria: replace: Unknown option 'diff'.\n"},
       {{"replace", "", "bar", "DIR"}, "numoria: replace: SEARCH is empty.\n"},
       {{"replace", "-c", "foo", "bar", "DIR"}, "numoria: replace: -c needs a terminal on standard input.\n"},
       {{"undo", "DIR"}, "numoria: undo: takes no arguments.\n"},

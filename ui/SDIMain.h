@@ -106,6 +106,8 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   bool SubDirChecked() const override { return SubDir->Checked(); }
   bool ConfirmChecked() const override { return Confirm->Checked(); }
   run::SearchOptions Options() const override;
+  // The window's listing shows each occurrence's lines before and after.
+  run::ListingForm ListingWanted() const override { return run::ListingForm::Lines; }
   run::Decision WaitForDecision() override;
   bool StopRequested() const override;
   void ForgetStopRequest() override;

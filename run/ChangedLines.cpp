@@ -1,0 +1,83 @@
+#include "run/ChangedLines.h"
+
+#include "text/TextBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace run {
+
+namespace {
+
+std::int64_t BreaksIn(std::string_view text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// The end of a line without its CR, unless a replacement reaches into it.
+std::size_t WithoutCr(std::string_view text, std::size_t start, std::size_t end, std::size_t replacedUpTo) {
+  if (end > start && end < text.size() && text[end - 1] == '\r' && end - 1 >= replacedUpTo) return end - 1;
+  return end;
+}
+
+}  // namespace
+
+std::size_t ChangeCollector::LineEndFrom(std::size_t from) const {
+  const std::size_t at = original_.find('\n', from);
+  return at == std::string_view::npos ? original_.size() : at;
+}
+
+void ChangeCollector::Add(const Worked& worked, text::TextBuffer& text) {
+  if (!worked.replaced) return;
+  const Edit edit{static_cast<std::size_t>(static_cast<std::int64_t>(worked.start) - delta_), worked.length,
+                  worked.start, worked.inserted};
+  edits_.push_back(edit);
+  if (open_ && edit.start > end_) Close(text);
+  if (!open_) Open(edit);
+  const std::size_t end = edit.start + edit.length;
+  // A replacement that takes a line's LF goes on into the next line.
+  const std::size_t from = edit.length == 0 ? edit.start : (original_[end - 1] == '\n' ? end : end - 1);
+  end_ = std::max(end_, LineEndFrom(from));
+  lastEnd_ = end;
+  lastEndAfter_ = edit.startAfter + edit.inserted;
+  delta_ += static_cast<std::int64_t>(edit.inserted) - static_cast<std::int64_t>(edit.length);
+  for (std::size_t at = edit.startAfter; at < edit.startAfter + edit.inserted; ++at) breaksAdded_ += text.At(at) == '\n';
+  breaksAdded_ -= BreaksIn(original_.substr(edit.start, edit.length));
+  lines_.back().removed.push_back({edit.start - start_, edit.length});
+  lines_.back().added.push_back({edit.startAfter - startAfter_, edit.inserted});
+}
+
+void ChangeCollector::Open(const Edit& edit) {
+  // One pass forward from where the last count ended: the line breaks up
+  // to the edit, and the start of its line.
+  std::size_t lineStart = counted_;
+  for (const char* at = original_.data() + counted_, *end = original_.data() + edit.start;;) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (!lf) break;
+    ++lineAtCounted_;
+    at = static_cast<const char*>(lf) + 1;
+    lineStart = static_cast<std::size_t>(at - original_.data());
+  }
+  counted_ = lineStart;
+  open_ = true;
+  start_ = lineStart;
+  end_ = lineStart;
+  startAfter_ = static_cast<std::size_t>(static_cast<std::int64_t>(lineStart) + delta_);
+  ChangedLines entry;
+  entry.line = lineAtCounted_;
+  entry.lineAfter = lineAtCounted_ + breaksAdded_;
+  lines_.push_back(std::move(entry));
+}
+
+void ChangeCollector::Close(text::TextBuffer& text) {
+  if (!open_) return;
+  open_ = false;
+  ChangedLines& entry = lines_.back();
+  entry.before = std::string(original_.substr(start_, WithoutCr(original_, start_, end_, lastEnd_) - start_));
+  const std::size_t endAfter = static_cast<std::size_t>(static_cast<std::int64_t>(end_) + delta_);
+  std::size_t cut = endAfter;
+  if (endAfter < text.Size() && endAfter > startAfter_ && text.At(endAfter - 1) == '\r' && endAfter - 1 >= lastEndAfter_)
+    --cut;
+  entry.after = text.Copy(startAfter_, cut - startAfter_);
+}
+
+void ChangeCollector::Finish(text::TextBuffer& text) { Close(text); }
+
+}  // namespace run

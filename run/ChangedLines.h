@@ -1,0 +1,82 @@
+#pragma once
+// The lines a run changes, as they stand and as it leaves them, gathered
+// while the listing replaces a copy of a file's text: line numbers are
+// counted on as the replacements go, never from the start again.
+
+#include "run/OccurrenceLoop.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+class TextBuffer;
+}
+
+namespace run {
+
+struct Span {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool operator==(const Span&) const = default;
+};
+
+// One or more whole lines that replacements change: several occurrences
+// on one line, or one that spans a line break, make one entry.
+struct ChangedLines {
+  std::int64_t line = 0;       // the first line's number in the file as it stands, from 1
+  std::int64_t lineAfter = 0;  // its number in the file as the run leaves it
+  // The lines (CR LF between them, none behind the last), in the text's
+  // code page, and where in them the replaced parts and their
+  // replacements lie.
+  std::string before, after;
+  std::vector<Span> removed, added;
+  bool operator==(const ChangedLines&) const = default;
+};
+
+// One replacement: where it lay in the text as it stood, and where its
+// bytes lie in the text as the run leaves it.
+struct Edit {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  std::size_t startAfter = 0;
+  std::size_t inserted = 0;
+};
+
+class ChangeCollector {
+ public:
+  // original: the text before any replacement; it must outlive this.
+  explicit ChangeCollector(std::string_view original) : original_(original) {}
+
+  // A match worked on in `text`, the copy being replaced.
+  void Add(const Worked& worked, text::TextBuffer& text);
+  // Closes the last entry; text as the replacements left it.
+  void Finish(text::TextBuffer& text);
+
+  std::vector<ChangedLines>& Lines() { return lines_; }
+  const std::vector<Edit>& Edits() const { return edits_; }
+
+ private:
+  // Where the line that ends at or behind `from` ends: its LF, or the end.
+  std::size_t LineEndFrom(std::size_t from) const;
+  void Open(const Edit& edit);
+  void Close(text::TextBuffer& text);
+
+  std::string_view original_;
+  std::vector<Edit> edits_;
+  std::vector<ChangedLines> lines_;
+  std::int64_t delta_ = 0;       // bytes the replacements so far added
+  std::int64_t breaksAdded_ = 0;  // line breaks they added
+  std::size_t counted_ = 0;      // line breaks are counted up to here
+  std::int64_t lineAtCounted_ = 1;
+
+  // The entry under way: from its first line's start to the LF that ends
+  // its last line, in the original and in the text being replaced.
+  bool open_ = false;
+  std::size_t start_ = 0, end_ = 0, startAfter_ = 0;
+  std::size_t lastEnd_ = 0, lastEndAfter_ = 0;  // behind the last replacement
+};
+
+}  // namespace run
