@@ -41,7 +41,11 @@ class RunHost {
   // The directory text and the wildcard text (file names, UTF-8).
   virtual std::string DirectoryText() const = 0;
   virtual std::string WildcardText() const = 0;
-  // The search and replacement texts (bytes of the code page).
+  // The system's code page, as the front end read it once: the code page
+  // of the typed texts, of the files read without detection, and of the
+  // lines the run writes.
+  virtual text::CodePage CodePage() const = 0;
+  // The search and replacement texts (bytes of that code page).
   virtual std::string SearchText() const = 0;
   virtual std::string ReplaceText() const = 0;
   virtual bool SubDirChecked() const = 0;

@@ -30,8 +30,8 @@ std::string CountText(std::int64_t count) {
 }
 
 // "　［Shift_JIS］" behind a path, where the encoding is shown.
-std::string EncodingText(const std::string& encoding) {
-  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］");
+std::string EncodingText(const std::string& encoding, text::CodePage cp) {
+  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］", cp);
 }
 
 }  // namespace
@@ -58,12 +58,13 @@ void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::mo
 void RunListing::AppendTo(text::TextBuffer& buffer) const {
   using text::Ansi;
   using text::FileNameAsText;
+  const text::CodePage cp = buffer.HomeCodePage();
   for (const auto& f : found_)
-    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
-  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
-  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
+    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　", cp) + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp));
+  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why), cp) + FileNameAsText(s.path, cp));
+  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　", cp) + FileNameAsText(p, cp));
   for (const auto& n : notHeld_)
-    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　") + FileNameAsText(n.path));
+    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　", cp) + FileNameAsText(n.path, cp));
 }
 
 }  // namespace run

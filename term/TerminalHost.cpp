@@ -30,7 +30,7 @@ std::string WithLfLineBreaks(std::string_view text) {
 }  // namespace
 
 TerminalHost::TerminalHost(const TerminalRequest& request)
-    : request_(request), progress_(STDERR_FILENO), memo_(text::kWorkingBufferCapacity) {}
+    : request_(request), progress_(STDERR_FILENO), memo_(text::SystemCodePage(), text::kWorkingBufferCapacity) {}
 
 void TerminalHost::Run() {
   switch (request_.command) {
@@ -43,13 +43,13 @@ void TerminalHost::Run() {
 
 std::string TerminalHost::Output() {
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
-  return text::FileNameAsText(target_) + "\n";
+  return text::FileNameAsText(target_, CodePage()) + "\n";
 }
 
 std::string TerminalHost::OmissionLines() const {
   std::string lines;
   for (const run::Omission& omission : run_.Omitted()) {
-    lines += "numoria: " + run::OmissionText(omission);
+    lines += "numoria: " + run::OmissionText(omission, CodePage());
     if (!omission.cause.call.empty()) lines += ": " + omission.cause.call;
     if (omission.cause.error != 0) lines += std::string(": ") + std::strerror(omission.cause.error);
     lines += '\n';
@@ -60,7 +60,7 @@ std::string TerminalHost::OmissionLines() const {
 std::string TerminalHost::SummarySoFar() const {
   const run::RunCounters& counters = run_.Counters();
   if (counters.DirCount == 0) return "";
-  text::TextBuffer summary;
+  text::TextBuffer summary(CodePage());
   run::AppendSummary(summary, counters);
   return WithLfLineBreaks(summary.Text());
 }
@@ -71,7 +71,7 @@ run::Decision TerminalHost::WaitForDecision() {
   // The caption is the file's path while its occurrences are decided.
   if (target_ != promptedPath_) {
     promptedPath_ = target_;
-    WriteOut(text::FileNameAsText(target_) + "\n");
+    WriteOut(text::FileNameAsText(target_, CodePage()) + "\n");
   }
   const std::string_view text = memo_.Text();
   WriteOut(OccurrenceLine(text, memo_.SelStart(), memo_.SelLength(), MarkingFor(STDOUT_FILENO), memo_.TextCodePage()));

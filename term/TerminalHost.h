@@ -45,6 +45,7 @@ class TerminalHost final : public run::RunHost {
   bool SubDirChecked() const override { return request_.subfolders == Subfolders::Include; }
   bool ConfirmChecked() const override { return request_.confirmation == Confirmation::PerOccurrence; }
   run::SearchOptions Options() const override { return request_.options; }
+  text::CodePage CodePage() const override { return memo_.HomeCodePage(); }
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command

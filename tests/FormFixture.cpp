@@ -30,7 +30,7 @@ Counters CountersOf(const TSDIAppForm& form) {
 
 void FormTest::SetUp() {
   widgets::Application().SetTitle("【ヌモリア！】");
-  form = std::make_unique<TSDIAppForm>();
+  form = std::make_unique<TSDIAppForm>(&seams);
   form->Show();
   boxes = std::make_unique<FailureBoxes>();
 }
