@@ -17,7 +17,7 @@ void BM_FindAcrossALeadRun(benchmark::State& state) {
   SetSystemCodePage(CodePage::Cp932);
   std::string text;
   for (std::int64_t i = 0; i < state.range(0); ++i) text += "\x88\x9f";  // 亜
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.SetText("a" + text);
   for (auto _ : state) {
     // Resume behind every candidate as a run does; none is a true occurrence.
@@ -33,7 +33,7 @@ void BM_FindAfterEditInFront(benchmark::State& state) {
   SetSystemCodePage(CodePage::Cp932);
   std::string text;
   for (std::int64_t i = 0; i < state.range(0); ++i) text += "\x88\x9f";
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.SetText(text + "\\");
   for (auto _ : state) {
     buffer.Replace(0, 0, "");  // an edit in front: the run is counted again, once

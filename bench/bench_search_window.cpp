@@ -23,7 +23,7 @@ std::string TreeLikeShiftJis(std::size_t size) {
 }
 
 void BM_SearchWindowFillShiftJis(benchmark::State& state) {
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.SetText(TreeLikeShiftJis(static_cast<std::size_t>(state.range(0))), CodePage::Cp932);
   run::SearchWindow window;
   for (auto _ : state) {

@@ -63,7 +63,7 @@ struct ViewUnderTest {
     Paint();
   }
 
-  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>();
+  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>(text::SystemCodePage());
   TextBuffer& buffer = *owner;
   std::unique_ptr<MemoView> view;
 };

@@ -94,13 +94,14 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const F
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const Folder& folder, const std::string& name,
-                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness) {
+                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness,
+                        const SaveSeams* seams) {
   RefusePartialText(loaded, displayPath);
   if (!ByteOrderMark(loaded.encoding).empty())
     return SaveFileSafely(folder, name, displayPath, MarkedBytes(buffer, loaded), {}, loaded.identity,
-                          LineBreakStyle::CrLf, witness, SystemCodePage(), loaded.file.get());
+                          LineBreakStyle::CrLf, buffer.HomeCodePage(), witness, loaded.file.get(), seams);
   return SaveFileSafely(folder, name, displayPath, buffer.Front(), buffer.Back(), loaded.identity,
-                        loaded.lineBreaks, witness, BufferCodePage(loaded.encoding), loaded.file.get());
+                        loaded.lineBreaks, BufferCodePage(loaded.encoding), witness, loaded.file.get(), seams);
 }
 
 FileIdentity SaveBuffer(const TextBuffer& buffer, const std::string& path, const FileIdentity* loaded) {

@@ -24,6 +24,7 @@ namespace files {
 class Folder;
 class ReadAhead;
 class SaveWitness;
+struct SaveSeams;
 // What a load into the buffer found out about the file, and what its save
 // needs (the text itself is the buffer's).
 struct FileAsLoaded {
@@ -50,14 +51,14 @@ struct FileAsLoaded {
 // read of the file, if anything.
 FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity* expectedEntry,
-                            ReadAhead* ahead = nullptr, text::TextReading reading = text::SystemReading());
+                            ReadAhead* ahead, text::TextReading reading);
 // The same with what the read-ahead read of the file, if anything.
 FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity& expectedEntry,
                             std::optional<EarlyRead> early, text::TextReading reading);
 // The same for a path text (the side documents).
-FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry = nullptr,
-                            text::TextReading reading = text::SystemReading());
+FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,
+                            text::TextReading reading);
 
 // The bytes a save writes for text, whole lines of the text of a file
 // loaded in `encoding` with `lineBreaks` (its byte-order mark not
@@ -68,9 +69,11 @@ std::string SavedBytesOf(std::string_view text, text::FileEncoding encoding, tex
 
 // Writes the buffer's whole text to the file, safely, with the line breaks
 // and in the encoding the load found; refuses when the file changed on disk since it was
-// loaded or held a NUL byte. Returns the saved file's identity.
+// loaded or held a NUL byte. Returns the saved file's identity. seams: the
+// tests' hooks in the save, none in the program.
 FileIdentity SaveBuffer(const text::TextBuffer& buffer, const Folder& folder, const std::string& name,
-                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness = nullptr);
+                        const std::string& displayPath, const FileAsLoaded& loaded, SaveWitness* witness = nullptr,
+                        const SaveSeams* seams = nullptr);
 // The same for a path text, written with CR LF; with `loaded`, refuses
 // when the file changed on disk since.
 FileIdentity SaveBuffer(const text::TextBuffer& buffer, const std::string& path, const FileIdentity* loaded = nullptr);

@@ -34,6 +34,7 @@ struct Target {
   const Folder& folder;
   const std::string& name;
   const std::string& displayPath;
+  const SaveSeams* seams = nullptr;
   int Fd() const { return folder.Fd(); }
 };
 
@@ -133,7 +134,7 @@ FileIdentity WrittenIdentity(const Target& target, const NewFile& fresh) {
 // failure goes on. When even that fails the old file stays where it is and
 // the failure names it; the next run's recovery hands it to the record.
 [[noreturn]] void SwapBack(const Target& target, NewFile& fresh, SaveWitness& witness) {
-  if (ExchangeNames(target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
+  if (ExchangeNames(target.seams, target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
     witness.TakenBack();
     throw;
   }
@@ -152,7 +153,7 @@ FileIdentity KeepExchanged(const Target& target, NewFile& fresh, const SavedCont
   } catch (...) {
     SwapBack(target, fresh, witness);
   }
-  Reached(SaveStep::OldFileKept);
+  Reached(target.seams, SaveStep::OldFileKept);
   FileIdentity identity;
   try {
     identity = WrittenIdentity(target, fresh);
@@ -191,14 +192,14 @@ bool RenameOldContentBack(const Target& target, int oldFd, const struct statx& o
 FileIdentity RenameOverRecorded(const Target& target, NewFile& fresh, int oldFd, const struct statx& old,
                                 const SavedContent& content, SaveWitness& witness) {
   witness.BeforeInPlaceWrite(oldFd, static_cast<off_t>(old.stx_size));
-  Reached(SaveStep::OldContentCopied);
+  Reached(target.seams, SaveStep::OldContentCopied);
   const auto now = StatxAt(target.Fd(), target.name);  // changed while it was copied?
   if (!now) CannotCreate(target, "statx");
   CheckUnchanged(target, *now, old);
   if (::renameat(target.Fd(), fresh.Name().c_str(), target.Fd(), target.name.c_str()) != 0)
     CannotCreate(target, "renameat");
   fresh.Placed();
-  Reached(SaveStep::RenamedOver);
+  Reached(target.seams, SaveStep::RenamedOver);
   try {
     const FileIdentity identity = WrittenIdentity(target, fresh);
     witness.Saved(identity, identity.size, content.Checksums().whole);
@@ -218,8 +219,8 @@ FileIdentity PutInPlaceRecorded(const Target& target, NewFile& fresh, int oldFd,
   // exchange: start it here, so that the swap is as safe against a power
   // loss as the plain rename. It does not wait for the disk.
   ::sync_file_range(fresh.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (ExchangeNames(target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
-    Reached(SaveStep::Exchanged);
+  if (ExchangeNames(target.seams, target.Fd(), fresh.Name().c_str(), target.name.c_str()) == 0) {
+    Reached(target.seams, SaveStep::Exchanged);
     return KeepExchanged(target, fresh, content, witness);
   }
   if (!ExchangeUnsupported(errno)) CannotCreate(target, "renameat2");
@@ -247,7 +248,7 @@ std::optional<FileIdentity> SaveByRename(const Target& target, const SavedConten
   NewFile fresh(target, old ? 0600 : 0666);
   if (content.WriteTo(fresh.Fd()) == WriteOutcome::Short) WriteError(target, "write");
   if (!fresh.CloseWriter()) WriteError(target, "close");
-  Reached(SaveStep::NewFileWritten);
+  Reached(target.seams, SaveStep::NewFileWritten);
   FileDescriptor reopened;
   int oldFile = loadedFile;
   if (old) {
@@ -356,7 +357,7 @@ FileIdentity Save(const Target& target, const SavedContent& content, const FileI
 
 bool MayBeWritten(const Folder& folder, const std::string& name) {
   try {
-    return CheckWritable(Target{folder, name, name}, nullptr).has_value();
+    return CheckWritable(Target{folder, name, name, nullptr}, nullptr).has_value();
   } catch (const Failure&) {
     return false;
   }
@@ -364,18 +365,20 @@ bool MayBeWritten(const Folder& folder, const std::string& name) {
 
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            LineBreakStyle style, SaveWitness* witness, CodePage cp, int loadedFile) {
+                            LineBreakStyle style, CodePage cp, SaveWitness* witness, int loadedFile,
+                            const SaveSeams* seams) {
   const SavedContent content(front, back, style, cp);
-  return Save(Target{folder, name, displayPath}, content, &loaded, witness, loadedFile);
+  return Save(Target{folder, name, displayPath, seams}, content, &loaded, witness, loadedFile);
 }
 
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
-                            const FileIdentity* loaded, LineBreakStyle style) {
+                            const FileIdentity* loaded) {
   const auto [folderPath, name] = SplitPath(path);
   const auto folder = Folder::Open(folderPath);
   if (!folder || name.empty()) Fail(FailureKind::CannotCreate, CannotCreateMessage(path), "openat", folder ? EISDIR : errno);
-  const SavedContent content(front, back, style, SystemCodePage());
-  return Save(Target{*folder, name, path}, content, loaded, nullptr);
+  // Written with CR LF as they are: the code page plays no part.
+  const SavedContent content(front, back, LineBreakStyle::CrLf, CodePage::Utf8);
+  return Save(Target{*folder, name, path, nullptr}, content, loaded, nullptr);
 }
 
 }  // namespace files

@@ -20,6 +20,7 @@
 namespace files {
 
 class Folder;
+struct SaveSeams;
 
 // What a witness did with the old file swapped out of a save's way.
 enum class OldFileFate { MovedAway, LeftThere };
@@ -57,7 +58,8 @@ class SaveWitness {
   virtual void TakenBack() {}
 };
 
-// Makes front + back, written in style, the whole content of `name` in
+// Makes front + back, written in style (its line breaks found by the
+// double-byte rule of cp), the whole content of `name` in
 // folder, or leaves the file exactly as it was. loaded: the identity the
 // file had when loaded; the save is refused when it has changed since.
 // By rename where that keeps everything (owner, mode, every extended
@@ -70,15 +72,17 @@ class SaveWitness {
 // loadedFile: the file as the load opened it, when still open; the save
 // then takes the old file from it instead of opening the name again.
 // Returns the identity of the file now there.
+// seams: the tests' hooks at each step, none in the program.
 // The process must ignore SIGXFSZ, so that a file-size limit shows as a
 // short write instead of ending the program.
 FileIdentity SaveFileSafely(const Folder& folder, const std::string& name, const std::string& displayPath,
                             std::string_view front, std::string_view back, const FileIdentity& loaded,
-                            text::LineBreakStyle style, SaveWitness* witness = nullptr,
-                            text::CodePage cp = text::SystemCodePage(), int loadedFile = -1);
-// The same for a path text, split at its last "/"; without loaded, the
-// file may be new and is not checked for changes.
+                            text::LineBreakStyle style, text::CodePage cp, SaveWitness* witness = nullptr,
+                            int loadedFile = -1, const SaveSeams* seams = nullptr);
+// The same for a path text, split at its last "/", written as it is (its
+// CR LF kept, so no code page is involved); without loaded, the file may be
+// new and is not checked for changes.
 FileIdentity SaveFileSafely(const std::string& path, std::string_view front, std::string_view back,
-                            const FileIdentity* loaded, text::LineBreakStyle style = text::LineBreakStyle::CrLf);
+                            const FileIdentity* loaded);
 
 }  // namespace files

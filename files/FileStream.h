@@ -65,6 +65,6 @@ struct PreparedFile {
 // the file is loaded anew. The text is made ready by `reading`.
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                            std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
-                           text::TextReading reading = text::SystemReading());
+                           text::TextReading reading);
 
 }  // namespace files

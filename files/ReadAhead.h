@@ -40,9 +40,9 @@ class ReadAhead {
   // The run lists the entries of folder that match wildcard and loads the
   // regular files among them in the order listed: read those ahead.
   // Ends the folder begun before.
-  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading = text::SystemReading());
+  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading);
   // The same with the entries that a list of wildcards selects.
-  void BeginFolder(const Folder& folder, const WildcardList& wildcards, text::TextReading reading = text::SystemReading());
+  void BeginFolder(const Folder& folder, const WildcardList& wildcards, text::TextReading reading);
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The

@@ -5,13 +5,8 @@
 
 namespace files {
 
-SaveSeams& TestSeams() {
-  static SaveSeams seams;
-  return seams;
-}
-
-int ExchangeNames(int folder, const char* a, const char* b) {
-  if (const auto& exchange = TestSeams().exchange) return exchange(folder, a, b);
+int ExchangeNames(const SaveSeams* seams, int folder, const char* a, const char* b) {
+  if (seams && seams->exchange) return seams->exchange(folder, a, b);
   return ::renameat2(folder, a, folder, b, RENAME_EXCHANGE);
 }
 

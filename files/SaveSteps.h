@@ -1,8 +1,9 @@
 #pragma once
 // Seams of the save and of the undo record, for the tests that stop a run
 // at an exact moment (a forked child that ends itself there) or give it a
-// file system that refuses the exchange of two names. Both are unset in
-// the program: one test of an empty function per moment.
+// file system that refuses the exchange of two names. The caller of a save
+// hands them in; the program hands in none: one test of a null pointer
+// per moment.
 
 #include <functional>
 
@@ -24,13 +25,11 @@ struct SaveSeams {
   std::function<int(int folder, const char* a, const char* b)> exchange;
 };
 
-SaveSeams& TestSeams();
-
-inline void Reached(SaveStep step) {
-  if (const auto& reached = TestSeams().reached) reached(step);
+inline void Reached(const SaveSeams* seams, SaveStep step) {
+  if (seams && seams->reached) seams->reached(step);
 }
 
 // Swaps the two names in folder: 0, or -1 with errno set.
-int ExchangeNames(int folder, const char* a, const char* b);
+int ExchangeNames(const SaveSeams* seams, int folder, const char* a, const char* b);
 
 }  // namespace files

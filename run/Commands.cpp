@@ -21,7 +21,7 @@ namespace run {
 namespace {
 
 text::TextReading ReadingOf(const RunHost& host) {
-  return {text::SystemCodePage(), host.Options().encodings};
+  return {host.CodePage(), host.Options().encodings};
 }
 
 // Points at the walk under way for as long as it lasts.
@@ -48,7 +48,7 @@ void Commands::Execute() {
   {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
-    ReplaceStep step(host_, counters_, *matcher);
+    ReplaceStep step(host_, counters_, *matcher, seams_);
     TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     if (const auto* chosen = host_.ChosenFiles())
@@ -104,8 +104,12 @@ void Commands::Undo() {
   hooks.showPath = [this](const std::string& path) { host_.SetTarget(path); };
   hooks.pumpEvents = [this] { host_.ProcessMessages(); };
   hooks.recover = undo::RecoverBySaveRules;
-  hooks.restore = undo::RestoreBySafeSave;
-  const undo::UndoOutcome outcome = undo::UndoLastRun(hooks);
+  hooks.restore = [this](const files::Folder& folder, const std::string& name, const std::string& displayPath,
+                         const files::FileIdentity& checked, std::string_view oldContent, files::SaveWitness* witness) {
+    undo::RestoreBySafeSave(folder, name, displayPath, checked, oldContent, witness, seams_);
+  };
+  undo::UndoRecord record(seams_);
+  const undo::UndoOutcome outcome = undo::UndoLastRun(record, hooks);
   if (!outcome.foundRun) {
     host_.SetTarget("元に戻す置換えはありません。");
     return;

@@ -9,6 +9,10 @@
 #include "run/RunHost.h"
 #include "run/RunListing.h"
 
+namespace files {
+struct SaveSeams;
+}
+
 namespace run {
 
 class TreeWalk;
@@ -16,9 +20,11 @@ class TreeWalk;
 class Commands {
  public:
   // readAhead: whether a run reads the files ahead on a thread (a
-  // listing never does).
-  explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead)
-      : host_(host), readAhead_(readAhead) {}
+  // listing never does). seams: the tests' hooks in every save of a run
+  // or an undo; none in the program.
+  explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead,
+                    const files::SaveSeams* seams = nullptr)
+      : host_(host), readAhead_(readAhead), seams_(seams) {}
   Commands(const Commands&) = delete;
   Commands& operator=(const Commands&) = delete;
 
@@ -50,6 +56,7 @@ class Commands {
  private:
   RunHost& host_;
   const ReadAheadUse readAhead_;
+  const files::SaveSeams* const seams_;
   RunCounters counters_;
   Omissions omissions_;
   RunListing listing_;

@@ -6,18 +6,17 @@ namespace run {
 
 using namespace text;
 
-std::optional<std::string> InTextCodePage(const std::string& typed, CodePage text) {
-  return Transcode(typed, SystemCodePage(), text);
+std::optional<std::string> InTextCodePage(const std::string& typed, CodePage typedIn, CodePage text) {
+  return Transcode(typed, typedIn, text);
 }
 
-std::string ShownEncodingName(FileEncoding encoding) {
-  if (encoding == EncodingOf(SystemCodePage()) || (encoding == FileEncoding::Utf8Bom && SystemCodePage() == CodePage::Utf8))
-    return {};
+std::string ShownEncodingName(FileEncoding encoding, CodePage system) {
+  if (encoding == EncodingOf(system) || (encoding == FileEncoding::Utf8Bom && system == CodePage::Utf8)) return {};
   return EncodingName(encoding);
 }
 
-std::string TargetCaption(const std::string& path, FileEncoding encoding) {
-  const std::string name = ShownEncodingName(encoding);
+std::string TargetCaption(const std::string& path, FileEncoding encoding, CodePage system) {
+  const std::string name = ShownEncodingName(encoding, system);
   return name.empty() ? path : path + "　［" + name + "］";
 }
 

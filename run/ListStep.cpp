@@ -35,7 +35,7 @@ namespace {
 // Occurrences as the file step finds them with confirmation off: each
 // search resumes right behind the last occurrence.
 std::int64_t CountOccurrences(std::string text, CodePage cp, const std::string& search) {
-  TextBuffer scratch;
+  TextBuffer scratch(cp);
   scratch.SetText(std::move(text), cp);
   std::int64_t count = 0;
   for (std::size_t at = scratch.Find(search, 0); at != TextBuffer::npos; at = scratch.Find(search, at + search.size()))
@@ -52,7 +52,7 @@ struct Outcome {
 };
 
 Outcome ReplacedThrough(Matcher& matcher, std::string text, CodePage cp) {
-  TextBuffer scratch;
+  TextBuffer scratch(cp);
   scratch.SetText(std::move(text), cp);
   Outcome outcome;
   WorkThroughMatches(
@@ -116,7 +116,7 @@ void ListStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std
   const CodePage cp = BufferCodePage(encoding);
   std::string character = matcher_.UnheldCharacter(cp);
   if (character.empty()) return;
-  TextBuffer scratch;
+  TextBuffer scratch(cp);
   scratch.SetText(std::move(text), cp);
   if (!matcher_.MatchesAnyway(scratch, 0)) return;
   walk.Omit(Omission{OmissionKind::NotHeld, file.path, {}, EncodingName(encoding), std::move(character)});
@@ -156,7 +156,7 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));
-  const std::string encoding = ShownEncodingName(prepared.encoding);
+  const std::string encoding = ShownEncodingName(prepared.encoding, walk.Reading().system);
   const CodePage cp = BufferCodePage(prepared.encoding);
   const std::size_t size = text.size();
   if (!matcher_.Held(cp)) {
@@ -167,7 +167,7 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   FileChanges changes;
   changes.codePage = cp;
   if (form != ListingForm::Counts) {
-    TextBuffer after;
+    TextBuffer after(cp);
     Noted noted = ReplacedNoting(matcher_, std::move(text), cp, after);
     outcome = noted.outcome;
     changes.lines = std::move(noted.lines);
@@ -178,8 +178,8 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
     }
   } else if (IsPlainLiteral(host_.Options())) {
     // Held: both texts have a place in the code page.
-    const std::string search = *InTextCodePage(host_.SearchText(), cp);
-    const std::string replacement = *InTextCodePage(host_.ReplaceText(), cp);
+    const std::string search = *InTextCodePage(host_.SearchText(), host_.CodePage(), cp);
+    const std::string replacement = *InTextCodePage(host_.ReplaceText(), host_.CodePage(), cp);
     outcome.count = CountOccurrences(std::move(text), cp, search);
     outcome.size = SizeAfter(size, outcome.count, search.size(), replacement.size());
   } else {

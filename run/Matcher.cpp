@@ -18,14 +18,16 @@ bool IsPlainLiteral(const SearchOptions& options) {
 
 namespace {
 
-// A typed text in a text's code page, converted again only when the
-// typed text or the code page has changed since.
+// A typed text (in the code page typedIn) in a text's code page,
+// converted again only when the typed text or the code page has changed
+// since.
 class Converted {
  public:
-  const std::optional<std::string>& Of(const std::string& typed, CodePage cp) {
-    if (!done_ || cp != cp_ || typed != typed_) {
-      bytes_ = InTextCodePage(typed, cp);
+  const std::optional<std::string>& Of(const std::string& typed, CodePage typedIn, CodePage cp) {
+    if (!done_ || cp != cp_ || typedIn != typedIn_ || typed != typed_) {
+      bytes_ = InTextCodePage(typed, typedIn, cp);
       typed_ = typed;
+      typedIn_ = typedIn;
       cp_ = cp;
       done_ = true;
     }
@@ -35,6 +37,7 @@ class Converted {
  private:
   bool done_ = false;
   std::string typed_;
+  CodePage typedIn_ = CodePage::Utf8;
   CodePage cp_ = CodePage::Utf8;
   std::optional<std::string> bytes_;
 };
@@ -47,7 +50,7 @@ class LiteralMatcher : public Matcher {
   bool Held(CodePage cp) override { return Search(cp) && ReplaceBy(cp); }
   std::string UnheldCharacter(CodePage cp) override {
     if (ReplaceBy(cp)) return {};
-    const std::optional<std::string> utf8 = InTextCodePage(host_.ReplaceText(), CodePage::Utf8);
+    const std::optional<std::string> utf8 = InTextCodePage(host_.ReplaceText(), host_.CodePage(), CodePage::Utf8);
     return utf8 ? FirstUnheldCharacter(*utf8, cp) : std::string();
   }
   bool MatchesAnyway(TextBuffer& text, std::size_t from) override {
@@ -67,8 +70,8 @@ class LiteralMatcher : public Matcher {
   std::optional<std::string> ReplacementBytes(TextBuffer& text) override { return ReplaceBy(text.TextCodePage()); }
   void Replaced(std::uint64_t, std::uint64_t, std::size_t, std::size_t, std::size_t) override {}
 
-  const std::optional<std::string>& Search(CodePage cp) { return search_.Of(host_.SearchText(), cp); }
-  const std::optional<std::string>& ReplaceBy(CodePage cp) { return replacement_.Of(host_.ReplaceText(), cp); }
+  const std::optional<std::string>& Search(CodePage cp) { return search_.Of(host_.SearchText(), host_.CodePage(), cp); }
+  const std::optional<std::string>& ReplaceBy(CodePage cp) { return replacement_.Of(host_.ReplaceText(), host_.CodePage(), cp); }
 
   const RunHost& host_;
   Converted search_;

@@ -42,10 +42,10 @@ Wording WordingOf(OmissionKind kind) {
   return {"", ""};
 }
 
-// A character as the code page in force shows it: itself where it can,
-// else its code point ("U+1F600").
-std::string CharacterAsText(const std::string& utf8) {
-  if (std::optional<std::string> held = text::Transcode(utf8, text::CodePage::Utf8, text::SystemCodePage()))
+// A character as the code page cp shows it: itself where it can, else its
+// code point ("U+1F600").
+std::string CharacterAsText(const std::string& utf8, text::CodePage cp) {
+  if (std::optional<std::string> held = text::Transcode(utf8, text::CodePage::Utf8, cp))
     return *held;
   std::uint32_t c = 0;
   const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
@@ -74,19 +74,19 @@ OmissionKind FolderOmissionKind(int error) {
   }
 }
 
-std::string OmissionText(const Omission& omission) {
+std::string OmissionText(const Omission& omission, text::CodePage cp) {
   const Wording wording = WordingOf(omission.kind);
-  std::string line = Ansi(wording.before) + FileNameAsText(omission.path) + Ansi(wording.after);
+  std::string line = Ansi(wording.before, cp) + FileNameAsText(omission.path, cp) + Ansi(wording.after, cp);
   if (omission.kind == OmissionKind::NotHeld)
-    line += Ansi(" は " + omission.encoding + " で置換文字列の「") + CharacterAsText(omission.character) +
-            Ansi("」を表せません");
+    line += Ansi(" は " + omission.encoding + " で置換文字列の「", cp) + CharacterAsText(omission.character, cp) +
+            Ansi("」を表せません", cp);
   return line;
 }
 
 void AppendOmissions(text::TextBuffer& buffer, const Omissions& omissions) {
   if (omissions.empty()) return;
   buffer.AppendLine("");
-  for (const Omission& omission : omissions) buffer.AppendLine(OmissionText(omission));
+  for (const Omission& omission : omissions) buffer.AppendLine(OmissionText(omission, buffer.HomeCodePage()));
 }
 
 }  // namespace run

@@ -6,6 +6,7 @@
 // skipped.
 
 #include "base/Failure.h"
+#include "text/CodePage.h"
 
 #include <string>
 #include <vector>
@@ -43,10 +44,10 @@ using Omissions = std::vector<Omission>;
 // call that refused it (0: not the folder listed).
 OmissionKind FolderOmissionKind(int error);
 
-// The omission as one line of the code page in force, its path shown as a
-// file name is (controls escaped): for the working buffer and for
-// standard error alike.
-std::string OmissionText(const Omission& omission);
+// The omission as one line of the code page cp, its path shown as a file
+// name is (controls escaped): for the working buffer and for standard
+// error alike.
+std::string OmissionText(const Omission& omission, text::CodePage cp);
 
 // The lines after the summary: an empty line, then one per omission;
 // nothing when there is none.

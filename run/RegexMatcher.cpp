@@ -32,8 +32,8 @@ std::string EngineMessage(int code) {
   return reinterpret_cast<const char*>(buffer);
 }
 
-std::string TypedAsUtf8(const std::string& typed) {
-  std::optional<std::string> utf8 = Transcode(typed, SystemCodePage(), CodePage::Utf8);
+std::string TypedAsUtf8(const std::string& typed, CodePage typedIn) {
+  std::optional<std::string> utf8 = Transcode(typed, typedIn, CodePage::Utf8);
   if (!utf8) Refuse("検索する文字列を正規表現として読めません");
   return *utf8;
 }
@@ -150,7 +150,7 @@ class RegexMatcher : public Matcher {
   }
 
   void Compile(const std::string& typed) {
-    const std::string utf8 = TypedAsUtf8(typed);
+    const std::string utf8 = TypedAsUtf8(typed, host_.CodePage());
     const PatternSource source =
         options_.matching == Matching::Literal ? EscapedLiteral(utf8) : AsPerlReads(utf8);
     // Groups may share a name, as in Perl.
@@ -199,7 +199,7 @@ class RegexMatcher : public Matcher {
   }
 
   void ParseReplacement(const std::string& typed) {
-    const std::string utf8 = TypedAsUtf8(typed);
+    const std::string utf8 = TypedAsUtf8(typed, host_.CodePage());
     pieces_ = options_.matching == Matching::Literal ? LiteralPieces(utf8) : ExpandingPieces(utf8, Captures(), Named());
     replacementTyped_ = typed;
     piecesCodePage_.reset();

@@ -79,7 +79,9 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
   FileAsLoaded loaded =
       LoadIntoBuffer(buffer, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
   walk.Seen().Add(loaded.identity);
-  if (!ShownEncodingName(loaded.encoding).empty()) host_.SetTarget(TargetCaption(file.path, loaded.encoding));
+  const CodePage system = walk.Reading().system;
+  if (!ShownEncodingName(loaded.encoding, system).empty())
+    host_.SetTarget(TargetCaption(file.path, loaded.encoding, system));
   buffer.SetCaret(0);
   host_.ShowWorkingBuffer();
   return loaded;
@@ -131,14 +133,14 @@ bool ReplaceStep::DecideOccurrence(TreeWalk& walk) {
 // Writes the buffer back, recording the old file for the undo first.
 void ReplaceStep::SaveReplaced(const WalkedFile& file, TreeWalk& walk, const FileAsLoaded& loaded) {
   UndoWitness witness(Record(), walk.LocationOf(file), static_cast<off_t>(loaded.size), loaded.checksum);
-  const FileIdentity saved = SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, file.path, loaded, &witness);
+  const FileIdentity saved = SaveBuffer(host_.WorkingBuffer(), *file.folder, file.name, file.path, loaded, &witness, seams_);
   // A save by rename frees the old inode for some new file.
   if (!SameFile(saved, loaded.identity)) walk.Seen().Forget(loaded.identity);
   walk.Seen().Add(saved);
 }
 
 UndoRecord& ReplaceStep::Record() {
-  if (!record_) record_.emplace();
+  if (!record_) record_.emplace(seams_);
   return *record_;
 }
 

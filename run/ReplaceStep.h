@@ -13,6 +13,7 @@
 
 namespace files {
 struct FileAsLoaded;
+struct SaveSeams;
 }
 
 namespace run {
@@ -22,8 +23,9 @@ class RunHost;
 
 class ReplaceStep : public FileStep {
  public:
-  ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher)
-      : host_(host), counters_(counters), matcher_(matcher) {}
+  // seams: the tests' hooks in each save, none in the program.
+  ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher, const files::SaveSeams* seams)
+      : host_(host), counters_(counters), matcher_(matcher), seams_(seams) {}
 
   void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
@@ -43,6 +45,7 @@ class ReplaceStep : public FileStep {
   RunHost& host_;
   RunCounters& counters_;
   Matcher& matcher_;
+  const files::SaveSeams* const seams_;
   bool stopped_ = false;
   bool replaceRestOfFile_ = false;
   std::optional<undo::UndoRecord> record_;  // opened at the run's first save

@@ -53,7 +53,11 @@ class RunHost {
   // The files another tool chose, in its order, in place of the directory
   // and the wildcard; none where the walk chooses them.
   virtual const std::vector<std::string>* ChosenFiles() const { return nullptr; }
-  // The search and replacement texts (bytes of the code page).
+  // The system's code page, as the front end read it once: the code page
+  // of the typed texts, of the files read without detection, and of the
+  // lines the run writes.
+  virtual text::CodePage CodePage() const = 0;
+  // The search and replacement texts (bytes of that code page).
   virtual std::string SearchText() const = 0;
   virtual std::string ReplaceText() const = 0;
   virtual bool SubDirChecked() const = 0;

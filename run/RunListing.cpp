@@ -33,8 +33,8 @@ std::string CountText(std::int64_t count) {
 }
 
 // "　［Shift_JIS］" behind a path, where the encoding is shown.
-std::string EncodingText(const std::string& encoding) {
-  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］");
+std::string EncodingText(const std::string& encoding, text::CodePage cp) {
+  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］", cp);
 }
 
 // How much of a long line shows around a change: this many characters on
@@ -43,29 +43,30 @@ constexpr std::size_t kContext = 40;
 
 // piece shown whole when it is short; else its first `head` and last
 // `tail` characters around "…" (a side of 0 drops that side).
-void AppendCut(std::string& out, std::string_view piece, CodePage cp, std::size_t head, std::size_t tail) {
+void AppendCut(std::string& out, std::string_view piece, CodePage cp, CodePage shown, std::size_t head,
+               std::size_t tail) {
   const std::size_t count = CharacterCount(piece, cp);
-  if (count <= head + tail) return AppendShown(out, piece, cp);
+  if (count <= head + tail) return AppendShown(out, piece, cp, shown);
   const std::size_t headEnd = CharacterOffset(piece, head, cp);
   const std::size_t tailStart = CharacterOffset(piece, count - tail, cp);
-  AppendShown(out, piece.substr(0, headEnd), cp);
-  out += Ansi("…");
-  AppendShown(out, piece.substr(tailStart), cp);
+  AppendShown(out, piece.substr(0, headEnd), cp, shown);
+  out += Ansi("…", shown);
+  AppendShown(out, piece.substr(tailStart), cp, shown);
 }
 
 // The lines with each mark in 【】, cut around the marks.
-std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp) {
+std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp, CodePage shown) {
   std::string out;
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
-    AppendCut(out, plain, cp, i == 0 ? 0 : kContext, kContext);
-    out += Ansi("【");
-    AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, kContext, kContext);
-    out += Ansi("】");
+    AppendCut(out, plain, cp, shown, i == 0 ? 0 : kContext, kContext);
+    out += Ansi("【", shown);
+    AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
+    out += Ansi("】", shown);
     at = marks[i].start + marks[i].length;
   }
-  AppendCut(out, std::string_view(line).substr(at), cp, kContext, 0);
+  AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
   return out;
 }
 
@@ -73,8 +74,9 @@ std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, 
 void AppendChangedLines(text::TextBuffer& buffer, const ChangedLines& lines, CodePage cp) {
   char number[32];
   std::snprintf(number, sizeof number, "%10lld: ", static_cast<long long>(lines.line));
-  buffer.AppendLine(number + MarkedLine(lines.before, lines.removed, cp));
-  buffer.AppendLine(std::string(9, ' ') + Ansi("→ ") + MarkedLine(lines.after, lines.added, cp));
+  const CodePage shown = buffer.HomeCodePage();
+  buffer.AppendLine(number + MarkedLine(lines.before, lines.removed, cp, shown));
+  buffer.AppendLine(std::string(9, ' ') + Ansi("→ ", shown) + MarkedLine(lines.after, lines.added, cp, shown));
 }
 
 }  // namespace
@@ -105,15 +107,16 @@ void RunListing::AddPassedOver(std::string path) { passedOver_.push_back(std::mo
 void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   using text::Ansi;
   using text::FileNameAsText;
+  const text::CodePage cp = buffer.HomeCodePage();
   for (const auto& f : found_) {
-    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　") + FileNameAsText(f.path) + EncodingText(f.encoding));
+    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　", cp) + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp));
     if (lines == LinesShown::UnderEachFile)
       for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
   }
-  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why)) + FileNameAsText(s.path));
-  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　") + FileNameAsText(p));
+  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why), cp) + FileNameAsText(s.path, cp));
+  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　", cp) + FileNameAsText(p, cp));
   for (const auto& n : notHeld_)
-    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　") + FileNameAsText(n.path));
+    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　", cp) + FileNameAsText(n.path, cp));
 }
 
 }  // namespace run

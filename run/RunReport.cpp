@@ -15,7 +15,7 @@ void AppendSummary(text::TextBuffer& buffer, const RunCounters& counters) {
       {"書換えファイル数　＝ ", counters.RewriteCount}, {"置換えた回数　　　＝ ", counters.ReplaceCount},
       {"置換えない回数　　＝ ", counters.SkipCount},
   };
-  for (const auto& [label, count] : lines) buffer.AppendLine(text::Ansi(label) + std::to_string(count));
+  for (const auto& [label, count] : lines) buffer.AppendLine(text::Ansi(label, buffer.HomeCodePage()) + std::to_string(count));
 }
 
 }  // namespace run

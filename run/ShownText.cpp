@@ -29,8 +29,7 @@ void AppendHeld(std::string& out, std::string_view run, CodePage from, CodePage 
 
 }  // namespace
 
-void AppendShown(std::string& out, std::string_view text, CodePage cp) {
-  const CodePage shownIn = text::SystemCodePage();
+void AppendShown(std::string& out, std::string_view text, CodePage cp, CodePage shownIn) {
   std::size_t held = 0;  // where the characters that show as themselves begin
   for (std::size_t at = 0; at < text.size();) {
     const auto b = static_cast<unsigned char>(text[at]);
@@ -51,7 +50,7 @@ void AppendShown(std::string& out, std::string_view text, CodePage cp) {
     if (!character.decoded) {
       for (const char byte : piece) out += text::ByteEscape(static_cast<unsigned char>(byte));
     } else if (c == '\r' && at < text.size() && text[at] == '\n') {
-      out += text::Ansi("↓");
+      out += text::Ansi("↓", shownIn);
       ++at;
     } else if (c < 0x20) {
       out += '^';

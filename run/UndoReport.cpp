@@ -33,15 +33,16 @@ const char* LeftReason(UndoResult result) {
 
 void WriteUndoOutcome(TextBuffer& buffer, const UndoOutcome& outcome) {
   buffer.Clear();
-  if (!outcome.damagedLog.empty()) buffer.AppendLine(Ansi("記録が壊れています　") + FileNameAsText(outcome.damagedLog));
+  const CodePage cp = buffer.HomeCodePage();
+  if (!outcome.damagedLog.empty()) buffer.AppendLine(Ansi("記録が壊れています　", cp) + FileNameAsText(outcome.damagedLog, cp));
   for (const auto& file : outcome.files)
-    if (file.result == UndoResult::Restored) buffer.AppendLine(Ansi("戻しました　") + FileNameAsText(file.displayPath));
+    if (file.result == UndoResult::Restored) buffer.AppendLine(Ansi("戻しました　", cp) + FileNameAsText(file.displayPath, cp));
   for (const auto& file : outcome.files)
-    if (file.result != UndoResult::Restored) buffer.AppendLine(Ansi(LeftReason(file.result)) + FileNameAsText(file.displayPath));
+    if (file.result != UndoResult::Restored) buffer.AppendLine(Ansi(LeftReason(file.result), cp) + FileNameAsText(file.displayPath, cp));
   buffer.AppendLine("");
-  buffer.AppendLine(Ansi("戻したファイル数　＝ ") + std::to_string(outcome.RestoredCount()));
-  buffer.AppendLine(Ansi("戻せないファイル数＝ ") + std::to_string(outcome.LeftCount()));
-  if (outcome.recordKept) buffer.AppendLine(Ansi("記録は残しました。もう一度元に戻すと続きを試みます。"));
+  buffer.AppendLine(Ansi("戻したファイル数　＝ ", cp) + std::to_string(outcome.RestoredCount()));
+  buffer.AppendLine(Ansi("戻せないファイル数＝ ", cp) + std::to_string(outcome.LeftCount()));
+  if (outcome.recordKept) buffer.AppendLine(Ansi("記録は残しました。もう一度元に戻すと続きを試みます。", cp));
 }
 
 const char* UndoCaption(const UndoOutcome& outcome) {

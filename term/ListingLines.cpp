@@ -35,13 +35,13 @@ void AppendMarkedLines(std::string& out, const std::string& prefix, std::int64_t
       const std::size_t spanEnd = span.start + span.length;
       if (span.start > end || spanEnd < start || (span.length != 0 && spanEnd == start)) continue;
       const std::size_t from = std::clamp(span.start, start, end), to = std::clamp(spanEnd, from, end);
-      run::AppendShown(out, std::string_view(lines).substr(at, from - at), cp);
+      run::AppendShown(out, std::string_view(lines).substr(at, from - at), cp, text::SystemCodePage());
       out += marks.open;
-      run::AppendShown(out, std::string_view(lines).substr(from, to - from), cp);
+      run::AppendShown(out, std::string_view(lines).substr(from, to - from), cp, text::SystemCodePage());
       out += marks.close;
       at = to;
     }
-    run::AppendShown(out, std::string_view(lines).substr(at, end - at), cp);
+    run::AppendShown(out, std::string_view(lines).substr(at, end - at), cp, text::SystemCodePage());
     out += '\n';
     if (lf == std::string::npos) break;
     start = next;
@@ -63,7 +63,7 @@ std::string ListingLines(const std::string& path, const run::FileChanges& change
   const Marks removed = on ? Marks{"\x1b[31m", "\x1b[m"} : Marks{"[-", "-]"};
   const Marks added = on ? Marks{"\x1b[32m", "\x1b[m"} : Marks{"{+", "+}"};
   std::string out;
-  const std::string prefix = text::FileNameAsText(path) + ":";
+  const std::string prefix = text::FileNameAsText(path, text::SystemCodePage()) + ":";
   for (const run::ChangedLines& lines : changes.lines) {
     AppendMarkedLines(out, prefix, lines.line, '-', lines.before, lines.removed, removed, changes.codePage);
     AppendMarkedLines(out, prefix, lines.lineAfter, '+', lines.after, lines.added, added, changes.codePage);

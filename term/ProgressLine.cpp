@@ -87,7 +87,8 @@ void ProgressLine::Draw(std::string_view leadUtf8, std::string_view pathUtf8) {
   const std::size_t lead = DisplayWidth(leadUtf8);
   const std::size_t room = columns > lead ? columns - lead : 0;
   const std::string line =
-      "\r\x1b[K" + text::Ansi(leadUtf8) + text::FileNameAsText(PathTail(pathUtf8, room));
+      "\r\x1b[K" + text::Ansi(leadUtf8, text::SystemCodePage()) +
+      text::FileNameAsText(PathTail(pathUtf8, room), text::SystemCodePage());
   WriteAll(fd_, line);
   shown_ = true;
 }

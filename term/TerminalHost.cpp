@@ -28,7 +28,7 @@ std::string WithLfLineBreaks(std::string_view text) {
 TerminalHost::TerminalHost(const TerminalRequest& request)
     : request_(request),
       progress_(terminal_.Fd()),
-      memo_(text::kWorkingBufferCapacity),
+      memo_(text::SystemCodePage(), text::kWorkingBufferCapacity),
       colours_(ColoursFor(request.color, STDOUT_FILENO)) {}
 
 void TerminalHost::Run() {
@@ -43,7 +43,7 @@ void TerminalHost::Run() {
 std::string TerminalHost::Output() {
   if (PrintsDiff()) return "";
   if (!memo_.Empty()) return WithLfLineBreaks(memo_.Text());
-  return text::FileNameAsText(target_) + "\n";
+  return text::FileNameAsText(target_, CodePage()) + "\n";
 }
 
 std::string TerminalHost::ErrorOutput() {
@@ -66,7 +66,7 @@ void TerminalHost::FileListed(const std::string& path, run::FileChanges& changes
 std::string TerminalHost::OmissionLines() const {
   std::string lines;
   for (const run::Omission& omission : run_.Omitted()) {
-    lines += "numoria: " + run::OmissionText(omission);
+    lines += "numoria: " + run::OmissionText(omission, CodePage());
     if (!omission.cause.call.empty()) lines += ": " + omission.cause.call;
     if (omission.cause.error != 0) lines += std::string(": ") + std::strerror(omission.cause.error);
     lines += '\n';
@@ -77,7 +77,7 @@ std::string TerminalHost::OmissionLines() const {
 std::string TerminalHost::SummarySoFar() const {
   const run::RunCounters& counters = run_.Counters();
   if (counters.DirCount == 0) return "";
-  text::TextBuffer summary;
+  text::TextBuffer summary(CodePage());
   run::AppendSummary(summary, counters);
   return WithLfLineBreaks(summary.Text());
 }
@@ -88,7 +88,7 @@ run::Decision TerminalHost::WaitForDecision() {
   // The caption is the file's path while its occurrences are decided.
   if (target_ != promptedPath_) {
     promptedPath_ = target_;
-    const std::string path = text::FileNameAsText(target_) + "\n";
+    const std::string path = text::FileNameAsText(target_, CodePage()) + "\n";
     terminal_.Write(path.data(), path.size());
   }
   const std::string line = OccurrenceLine(memo_.Text(), memo_.SelStart(), memo_.SelLength(),

@@ -66,6 +66,7 @@ class TerminalHost final : public run::RunHost {
   void ShowListing(const run::RunListing& listing) override;
   // Each file's lines or diff go to standard output as soon as it is found.
   void FileListed(const std::string& path, run::FileChanges& changes) override;
+  text::CodePage CodePage() const override { return memo_.HomeCodePage(); }
   run::Decision WaitForDecision() override;
   bool StopRequested() const override { return base::StopSignals::Caught(); }
   // A signal that came before the run began still stops it: the command

@@ -28,7 +28,7 @@ constexpr int kDone = 0, kFailed = 1, kUsageError = 2;
 
 // UTF-8 text for the terminal, in the code page where it can hold it.
 std::string ForTerminal(const std::string& utf8) {
-  const auto bytes = text::EncodeUtf8(utf8);
+  const auto bytes = text::EncodeUtf8(utf8, text::SystemCodePage());
   return bytes ? *bytes : utf8;
 }
 
@@ -46,7 +46,7 @@ bool WriteBytes(std::FILE* stream, const std::string& bytes) {
 // The failure's line, as the window writes it to standard error; the
 // paths in it escaped as the listing shows them.
 void WriteFailure(const std::exception& failure) {
-  WriteBytes(stderr, text::FileNameAsText(base::DiagnosticLine(failure)) + "\n");
+  WriteBytes(stderr, text::FileNameAsText(base::DiagnosticLine(failure), text::SystemCodePage()) + "\n");
 }
 
 bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }

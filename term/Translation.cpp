@@ -67,7 +67,7 @@ bool JapaneseMessages() {
 
 void WriteToTerminal(std::FILE* stream, const QString& text) {
   const auto bytes =
-      EncodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+      EncodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())), SystemCodePage());
   const std::string out = bytes ? *bytes : text.toStdString();
   std::fwrite(out.data(), 1, out.size(), stream);
   std::fflush(stream);

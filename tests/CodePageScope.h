@@ -1,10 +1,15 @@
 #pragma once
-// Switches the system code page for one test and restores it afterwards;
-// and a code page with a name, as a test parameter.
+// Switches the system code page for one test and restores it afterwards
+// (what the test hosts report and the front ends read); a code page with a
+// name, as a test parameter; and the program's texts in the code page the
+// test selected.
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "text/CodePage.h"
+#include "text/NameText.h"
 
 namespace testing_support {
 
@@ -27,5 +32,10 @@ class CodePageScope {
  private:
   text::CodePage saved_;
 };
+
+// A UI constant, and a file name as the reports show it, in the code page
+// the test selected.
+inline std::string Ansi(std::string_view utf8) { return text::Ansi(utf8, text::SystemCodePage()); }
+inline std::string FileNameAsText(std::string_view name) { return text::FileNameAsText(name, text::SystemCodePage()); }
 
 }  // namespace testing_support

@@ -33,7 +33,7 @@ void FormTest::SetUp() {
   // The application object outlives each test's window: no hint is left
   // over from the last one, as none is at the program's start.
   widgets::Application().SetHint("");
-  form = std::make_unique<TSDIAppForm>();
+  form = std::make_unique<TSDIAppForm>(&seams);
   form->Show();
   boxes = std::make_unique<FailureBoxes>();
 }

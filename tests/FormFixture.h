@@ -2,6 +2,7 @@
 // Drives the real main window offscreen: a scratch folder of files, the
 // form's fields, its buttons, and the failure boxes the run shows.
 
+#include "files/SaveSteps.h"
 #include "tests/Scratch.h"
 #include "ui/SDIMain.h"
 
@@ -52,6 +53,8 @@ class FormTest : public ::testing::Test {
   // Runs fn at the next pump of the event queue.
   static void AtNextPump(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
 
+  // The hooks in the window's saves, for the tests that refuse an exchange.
+  files::SaveSeams seams;
   std::unique_ptr<TSDIAppForm> form;
   ScratchDir dir;
   std::unique_ptr<FailureBoxes> boxes;

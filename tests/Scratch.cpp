@@ -57,7 +57,6 @@ std::ostream& operator<<(std::ostream& out, const Counters& c) {
 }
 
 std::string SummaryText(const Counters& c) {
-  using text::Ansi;
   return "\r\n" + Ansi("検索ディレクトリ数＝ ") + std::to_string(c.dirs) + "\r\n" + Ansi("検索ファイル数　　＝ ") +
          std::to_string(c.files) + "\r\n" + Ansi("書換えファイル数　＝ ") + std::to_string(c.rewrites) + "\r\n" +
          Ansi("置換えた回数　　　＝ ") + std::to_string(c.replaces) + "\r\n" + Ansi("置換えない回数　　＝ ") +

@@ -16,7 +16,7 @@
 namespace testing_support {
 
 StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead)
-    : run(*this, readAhead), memo_(memoCapacity) {}
+    : run(*this, readAhead, &seams), memo_(text::SystemCodePage(), memoCapacity) {}
 
 void StoryHost::Execute() {
   try {

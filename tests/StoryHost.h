@@ -4,6 +4,7 @@
 // buffer. A story (files + answers) is run and everything that happened is
 // rendered as one text, so a failing story shows itself whole.
 
+#include "files/SaveSteps.h"
 #include "run/Commands.h"
 #include "run/RunHost.h"
 #include "tests/Scratch.h"
@@ -40,6 +41,8 @@ class StoryHost : public run::RunHost {
   // occurrences).
   std::function<void(StoryHost&)> atPump = nullptr;
 
+  // The hooks in the run's saves, for the tests that stop or refuse one.
+  files::SaveSeams seams;
   run::Commands run;
 
   // Executes the run; a failure is recorded as the box would show it.
@@ -54,6 +57,8 @@ class StoryHost : public run::RunHost {
 
   std::string DirectoryText() const override { return directory; }
   std::string WildcardText() const override { return wildcard; }
+  // The code page the test selected (CodePageScope), read at each use.
+  text::CodePage CodePage() const override { return text::SystemCodePage(); }
   std::string SearchText() const override { return search; }
   std::string ReplaceText() const override { return replace; }
   bool SubDirChecked() const override { return subDir; }
@@ -65,7 +70,11 @@ class StoryHost : public run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { target_ = caption; }
   void SetRunCommandsEnabled(bool on) override { commandsEnabled_ = on; }
-  text::TextBuffer& WorkingBuffer() override { return memo_; }
+  // The memo's own text is in the code page the test selected.
+  text::TextBuffer& WorkingBuffer() override {
+    memo_.SetHomeCodePage(CodePage());
+    return memo_;
+  }
   void ShowWorkingBuffer() override {}
   bool CommandsEnabled() const { return commandsEnabled_; }
 

@@ -25,28 +25,24 @@ TEST(CodePage, LocaleNamesSelectTheCodePage) {
 }
 
 TEST(CodePage, SecondByteFollowsTheRunOfLeadBytes) {
-  CodePageScope cp932(CodePage::Cp932);
   // "a", ソ (0x83 0x5C), then the character 0x83 0x83 and a lone 0x5C.
   const std::string s = "a\x83\x5c\x83\x83\x5c";
-  EXPECT_FALSE(IsSecondByte(s, 0));
-  EXPECT_FALSE(IsSecondByte(s, 1));
-  EXPECT_TRUE(IsSecondByte(s, 2));
-  EXPECT_FALSE(IsSecondByte(s, 3));
-  EXPECT_TRUE(IsSecondByte(s, 4));   // one lead byte in front
-  EXPECT_FALSE(IsSecondByte(s, 5));  // two lead bytes in front: 0x83 0x83 is a character
-  CodePageScope utf8(CodePage::Utf8);
-  EXPECT_FALSE(IsSecondByte(s, 2));
+  EXPECT_FALSE(IsSecondByte(s, 0, CodePage::Cp932));
+  EXPECT_FALSE(IsSecondByte(s, 1, CodePage::Cp932));
+  EXPECT_TRUE(IsSecondByte(s, 2, CodePage::Cp932));
+  EXPECT_FALSE(IsSecondByte(s, 3, CodePage::Cp932));
+  EXPECT_TRUE(IsSecondByte(s, 4, CodePage::Cp932));   // one lead byte in front
+  EXPECT_FALSE(IsSecondByte(s, 5, CodePage::Cp932));  // two lead bytes in front: 0x83 0x83 is a character
+  EXPECT_FALSE(IsSecondByte(s, 2, CodePage::Utf8));
 }
 
 TEST(CodePage, DelimiterSearchPassesOverSecondBytes) {
-  CodePageScope cp932(CodePage::Cp932);
   // 0x5C can be the second byte of a character; test the double-byte rule
   // with it as a delimiter.
-  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c"), 1u);
-  EXPECT_EQ(LastDelimiter("\\", "\x83\x5c"), std::string::npos);
-  EXPECT_EQ(LastDelimiter("\\", "\x83\x83\x5c"), 2u);
-  CodePageScope utf8(CodePage::Utf8);
-  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c"), 4u);
+  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c", CodePage::Cp932), 1u);
+  EXPECT_EQ(LastDelimiter("\\", "\x83\x5c", CodePage::Cp932), std::string::npos);
+  EXPECT_EQ(LastDelimiter("\\", "\x83\x83\x5c", CodePage::Cp932), 2u);
+  EXPECT_EQ(LastDelimiter("\\", "a\\b\x83\x5c", CodePage::Utf8), 4u);
 }
 
 TEST(CodePage, PathParts) {
@@ -84,23 +80,20 @@ TEST(CodePage, LeadRunStopsAtTheFloor) {
 
 TEST(CodePage, AnsiConvertsUiConstants) {
   {
-    CodePageScope cp(CodePage::Cp932);
-    EXPECT_EQ(Ansi("検索ディレクトリ数＝ "), "\x8c\x9f\x8d\xf5\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a\x90\x94\x81\x81 ");
-    EXPECT_EQ(Ansi("ソ"), "\x83\x5c");
-    EXPECT_EQ(Ansi("～"), "\x81\x60");
+    const CodePage cp = CodePage::Cp932;
+    EXPECT_EQ(Ansi("検索ディレクトリ数＝ ", cp), "\x8c\x9f\x8d\xf5\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a\x90\x94\x81\x81 ");
+    EXPECT_EQ(Ansi("ソ", cp), "\x83\x5c");
+    EXPECT_EQ(Ansi("～", cp), "\x81\x60");
     // Control bytes stay themselves (ICU's table would swap 0x1A, 0x1C, 0x7F).
-    EXPECT_EQ(Ansi("\x1a\x1c\x7f\r\n"), "\x1a\x1c\x7f\r\n");
+    EXPECT_EQ(Ansi("\x1a\x1c\x7f\r\n", cp), "\x1a\x1c\x7f\r\n");
   }
-  CodePageScope cp(CodePage::Utf8);
-  EXPECT_EQ(Ansi("ソ"), "ソ");
+  EXPECT_EQ(Ansi("ソ", CodePage::Utf8), "ソ");
 }
 
 TEST(CodePage, AUiConstantTheCodePageCannotHoldIsAProgrammingError) {
-  CodePageScope cp(CodePage::Cp932);
-  EXPECT_THROW(Ansi("café"), std::logic_error);
-  EXPECT_THROW(Ansi("😀"), std::logic_error);
-  CodePageScope utf8(CodePage::Utf8);
-  EXPECT_EQ(Ansi("café"), "café");
+  EXPECT_THROW(Ansi("café", CodePage::Cp932), std::logic_error);
+  EXPECT_THROW(Ansi("😀", CodePage::Cp932), std::logic_error);
+  EXPECT_EQ(Ansi("café", CodePage::Utf8), "café");
 }
 
 TEST(FailureBox, PeriodRule) {

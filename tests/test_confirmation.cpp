@@ -130,7 +130,7 @@ TEST_F(Confirmation, TheFocusNeverFallsIntoTheMemoAfterAnAnswer) {
       Execute();
       if (!focusAfter) focusAfter = QApplication::focusWidget();
       EXPECT_EQ(focusAfter, form->SpeedPanel->Widget());
-      EXPECT_NE(MemoText().find(text::Ansi("検索ファイル数")), std::string::npos);  // the summary, untouched
+      EXPECT_NE(MemoText().find(testing_support::Ansi("検索ファイル数")), std::string::npos);  // the summary, untouched
       EXPECT_EQ(dir.Read("a.txt").find('Q'), std::string::npos);
     }
   }

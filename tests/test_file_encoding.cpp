@@ -140,7 +140,7 @@ TEST(RandomTexts, NoOccurrenceBeginsInsideACharacter) {
       }
       std::string needle;
       for (int k = 1 + static_cast<int>(random() % 2); k > 0; --k) needle += alphabet.characters[pick(random)];
-      TextBuffer buffer;
+      TextBuffer buffer(text::SystemCodePage());
       buffer.SetText(text, alphabet.cp);
       std::set<std::size_t> found;
       for (std::size_t at = buffer.Find(needle, 0); at != TextBuffer::npos; at = buffer.Find(needle, at + 1))

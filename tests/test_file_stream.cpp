@@ -487,7 +487,7 @@ TEST_F(FileStream, SaveWritesTheLineBreaksTheFileHad) {
       const auto style = text::LineBreakStyleOf(loaded.bytes);
       const std::size_t cut = c.buffer.size() / 2;
       files::SaveFileSafely(folder, "f", At("f"), c.buffer.substr(0, cut), c.buffer.substr(cut), loaded.identity,
-                               style);
+                               style, text::SystemCodePage());
       EXPECT_EQ(ReadFile(At("f")), c.written) << c.what << ", " << links << " link(s)";
       EXPECT_EQ(Names().size(), static_cast<std::size_t>(links)) << c.what;
     }
@@ -503,7 +503,7 @@ TEST_F(FileStream, SameSizeRewriteWithItsTimePutBackIsCaught) {
   ASSERT_EQ(after.st_size, before.st_size);
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(FailureOf([&] {
-              files::SaveFileSafely(folder, "f", At("f"), "replacement", "", loaded, text::LineBreakStyle::CrLf);
+              files::SaveFileSafely(folder, "f", At("f"), "replacement", "", loaded, text::LineBreakStyle::CrLf, text::SystemCodePage());
             }),
             base::CannotCreateMessage(At("f")));
   EXPECT_EQ(ReadFile(At("f")), "LOADED");
@@ -547,7 +547,7 @@ TEST_F(FileStream, FileBelowAPathOverFourKiBLoadsAndSaves) {
   ::close(fd);
   for (const char* text : {"new\r\n", "newer\r\n"}) {
     const files::FileBytes loaded = files::ReadWholeFile(deepest, "f", display, 100, nullptr);
-    files::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, text::LineBreakStyle::Lf);
+    files::SaveFileSafely(deepest, "f", display, text, "", loaded.identity, text::LineBreakStyle::Lf, text::SystemCodePage());
     ASSERT_EQ(::linkat(deepest.Fd(), "f", deepest.Fd(), "g", 0) == 0 || errno == EEXIST, true);  // then in place
   }
   EXPECT_EQ(files::ReadWholeFile(deepest, "f", display, 100, nullptr).bytes, "newer\n");
@@ -654,7 +654,7 @@ TEST_F(FileStream, WitnessSeesEachStepOfTheSave) {
     RecordingWitness witness(c.act);
     witness.expectedChecksum = base::ChecksumOf("new");
     const std::string failure = FailureOf([&] {
-      files::SaveFileSafely(folder, "f", At("f"), "ne", "w", IdentityAt(At("f")), text::LineBreakStyle::CrLf,
+      files::SaveFileSafely(folder, "f", At("f"), "ne", "w", IdentityAt(At("f")), text::LineBreakStyle::CrLf, text::SystemCodePage(),
                                &witness);
     });
     EXPECT_EQ(witness.log, c.log) << c.what;
@@ -714,7 +714,7 @@ TEST_F(FileStream, NoDescriptorOfASaveIsInheritedByAProgramStartedMeanwhile) {
     }
     const files::Folder folder = OpenFolder(dir_);
     InheritedDescriptors witness;
-    files::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), text::LineBreakStyle::CrLf,
+    files::SaveFileSafely(folder, "f", At("f"), "new", "", IdentityAt(At("f")), text::LineBreakStyle::CrLf, text::SystemCodePage(),
                              &witness);
     EXPECT_EQ(witness.found, "") << links << " link(s)";
     EXPECT_EQ(ReadFile(At("f")), "new");

@@ -11,7 +11,7 @@
 using namespace text;
 
 using namespace testing_support;
-using text::Ansi;
+using testing_support::Ansi;
 using text::CodePage;
 
 namespace {

@@ -207,8 +207,9 @@ TEST(ManualPages, DescribeEveryTerminalCommandAndOption) {
       EXPECT_TRUE(HasTag(shown, subcommand, " ")) << "the " << page.language << " manual page has no entry for "
                                                   << subcommand;
     for (const std::string& option : options)
-      EXPECT_TRUE(HasTag(shown, option, " ")) << "the " << page.language << " manual page has no entry for \""
-                                              << option << "\"";
+      // "--color=WHEN" heads its entry as GNU pages write a value.
+      EXPECT_TRUE(HasTag(shown, option, " ") || HasTag(shown, option, "="))
+          << "the " << page.language << " manual page has no entry for \"" << option << "\"";
   }
 }
 

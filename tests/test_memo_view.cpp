@@ -55,7 +55,7 @@ struct ShownView {
   }
   std::string Bytes() { return std::string(buffer.Text()); }
 
-  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>();
+  std::shared_ptr<TextBuffer> owner = std::make_shared<TextBuffer>(text::SystemCodePage());
   TextBuffer& buffer = *owner;
   std::unique_ptr<MemoView> view;
 };
@@ -262,7 +262,7 @@ TEST(MemoView, SelectionStaysDrawnWithoutFocus) {
   auto* layout = new QVBoxLayout(&window);
   auto* other = new QLineEdit(&window);
   layout->addWidget(other);
-  auto owner = std::make_shared<TextBuffer>();
+  auto owner = std::make_shared<TextBuffer>(text::SystemCodePage());
   TextBuffer& buffer = *owner;
   buffer.SetText("abc \x83\x5c\x83\x5c def\r\nline two\r\n");
   auto* view = new MemoView(owner, &window);

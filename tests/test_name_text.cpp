@@ -42,8 +42,10 @@ TEST(FileNameAsText, EveryCharacterShowsOnOneLine) {
       {CodePage::Cp932, "bidi\u202Etxt\u0085", "bidi\\u202Etxt\\u0085"},
   };
   for (const auto& c : cases) {
-    CodePageScope scope(c.codePage);
-    EXPECT_EQ(text::FileNameAsText(c.name), c.text) << c.name;
+    for (CodePage process : {CodePage::Utf8, CodePage::Cp932}) {
+      CodePageScope scope(process);  // the code page handed in counts, not the process's
+      EXPECT_EQ(text::FileNameAsText(c.name, c.codePage), c.text) << c.name;
+    }
   }
 }
 

@@ -94,7 +94,7 @@ class ReadAheadTest : public testing::Test {
   bool ReadTexts(ReadAhead& ahead, const files::Folder& folder, const std::string& probe) const {
     LetTheClockPass();
     if (!ReadAheadAtOnce(folder, probe)) return false;
-    ahead.BeginFolder(folder, "*.txt");
+    ahead.BeginFolder(folder, "*.txt", text::SystemReading(text::SystemCodePage()));
     ahead.WaitUntilIdle();
     return true;
   }
@@ -168,7 +168,7 @@ EarlyRead PlantedEarlyRead(const files::Folder& folder, const std::string& name,
   early.readStart = files::CoarseNow();
   early.fd = base::FileDescriptor(::openat(folder.Fd(), name.c_str(), O_RDONLY | O_CLOEXEC));
   early.opened = files::IdentityOf(*files::StatxOf(early.fd.get()));
-  early.reading = text::SystemReading();
+  early.reading = text::SystemReading(text::SystemCodePage());
   early.text.text = planted;
   early.text.size = planted.size();
   return early;
@@ -200,7 +200,8 @@ TEST_F(ReadAheadTest, ALoadTakesTheBytesReadAheadOnlyWhileTheFileIsTheSame) {
     c.change();
     const FileIdentity entry = Entry("f.txt");
     const files::PreparedFile loaded =
-        files::ReadWholeFile(folder, "f.txt", At("f.txt"), widgets::TMemo::kCapacity, entry, std::move(early));
+        files::ReadWholeFile(folder, "f.txt", At("f.txt"), widgets::TMemo::kCapacity, entry, std::move(early),
+                             text::SystemReading(text::SystemCodePage()));
     EXPECT_EQ(loaded.text.text, c.planted ? "planted" : "X NEW\r\n") << c.what;
     EXPECT_EQ(loaded.identity, entry) << c.what;
   }

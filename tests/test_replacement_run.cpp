@@ -127,8 +127,8 @@ TEST_F(ReplacementRun, SummaryLabelsAreTwentyOneBytesInCodePage932) {
   SetRun(dir.Path(), "*.txt", "x", "y");
   Execute();
   const std::string text = MemoText();
-  const std::string line3 = text::Ansi("検索ファイル数　　＝ ") + "12\r\n";
-  EXPECT_EQ(text::Ansi("検索ファイル数　　＝ ").size(), 21u);
+  const std::string line3 = testing_support::Ansi("検索ファイル数　　＝ ") + "12\r\n";
+  EXPECT_EQ(testing_support::Ansi("検索ファイル数　　＝ ").size(), 21u);
   EXPECT_NE(text.find("\r\n" + line3), std::string::npos) << text;
 }
 
@@ -189,8 +189,8 @@ TEST_F(ReplacementRun, EmptyWildcardFindsNoFileButDescends) {
 TEST_F(ReplacementRun, MissingDirectoryCountsOneAndFindsNothing) {
   SetRun(dir / "absent/", "*.txt", "x", "y");
   Execute();
-  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}) + "\r\n" + text::Ansi("ﾌｫﾙﾀﾞ ") + (dir / "absent/") +
-                            text::Ansi(" はありません") + "\r\n");
+  EXPECT_EQ(MemoText(), SummaryText({1, 0, 0, 0, 0}) + "\r\n" + testing_support::Ansi("ﾌｫﾙﾀﾞ ") + (dir / "absent/") +
+                            testing_support::Ansi(" はありません") + "\r\n");
 }
 
 TEST_F(ReplacementRun, FileWithNulIsCountedShownAndNeverWritten) {

@@ -30,7 +30,7 @@ using namespace text;
 using namespace files;
 
 using namespace testing_support;
-using text::Ansi;
+using testing_support::Ansi;
 using text::CodePage;
 using files::SaveStep;
 using run::Decision;
@@ -426,17 +426,6 @@ TEST(RunUndoRecord, AFullDiskWhileRecordingFailsTheRunAndLeavesTheFile) {
 
 // ---- File systems that cannot swap names; kills and full disks mid-save ---------------
 
-// Puts a stand-in for the exchange of names in place for one scope.
-class ExchangeScope {
- public:
-  explicit ExchangeScope(std::function<int(int, const char*, const char*)> exchange) {
-    files::TestSeams().exchange = std::move(exchange);
-  }
-  ~ExchangeScope() { files::TestSeams().exchange = nullptr; }
-  ExchangeScope(const ExchangeScope&) = delete;
-  ExchangeScope& operator=(const ExchangeScope&) = delete;
-};
-
 // An exchange as a file system that does not know it answers.
 std::function<int(int, const char*, const char*)> RefusedWith(int error) {
   return [error](int, const char*, const char*) {
@@ -479,8 +468,8 @@ TEST_P(RunUndoWithoutExchange, SavesByRenameOverTheFileAndTheUndoGivesTheOldByte
   for (const auto& [name, content] : old) tree.Write(name, content);
   ASSERT_EQ(::chmod((tree / "f0001.txt").c_str(), 0640), 0);
   const auto modes = ModesOf(tree);
-  const ExchangeScope refused(RefusedWith(GetParam().error));
   StoryHost host;
+  host.seams.exchange = RefusedWith(GetParam().error);
   Aim(host, tree, "x", "y");
   host.Execute();
 
@@ -500,8 +489,8 @@ INSTANTIATE_TEST_SUITE_P(, RunUndoWithoutExchange,
 
 TEST_F(RunUndo, AnExchangeThatFailsForAnotherReasonFailsTheSaveAndLeavesTheFile) {
   tree.Write("a.txt", "x");
-  const ExchangeScope failing(RefusedWith(EIO));
   StoryHost host;
+  host.seams.exchange = RefusedWith(EIO);
   Aim(host, tree, "x", "y");
   host.Execute();
   EXPECT_EQ(host.FailureText(), "ﾌｧｲﾙ " + tree / "a.txt" + " を作成できません.");
@@ -517,8 +506,8 @@ enum class Exchange { Works, Refused };
 std::string ExecuteWithTheDoneEntryOnAFullDisk(StoryHost& host, const std::string& log,
                                                std::function<int(int, const char*, const char*)> exchange) {
   return TextFromChild([&] {
-    files::TestSeams().exchange = std::move(exchange);
-    files::TestSeams().reached = [&log](SaveStep step) {
+    host.seams.exchange = std::move(exchange);
+    host.seams.reached = [&log](SaveStep step) {
       struct stat st {};
       if (step != SaveStep::PendingEntryWritten || ::stat(log.c_str(), &st) != 0) return;
       const rlimit full{static_cast<rlim_t>(st.st_size) + 8, static_cast<rlim_t>(st.st_size) + 8};
@@ -611,9 +600,9 @@ bool ExecuteKilledAt(StoryHost& host, SaveStep step, Exchange exchange) {
   undo::RecordSweeper::Instance().Drain();  // no lock held across the fork
   const pid_t child = ::fork();
   if (child == 0) {
-    if (exchange == Exchange::Refused) files::TestSeams().exchange = RefusedWith(EOPNOTSUPP);
+    if (exchange == Exchange::Refused) host.seams.exchange = RefusedWith(EOPNOTSUPP);
     int seen = 0;
-    files::TestSeams().reached = [&](SaveStep reached) {
+    host.seams.reached = [&](SaveStep reached) {
       if (reached == step && ++seen == 10) ::raise(SIGKILL);
     };
     host.Execute();

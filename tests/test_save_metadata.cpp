@@ -183,7 +183,7 @@ TEST_F(SaveMetadata, AColleaguesFileInASharedFolderIsWrittenInPlace) {
       if (!folder) return "no folder";
       const files::FileBytes loaded = files::ReadWholeFile(*folder, "f", At("f"), 100, nullptr);
       files::SaveFileSafely(*folder, "f", At("f"), "new content\n", "", loaded.identity,
-                               text::LineBreakStyle::Lf, nullptr, text::SystemCodePage(), loaded.file.get());
+                               text::LineBreakStyle::Lf, text::SystemCodePage(), nullptr, loaded.file.get());
       // The lock lasts the save only, though the load's descriptor is still open.
       const int again = ::open(At("f").c_str(), O_RDONLY | O_CLOEXEC);
       const bool free = again >= 0 && ::flock(again, LOCK_EX | LOCK_NB) == 0;

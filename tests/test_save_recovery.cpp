@@ -109,7 +109,7 @@ void SaveRecovery::LeaveCopyBehind(const std::string& replacement) const {
     DieBeforeWrite witness;
     try {
       files::SaveFileSafely(*folder, "f", At("f"), replacement, "", files::IdentityOf(st),
-                               text::LineBreakStyle::CrLf, &witness);
+                               text::LineBreakStyle::CrLf, text::SystemCodePage(), &witness);
     } catch (...) {
       ::_exit(3);
     }
@@ -361,7 +361,7 @@ class WriteInPlace : public SaveRecovery {
       KillAtByte witness(at);
       try {
         files::SaveFileSafely(*folder, "f", At("f"), text, "", files::IdentityOf(st),
-                                 text::LineBreakStyle::Lf, &witness);
+                                 text::LineBreakStyle::Lf, text::SystemCodePage(), &witness);
       } catch (...) {
         ::_exit(3);
       }
@@ -484,7 +484,7 @@ TEST_F(WriteInPlace, WithoutAFreeDescriptorLeavesNoMarkBehind) {
     NoDescriptorLeft witness;
     try {
       files::SaveFileSafely(*folder, "f", At("f"), replacement, "", files::IdentityOf(st),
-                               text::LineBreakStyle::CrLf, &witness);
+                               text::LineBreakStyle::CrLf, text::SystemCodePage(), &witness);
     } catch (const base::Failure& failure) {
       return std::string(failure.what());
     }
@@ -599,7 +599,7 @@ TEST_F(SaveRecovery, FailedRestoreNamesTheCopy) {
     LimitBeforeWrite witness;
     try {
       files::SaveFileSafely(*folder, "f", At("f"), Content(4 * kBlock, 2), "", files::IdentityOf(st),
-                               text::LineBreakStyle::CrLf, &witness);
+                               text::LineBreakStyle::CrLf, text::SystemCodePage(), &witness);
     } catch (const base::Failure& failure) {
       return std::string(failure.what());
     }

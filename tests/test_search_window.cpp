@@ -31,7 +31,7 @@ class SearchWindowIn : public testing::TestWithParam<CodePageCase> {
 };
 
 TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
-  TextBuffer text;
+  TextBuffer text(text::SystemCodePage());
   const std::string before = In("表a\r\nソb表c");
   text.SetText(before, GetParam().cp);
   SearchWindow window;
@@ -73,7 +73,7 @@ TEST_P(SearchWindowIn, MapsBackAcrossReplacementsAndADroppedFront) {
 // Long runs of ASCII between other characters, copied in bulk: every
 // character's position maps to its place in the subject and back.
 TEST_P(SearchWindowIn, EveryCharacterMapsToItsPlaceAndBack) {
-  TextBuffer text;
+  TextBuffer text(text::SystemCodePage());
   const std::string utf8 = "表abcdefghijklmnopqrstuvwxyzソ0123456789abcdef表x";
   text.SetText(In(utf8), GetParam().cp);
   SearchWindow window;
@@ -95,7 +95,7 @@ TEST_P(SearchWindowIn, EveryCharacterMapsToItsPlaceAndBack) {
 // as ASCII and is decoded from its first other character on; asked to end
 // between CR and LF, it takes the LF as well.
 TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
-  TextBuffer text;
+  TextBuffer text(text::SystemCodePage());
   const std::string ascii = "ab\r\ncd\r\n";
   text.SetText(In(ascii + "表\r\n\r\ne\rf"), GetParam().cp);
   SearchWindow window;
@@ -134,7 +134,7 @@ TEST_P(SearchWindowIn, ACrLfIsOneLfThatMapsBackToBothBytes) {
 }
 
 TEST_P(SearchWindowIn, AFrontLetGoOfTellsWhetherALineStartsThere) {
-  TextBuffer text;
+  TextBuffer text(text::SystemCodePage());
   text.SetText(In("表表\r\nab"), GetParam().cp);
   SearchWindow window;
   window.Fill(text, 0, text.Size());

@@ -120,7 +120,7 @@ TEST_F(SideDocuments, TheSuppliedDocumentsReadTheSameInEveryCodePage) {
     for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
       CodePageScope scope(cp);
       (form.get()->*d.show)(nullptr);
-      EXPECT_EQ(MemoText(), text::Ansi(text.toStdString()))
+      EXPECT_EQ(MemoText(), testing_support::Ansi(text.toStdString()))
           << d.ext << (cp == CodePage::Cp932 ? " in 932" : " in UTF-8");
       EXPECT_FALSE(form->Memo->Modified());
       EXPECT_EQ(form->Memo->SelStart(), 0u);
@@ -136,13 +136,13 @@ TEST_F(SideDocuments, LineBreaksBehindAnyCharacterReadTheSameInCodePage932) {
   for (const char* breakText : {"\n", "\r\n", "\r"}) {
     dir.Write("bin/numoria.DOC", std::string("す") + breakText + "あ" + breakText);
     form->AboutVersion->Click();
-    EXPECT_EQ(MemoText(), text::Ansi("す\r\nあ\r\n")) << testing::PrintToString(breakText);
+    EXPECT_EQ(MemoText(), testing_support::Ansi("す\r\nあ\r\n")) << testing::PrintToString(breakText);
   }
 }
 
 TEST_F(SideDocuments, ADocumentAlreadyInTheCodePageIsShownAsItIs) {
   CodePageScope scope(CodePage::Cp932);
-  const std::string shiftJis = text::Ansi("バージョン情報\r\n");
+  const std::string shiftJis = testing_support::Ansi("バージョン情報\r\n");
   dir.Write("bin/numoria.DOC", shiftJis);
   form->AboutVersion->Click();
   EXPECT_EQ(MemoText(), shiftJis);

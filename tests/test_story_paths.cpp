@@ -93,11 +93,12 @@ struct StoryTree {
   }
 };
 
-// Where the file system cannot exchange names, for one scope.
+// Where the file system cannot exchange names, for the saves handed these
+// seams, for one scope.
 class NoExchange {
  public:
-  explicit NoExchange(SavePath path) : active_(path == SavePath::RenameWithoutExchange) {
-    if (active_) files::TestSeams().exchange = [this](int, const char*, const char*) {
+  NoExchange(files::SaveSeams& seams, SavePath path) : seams_(seams), active_(path == SavePath::RenameWithoutExchange) {
+    if (active_) seams_.exchange = [this](int, const char*, const char*) {
       ++asked_;
       errno = EINVAL;
       return -1;
@@ -105,13 +106,14 @@ class NoExchange {
   }
   ~NoExchange() {
     if (!active_) return;
-    files::TestSeams().exchange = nullptr;
+    seams_.exchange = nullptr;
     EXPECT_GT(asked_, 0) << "no save asked for an exchange";
   }
   NoExchange(const NoExchange&) = delete;
   NoExchange& operator=(const NoExchange&) = delete;
 
  private:
+  files::SaveSeams& seams_;
   bool active_;
   int asked_ = 0;
 };
@@ -132,8 +134,8 @@ TEST(StoryPaths, TheRunObjectWithAndWithoutTheReadAhead) {
                      (use == run::ReadAheadUse::ReadAhead ? ", read ahead" : ", loaded as met"));
         const StoryTree tree(story, path);
         const StateHomeScope state(tree.state.Path());
-        const NoExchange exchange(path);
         StoryHost host(text::kWorkingBufferCapacity, use);
+        const NoExchange exchange(host.seams, path);
         host.directory = tree.dir.Path();
         host.search = story.search;
         host.replace = story.replace;
@@ -156,7 +158,7 @@ TEST_F(StoryPathsThroughTheWindow, EachSavePath) {
       SCOPED_TRACE(std::string(story.name) + ", " + NameOf(path));
       const StoryTree tree(story, path);
       const StateHomeScope state(tree.state.Path());
-      const NoExchange exchange(path);
+      const NoExchange exchange(seams, path);
       SetRun(tree.dir.Path(), "*.txt", story.search, story.replace);
       form->RegexItem->SetChecked(story.regex);
       Execute();

@@ -72,7 +72,7 @@ std::string Summary(CodePage cp, const Counters& c) {
 
 std::string InCodePage(CodePage cp, const char* utf8) {
   const CodePageScope scope(cp);
-  return text::Ansi(utf8);
+  return testing_support::Ansi(utf8);
 }
 
 const char* LocaleOf(CodePage cp) { return cp == CodePage::Cp932 ? "LANG=ja_JP.SJIS" : "LANG=C.UTF-8"; }
@@ -304,7 +304,7 @@ TEST(TerminalCommands, AFailureMidRunEndsWithTheWindowsMessage) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, Summary(cp, {1, 1, 0, 1, 0}));
     const CodePageScope scope(cp);
-    EXPECT_EQ(o.err, "numoria: " + text::Ansi(base::CannotCreateMessage(tree.dir / "a.txt")) +
+    EXPECT_EQ(o.err, "numoria: " + testing_support::Ansi(base::CannotCreateMessage(tree.dir / "a.txt")) +
                          ": read-only: no write bit\n");
     EXPECT_EQ(tree.dir.Read("a.txt"), "foo\n");
   }
@@ -678,7 +678,7 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
   for (const CodePage cp : {CodePage::Utf8, CodePage::Cp932}) {
     SCOPED_TRACE(LocaleOf(cp));
     const CodePageScope scope(cp);
-    const std::string search = text::Ansi("表示"), replace = text::Ansi("ひょうじ");
+    const std::string search = testing_support::Ansi("表示"), replace = testing_support::Ansi("ひょうじ");
     const Files tree = {
         {"a.txt", search + " x " + search + "\r\n" + search + "\n"},
         {"b.txt", "none\n"},
@@ -695,7 +695,7 @@ TEST_F(TerminalAndWindow, TheSummaryIsTheMemosSummary) {
     SetRun(windowTree.Path(), "*.txt", search, replace, false, true);
     Execute();
     const std::string memo = MemoText();
-    ASSERT_THAT(memo, HasSubstr(text::Ansi("書換えファイル数　＝ 3")));
+    ASSERT_THAT(memo, HasSubstr(testing_support::Ansi("書換えファイル数　＝ 3")));
 
     const Outcome o = terminalTree.Run({"replace", "-s", search, replace, terminalTree.Folder(), "*.txt"}, cp);
     EXPECT_EQ(o.exitCode, 0) << o.err;

@@ -70,7 +70,7 @@ TEST(TextBufferFind, NeverBeginsOnASecondByte) {
   for (const auto& c : cases) {
     for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
       CodePageScope scope(cp);
-      TextBuffer buffer;
+      TextBuffer buffer(text::SystemCodePage());
       buffer.SetText(c.text);
       const auto& expected = cp == CodePage::Cp932 ? c.in932 : c.inUtf8;
       EXPECT_EQ(AllFinds(buffer, c.needle, c.from), expected) << c.what << " in " << Name(cp);
@@ -80,7 +80,7 @@ TEST(TextBufferFind, NeverBeginsOnASecondByte) {
 
 TEST(TextBufferFind, JudgesAgainAfterAnEditInFrontOfTheSearch) {
   CodePageScope scope(CodePage::Cp932);
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.SetText("x\\ y\\");
   EXPECT_EQ(buffer.Find("\\", 0), 1u);
   EXPECT_EQ(buffer.Find("\\", 2), 4u);
@@ -96,7 +96,7 @@ TEST(TextBufferFind, JudgesAgainAfterAnEditInFrontOfTheSearch) {
 TEST(TextBufferFind, ReplacingAsARunDoesKeepTheCharacters) {
   // "\" -> "/" over a text of ソ and backslashes: only the backslashes go.
   CodePageScope scope(CodePage::Cp932);
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.SetText("\x83\x5c\\\x83\x5c\x83\x5c\\\\\x83\x5c");
   for (std::size_t at = buffer.Find("\\", 0); at != TextBuffer::npos;
        at = buffer.Find("\\", buffer.SelStart() + buffer.SelLength())) {
@@ -107,17 +107,26 @@ TEST(TextBufferFind, ReplacingAsARunDoesKeepTheCharacters) {
   EXPECT_EQ(buffer.Text(), "\x83\x5c/\x83\x5c\x83\x5c//\x83\x5c");
 }
 
-TEST(TextBufferFind, FollowsTheCodePageInForce) {
-  TextBuffer buffer;
-  buffer.SetText("\x83\x5c");
-  CodePageScope utf8(CodePage::Utf8);
-  EXPECT_EQ(buffer.Find("\\", 0), 1u);
-  CodePageScope cp932(CodePage::Cp932);
-  EXPECT_EQ(buffer.Find("\\", 0), TextBuffer::npos);
+// Text set without a code page is in the buffer's home code page, whatever
+// the code page of the process.
+TEST(TextBufferFind, FollowsItsHomeCodePage) {
+  for (CodePage process : {CodePage::Utf8, CodePage::Cp932}) {
+    CodePageScope scope(process);
+    TextBuffer utf8(CodePage::Utf8);
+    utf8.SetText("\x83\x5c");
+    EXPECT_EQ(utf8.Find("\\", 0), 1u);
+    TextBuffer cp932(CodePage::Cp932);
+    cp932.SetText("\x83\x5c");
+    EXPECT_EQ(cp932.Find("\\", 0), TextBuffer::npos);
+    cp932.SetText("\x83\x5c", CodePage::Utf8);
+    EXPECT_EQ(cp932.Find("\\", 0), 1u) << "the code page given with the text";
+    cp932.Clear();
+    EXPECT_EQ(cp932.TextCodePage(), CodePage::Cp932) << "home again";
+  }
 }
 
 TEST(TextBufferCapacity, TheProgramsEditsFailPastIt) {
-  TextBuffer buffer(8);
+  TextBuffer buffer(text::SystemCodePage(), 8);
   buffer.SetText("abcdef");
   buffer.SetCaret(2);
   buffer.SetSelLength(1);
@@ -145,7 +154,7 @@ TEST(TextBufferCapacity, TheProgramsEditsFailPastIt) {
 }
 
 TEST(TextBufferCapacity, TheUsersEditsAreRefusedPastIt) {
-  TextBuffer buffer(4);
+  TextBuffer buffer(text::SystemCodePage(), 4);
   buffer.SetText("abc");
   EXPECT_EQ(buffer.ReplaceByUser(1, 0, "XY"), EditResult::Refused);
   EXPECT_EQ(buffer.Text(), "abc");
@@ -156,7 +165,7 @@ TEST(TextBufferCapacity, TheUsersEditsAreRefusedPastIt) {
 }
 
 TEST(TextBuffer, InsertingNothingIntoAnEmptyBuffer) {
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   buffer.Replace(0, 0, std::string_view());
   buffer.ReplaceSelection(std::string_view());
   EXPECT_EQ(buffer.ReplaceByUser(0, 0, std::string_view()), EditResult::Done);
@@ -187,7 +196,7 @@ TEST(TextBufferUndo, TakesBackTheLastEditAsTheEditControlGroupsIt) {
       {"typing elsewhere starts anew", "abcd", {{1, 0, "x"}, {4, 0, "y"}}, "axbcd", 4, 0},
   };
   for (const auto& c : cases) {
-    TextBuffer buffer;
+    TextBuffer buffer(text::SystemCodePage());
     buffer.SetText(c.text);
     for (const auto& step : c.steps) ASSERT_EQ(buffer.ReplaceByUser(step.from, step.length, step.text), EditResult::Done);
     const std::string edited(buffer.Text());
@@ -213,7 +222,7 @@ TEST(TextBufferUndo, TheProgramsEditsEmptyTheHistory) {
       {"a load that finds the same text", [](TextBuffer& b) { b.ClearUndo(); }},
   };
   for (const auto& c : cases) {
-    TextBuffer buffer;
+    TextBuffer buffer(text::SystemCodePage());
     buffer.SetText("abc");
     buffer.ReplaceByUser(3, 0, "typed");
     ASSERT_TRUE(buffer.CanUndo());
@@ -233,7 +242,7 @@ struct CountingObserver : TextBufferObserver {
 };
 
 TEST(TextBufferObservers, ASubscriptionEndsWithItsOwner) {
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   CountingObserver kept, dropped;
   auto keep = buffer.Subscribe(kept);
   {
@@ -252,7 +261,7 @@ TEST(TextBufferObservers, TheBufferMayGoFirst) {
   CountingObserver observer;
   TextBuffer::Subscription subscription;
   {
-    auto buffer = std::make_unique<TextBuffer>();
+    auto buffer = std::make_unique<TextBuffer>(text::SystemCodePage());
     subscription = buffer->Subscribe(observer);
     buffer->SetText("a");
   }
@@ -262,7 +271,7 @@ TEST(TextBufferObservers, TheBufferMayGoFirst) {
 // An observer that ends its own subscription while it is told: the next
 // one is still told, and the one that left is not told again.
 TEST(TextBufferObservers, OneThatLeavesWhileToldDoesNotHideTheNext) {
-  TextBuffer buffer;
+  TextBuffer buffer(text::SystemCodePage());
   struct Leaving : TextBufferObserver {
     void BufferChanged(BufferChange) override {
       ++changes;
@@ -310,7 +319,7 @@ TEST(TextBufferRandom, AgreesWithAPlainString) {
   for (CodePage cp : {CodePage::Cp932, CodePage::Utf8}) {
     CodePageScope scope(cp);
     std::mt19937 rng(20261217);
-    TextBuffer buffer;
+    TextBuffer buffer(text::SystemCodePage());
     Reference reference;
     auto position = [&] { return std::uniform_int_distribution<std::size_t>(0, reference.text.size())(rng); };
     for (int step = 0; step < 6000; ++step) {

@@ -49,8 +49,6 @@ bool IsLeadByte(unsigned char b, CodePage cp) {
   return cp == CodePage::Cp932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
 }
 
-bool IsLeadByte(unsigned char b) { return IsLeadByte(b, SystemCodePage()); }
-
 std::size_t LeadRunBefore(std::string_view s, std::size_t i, CodePage cp, std::size_t floor) {
   if (cp != CodePage::Cp932 || i <= floor) return 0;
   std::size_t j = i;
@@ -59,12 +57,6 @@ std::size_t LeadRunBefore(std::string_view s, std::size_t i, CodePage cp, std::s
 }
 
 bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp) { return LeadRunBefore(s, i, cp) % 2 == 1; }
-
-bool IsSecondByte(std::string_view s, std::size_t i) { return IsSecondByte(s, i, SystemCodePage()); }
-
-std::size_t LastDelimiter(std::string_view delimiters, std::string_view s) {
-  return LastDelimiter(delimiters, s, SystemCodePage());
-}
 
 std::size_t LastDelimiter(std::string_view delimiters, std::string_view s, CodePage cp) {
   // Walk backwards; a delimiter that is a second byte is skipped together

@@ -20,14 +20,16 @@ CodePage CodePageFromEnvironment();
 // The code page that a locale name such as "ja_JP.SJIS" selects.
 CodePage CodePageFromLocaleName(std::string_view locale);
 
-// The code page in force; read from the environment on first use.
+// The front ends' reading of the environment: the code page named there,
+// read on first use (tests switch it with SetSystemCodePage). The front
+// ends read it and hand it in; no code of the core calls it (the build
+// checks), so the core works in whatever code page it is handed.
 CodePage SystemCodePage();
 void SetSystemCodePage(CodePage cp);
 
-// Lead byte of a double-byte character in the code page in force
-// (932: 0x81-0x9F and 0xE0-0xFC; UTF-8 and EUC-JP: none, since there no
-// byte of a character can be taken for another one).
-bool IsLeadByte(unsigned char b);
+// Lead byte of a double-byte character of cp (932: 0x81-0x9F and
+// 0xE0-0xFC; UTF-8 and EUC-JP: none, since there no byte of a character
+// can be taken for another one).
 bool IsLeadByte(unsigned char b, CodePage cp);
 
 // The number of lead bytes of cp directly in front of s[i], counting back
@@ -37,19 +39,14 @@ bool IsLeadByte(unsigned char b, CodePage cp);
 // has odd length.
 std::size_t LeadRunBefore(std::string_view s, std::size_t i, CodePage cp, std::size_t floor = 0);
 
-// True when s[i] is the second byte of a double-byte character: the run of
-// lead bytes directly in front of it has odd length.
-bool IsSecondByte(std::string_view s, std::size_t i);
-
-// True when s[i] is the second byte of a double-byte character of cp.
+// True when s[i] is the second byte of a double-byte character of cp: the
+// run of lead bytes directly in front of it has odd length.
 bool IsSecondByte(std::string_view s, std::size_t i, CodePage cp);
 
 // Scanning from the end, the position of the last byte of s that is one of
 // delimiters and not the second byte of a double-byte character of cp;
 // npos when there is none.
 std::size_t LastDelimiter(std::string_view delimiters, std::string_view s, CodePage cp);
-// The same in the code page in force.
-std::size_t LastDelimiter(std::string_view delimiters, std::string_view s);
 
 // Paths are file names, UTF-8 whatever the code page, where no byte of a
 // character can be mistaken for "/" or ".".
@@ -60,9 +57,9 @@ std::string ExtractFileExt(std::string_view path);
 // The path with its extension replaced by ext (appended when it has none).
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-// A UI constant (UTF-8 in the source) as bytes of the code page in force,
-// through the one encoder the edits use (TextCodec). A constant that the code page
-// cannot hold is a programming error: std::logic_error.
-std::string Ansi(std::string_view utf8);
+// A UI constant (UTF-8 in the source) as bytes of cp, through the one
+// encoder the edits use (TextCodec). A constant that the code page cannot
+// hold is a programming error: std::logic_error.
+std::string Ansi(std::string_view utf8, CodePage cp);
 
 }  // namespace text

@@ -92,7 +92,7 @@ FileEncoding DetectEncoding(std::string_view bytes, CodePage system) {
   return ShiftJisOrEucJp(bytes, system);
 }
 
-TextReading SystemReading() { return {SystemCodePage(), EncodingChoice::SystemCodePage}; }
+TextReading SystemReading(CodePage system) { return {system, EncodingChoice::SystemCodePage}; }
 
 FileEncoding EncodingFor(std::string_view bytes, TextReading reading) {
   if (reading.choice == EncodingChoice::DetectPerFile) return DetectEncoding(bytes, reading.system);

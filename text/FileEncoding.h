@@ -32,9 +32,9 @@ struct TextReading {
   bool operator==(const TextReading&) const = default;
 };
 
-// Every file in the code page in force, as the side documents and the
-// memo's own loads read them.
-TextReading SystemReading();
+// Every file in the system's code page `system`, as the side documents
+// and the memo's own loads read them.
+TextReading SystemReading(CodePage system);
 
 FileEncoding DetectEncoding(std::string_view bytes, CodePage system);
 // The encoding the reading takes the bytes in.

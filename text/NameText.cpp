@@ -22,18 +22,18 @@ std::string Escaped(unsigned char c) {
   return ByteEscape(c);
 }
 
-std::string Placeholder() { return SystemCodePage() == CodePage::Cp932 ? std::string("\x81\xAC") : "\xEF\xBF\xBD"; }
+std::string Placeholder(CodePage cp) { return cp == CodePage::Cp932 ? std::string("\x81\xAC") : "\xEF\xBF\xBD"; }
 
-// One well-formed UTF-8 character as code-page bytes.
-std::string CharacterAsText(std::string_view character) {
-  if (SystemCodePage() == CodePage::Utf8) return std::string(character);
-  auto bytes = EncodeUtf8(character);
-  return bytes ? *bytes : Placeholder();
+// One well-formed UTF-8 character as bytes of cp.
+std::string CharacterAsText(std::string_view character, CodePage cp) {
+  if (cp == CodePage::Utf8) return std::string(character);
+  auto bytes = EncodeUtf8(character, cp);
+  return bytes ? *bytes : Placeholder(cp);
 }
 
 }  // namespace
 
-std::string FileNameAsText(std::string_view name) {
+std::string FileNameAsText(std::string_view name, CodePage cp) {
   std::string text;
   text.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
@@ -45,12 +45,12 @@ std::string FileNameAsText(std::string_view name) {
     }
     const std::size_t length = Utf8SequenceLength(name, i);
     if (length == 0) {
-      text += Placeholder();
+      text += Placeholder(cp);
       ++i;
       continue;
     }
     const char32_t character = Utf8CodePoint(name, i, length);
-    text += IsHiddenControl(character) ? UnicodeEscape(character) : CharacterAsText(name.substr(i, length));
+    text += IsHiddenControl(character) ? UnicodeEscape(character) : CharacterAsText(name.substr(i, length), cp);
     i += length;
   }
   return text;

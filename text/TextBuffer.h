@@ -71,8 +71,10 @@ class TextBuffer {
     TextBufferObserver* observer_ = nullptr;
   };
 
-  // capacity: the largest text in bytes; npos for no limit.
-  explicit TextBuffer(std::size_t capacity = npos) : capacity_(capacity) {}
+  // home: the code page of text set without one (the system's, as the
+  // front end read it); capacity: the largest text in bytes; npos for no
+  // limit.
+  explicit TextBuffer(CodePage home, std::size_t capacity = npos) : home_(home), capacity_(capacity) {}
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
 
@@ -102,14 +104,20 @@ class TextBuffer {
   // further than floor (a character start, or 0).
   std::size_t LeadRunBefore(std::size_t pos, std::size_t floor, CodePage cp) const;
 
-  // The code page the text is in: the system's, unless the text was set
+  // The code page the text is in: the home one, unless the text was set
   // with another (a file read in its own encoding).
-  CodePage TextCodePage() const { return codePage_ ? *codePage_ : SystemCodePage(); }
+  CodePage TextCodePage() const { return codePage_ ? *codePage_ : home_; }
+  // The code page of the text set without one: the lines the program
+  // writes into the buffer are in it.
+  CodePage HomeCodePage() const { return home_; }
+  // A front end whose reading of the code page changed (tests switch it)
+  // hands the buffer the new one.
+  void SetHomeCodePage(CodePage home) { home_ = home; }
 
   // The program's edits; past the capacity they throw Failure with the
   // capacity message and change nothing. All empty the undo history.
   // The text becomes `text`: caret at 0, nothing selected, modified clear;
-  // in codePage when given, else in the system's.
+  // in codePage when given, else in the home one.
   void SetText(std::string text, std::optional<CodePage> codePage = std::nullopt);
   void Clear() { SetText({}); }
   // Replaces [from, from + length) by text; sets the modified flag.
@@ -165,6 +173,7 @@ class TextBuffer {
   bool StartsEucJpCharacter(std::size_t pos, std::size_t floor);
   void Notify(BufferChange change);
 
+  CodePage home_;
   std::size_t capacity_;
   std::optional<CodePage> codePage_;
   std::string buf_;

@@ -152,11 +152,6 @@ std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* 
   return Decode<Offsets::Record>(bytes, out, offsets, cp);
 }
 
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out) { return DecodeToUtf16(bytes, out, SystemCodePage()); }
-
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets) {
-  return DecodeToUtf16(bytes, out, offsets, SystemCodePage());
-}
 
 std::optional<std::string> EncodeUtf16(std::u16string_view text, CodePage cp) {
   if (HoldsNulOrLoneSurrogate(text)) return std::nullopt;
@@ -168,7 +163,6 @@ std::optional<std::string> EncodeUtf16(std::u16string_view text, CodePage cp) {
   return ToUtf8(text);  // every code point is held
 }
 
-std::optional<std::string> EncodeUtf16(std::u16string_view text) { return EncodeUtf16(text, SystemCodePage()); }
 
 std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp) {
   std::u16string text(utf8.size(), u'\0');
@@ -178,7 +172,6 @@ std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp) {
   return EncodeUtf16(text, cp);
 }
 
-std::optional<std::string> EncodeUtf8(std::string_view utf8) { return EncodeUtf8(utf8, SystemCodePage()); }
 
 std::optional<std::string> Transcode(std::string_view bytes, CodePage from, CodePage to) {
   if (from == to) return std::string(bytes);
@@ -204,8 +197,8 @@ std::optional<std::string> Utf8FromUtf16(std::u16string_view text) {
   return ToUtf8(text);
 }
 
-std::string Ansi(std::string_view utf8) {
-  auto bytes = EncodeUtf8(utf8);
+std::string Ansi(std::string_view utf8, CodePage cp) {
+  auto bytes = EncodeUtf8(utf8, cp);
   if (!bytes) throw std::logic_error("UI text not held by the code page: " + std::string(utf8));
   return std::move(*bytes);
 }

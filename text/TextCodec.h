@@ -16,28 +16,22 @@
 
 namespace text {
 
-// Shown for each byte that does not decode in the code page in force.
+// Shown for each byte that does not decode in the code page.
 inline constexpr char16_t kPlaceholder = u'\uFFFD';
 
-// Decodes bytes into out, which has room for bytes.size() units (never
-// more are needed); every undecodable byte becomes kPlaceholder. Returns
-// the number of units written.
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out);
+// Decodes bytes of cp into out, which has room for bytes.size() units
+// (never more are needed); every undecodable byte becomes kPlaceholder.
+// Returns the number of units written.
+std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, CodePage cp);
 // The same, and offsets[i] (room for bytes.size()) is the byte offset of
 // the character that out[i] belongs to (both units of a surrogate pair get
 // the same offset).
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets);
-
-// Text as code-page bytes; nullopt when a character cannot be held by the
-// code page, is a lone surrogate, or is NUL.
-std::optional<std::string> EncodeUtf16(std::u16string_view text);
-// The same for UTF-8 text; nullopt also where it is no well-formed UTF-8.
-std::optional<std::string> EncodeUtf8(std::string_view utf8);
-
-// The same in a given code page.
-std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, CodePage cp);
 std::size_t DecodeToUtf16(std::string_view bytes, char16_t* out, std::uint32_t* offsets, CodePage cp);
+
+// Text as bytes of cp; nullopt when a character cannot be held by the
+// code page, is a lone surrogate, or is NUL.
 std::optional<std::string> EncodeUtf16(std::u16string_view text, CodePage cp);
+// The same for UTF-8 text; nullopt also where it is no well-formed UTF-8.
 std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp);
 
 // Text in `from` as the same characters in `to`; nullopt when a byte does

@@ -92,7 +92,8 @@ std::string UndoQuestion(const run::LastRunFacts& last) {
 // resources must be registered by hand.
 static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
 
-TSDIAppForm::TSDIAppForm() {
+TSDIAppForm::TSDIAppForm(const files::SaveSeams* seams)
+    : run_(*this, run::ReadAheadUse::ReadAhead, seams) {
   RegisterPictures();
   Window()->setObjectName("SDIAppForm");
   SetCaption(layout::kFormCaption);
@@ -168,9 +169,9 @@ void TSDIAppForm::BuildControls() {
   SubDir = build.MakeCaptioned<TCheckBox>("SubDir");
   SubDir->SetChecked(true);
   Search = build.Make<TEdit>("Search", TextKind::Ansi);
-  Search->SetText(Ansi(DesignText("Search")));
+  Search->SetText(Ansi(DesignText("Search"), SystemCodePage()));
   Replace = build.Make<TEdit>("Replace", TextKind::Ansi);
-  Replace->SetText(Ansi(DesignText("Replace")));
+  Replace->SetText(Ansi(DesignText("Replace"), SystemCodePage()));
   Confirm = build.MakeCaptioned<TCheckBox>("Confirm");
   Confirm->SetChecked(true);
 
@@ -252,6 +253,12 @@ run::SearchOptions TSDIAppForm::Options() const {
   options.matching = RegexItem->Checked() ? run::Matching::RegularExpression : run::Matching::Literal;
   options.letterCase = IgnoreCaseItem->Checked() ? run::LetterCase::Insensitive : run::LetterCase::Sensitive;
   return options;
+}
+
+// The memo's own text is in the code page the window reads now.
+text::TextBuffer& TSDIAppForm::WorkingBuffer() {
+  Memo->Buffer().SetHomeCodePage(CodePage());
+  return Memo->Buffer();
 }
 
 void TSDIAppForm::SetRunCommandsEnabled(bool on) {

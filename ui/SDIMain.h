@@ -22,7 +22,8 @@ using widgets::TObject;
 
 class TSDIAppForm : public widgets::TForm, private run::RunHost {
  public:
-  TSDIAppForm();
+  // seams: the tests' hooks in the run's saves; none in the program.
+  explicit TSDIAppForm(const files::SaveSeams* seams = nullptr);
   ~TSDIAppForm() override;
 
   // Components, in declaration order.
@@ -101,6 +102,7 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   // RunHost: what the run reads and changes of the window.
   std::string DirectoryText() const override { return PathName->Text(); }
   std::string WildcardText() const override { return FileName->Text(); }
+  text::CodePage CodePage() const override { return text::SystemCodePage(); }
   std::string SearchText() const override { return Search->Text(); }
   std::string ReplaceText() const override { return Replace->Text(); }
   bool SubDirChecked() const override { return SubDir->Checked(); }
@@ -114,10 +116,10 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   void ProcessMessages() override;
   void SetTarget(const std::string& caption) override { Target->SetCaption(caption); }
   void SetRunCommandsEnabled(bool on) override;
-  text::TextBuffer& WorkingBuffer() override { return Memo->Buffer(); }
+  text::TextBuffer& WorkingBuffer() override;
   void ShowWorkingBuffer() override { Memo->Show(); }
 
-  run::Commands run_{*this};
+  run::Commands run_;
   // The controls of the layout table by name, as built.
   std::map<std::string, widgets::TControl*, std::less<>> layoutControls_;
   // Last member: the hint route ends before any control goes.

@@ -342,8 +342,11 @@ void RecoverBySaveRules(const files::Folder& folder, const std::string& name, co
 // The identity is the one the undo took before reading the file, so the
 // save is refused if the file changed at any time after the check.
 void RestoreBySafeSave(const files::Folder& folder, const std::string& name, const std::string& displayPath,
-                       const files::FileIdentity& checked, std::string_view oldContent, files::SaveWitness* witness) {
-  files::SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, text::LineBreakStyle::CrLf, witness);
+                       const files::FileIdentity& checked, std::string_view oldContent, files::SaveWitness* witness,
+                       const files::SaveSeams* seams) {
+  // Written as recorded, CR LF and all: the code page plays no part.
+  files::SaveFileSafely(folder, name, displayPath, oldContent, {}, checked, text::LineBreakStyle::CrLf,
+                        text::CodePage::Utf8, witness, -1, seams);
 }
 
 }  // namespace undo

@@ -73,9 +73,10 @@ struct UndoHooks {
 // the file changed after the check.
 void RecoverBySaveRules(const files::Folder& folder, const std::string& name, const std::string& displayPath,
                         const files::LeftoverKeeper& keeper);
+// seams: the tests' hooks in the save, none in the program.
 void RestoreBySafeSave(const files::Folder& folder, const std::string& name, const std::string& displayPath,
                        const files::FileIdentity& checked, std::string_view oldContent,
-                       files::SaveWitness* witness = nullptr);
+                       files::SaveWitness* witness = nullptr, const files::SaveSeams* seams = nullptr);
 
 // Undoes the newest recorded run, then removes its record unless it must
 // stay. A run whose log cannot be read is not undone at all, and no older

@@ -186,9 +186,10 @@ void UndoSlot::CopyOldContent(int oldFd, off_t size) {
 
 // ---- Record ----
 
-UndoRecord::UndoRecord() : UndoRecord(StateFolder()) {}
+UndoRecord::UndoRecord(const files::SaveSeams* seams) : UndoRecord(StateFolder(), seams) {}
 
-UndoRecord::UndoRecord(const std::string& stateFolder) : folder_(stateFolder) {
+UndoRecord::UndoRecord(const std::string& stateFolder, const files::SaveSeams* seams)
+    : folder_(stateFolder), seams_(seams) {
   folderFd_ = OpenStateFolder(folder_, ::geteuid());
   lockFd_ = OpenAt(folderFd_.get(), "lock", O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (!lockFd_) Fail("openat");
@@ -286,7 +287,7 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
   const std::uint64_t index = nextIndex_;
   const int group = GroupFolderFor(index);
   Append(PendingRecord(index, location, oldSize, oldChecksum, newSize, newChecksum));
-  files::Reached(files::SaveStep::PendingEntryWritten);
+  files::Reached(seams_, files::SaveStep::PendingEntryWritten);
   ++nextIndex_;
   return UndoSlot(group, OldEntryName(index), index, sequence_, folder_, oldSize);
 }
@@ -294,7 +295,7 @@ UndoSlot UndoRecord::BeginFile(const FileLocation& location, off_t oldSize, std:
 void UndoRecord::Commit(const UndoSlot& slot, off_t newSize, std::uint64_t newChecksum) {
   if (!slot.Holds() || !logFd_ || slot.sequence_ != sequence_) return;
   Append(DoneRecord(slot.index_, newSize, newChecksum));
-  files::Reached(files::SaveStep::DoneEntryWritten);
+  files::Reached(seams_, files::SaveStep::DoneEntryWritten);
   anyDone_ = true;
   storedBytes_ += static_cast<std::uint64_t>(slot.oldSize_);
   KeepWithinLimits();

@@ -31,6 +31,10 @@
 #include <utility>
 #include <vector>
 
+namespace files {
+struct SaveSeams;
+}
+
 namespace undo {
 
 struct RecordedRun {
@@ -101,14 +105,17 @@ class UndoRecord {
  public:
   // Throws Failure: CannotCreateMessage naming the folder when it cannot
   // be used, RecordInUseMessage when another instance holds the lock.
-  UndoRecord();
-  explicit UndoRecord(const std::string& stateFolder);
+  // seams: the tests' hooks at the record's steps of a save, none in the
+  // program; handed on to the saves that this record witnesses.
+  explicit UndoRecord(const files::SaveSeams* seams = nullptr);
+  explicit UndoRecord(const std::string& stateFolder, const files::SaveSeams* seams = nullptr);
   // Ends a run still open, as EndRun does, ignoring failures.
   ~UndoRecord();
   UndoRecord(const UndoRecord&) = delete;
   UndoRecord& operator=(const UndoRecord&) = delete;
 
   const std::string& Folder() const { return folder_; }
+  const files::SaveSeams* Seams() const { return seams_; }
 
   // --- Recording a run ---
 
@@ -187,6 +194,7 @@ class UndoRecord {
   bool Discard(std::uint64_t sequence);
 
   std::string folder_;
+  const files::SaveSeams* seams_;
   base::FileDescriptor folderFd_;
   base::FileDescriptor lockFd_;
   base::FileDescriptor runsFd_;

@@ -31,7 +31,7 @@ void DecodeWithOffsets(std::string_view bytes, QString& text, std::vector<std::u
   offsets.resize(units);
 }
 
-std::optional<std::string> EncodeText(const QString& text) { return EncodeUtf16(Units(text)); }
+std::optional<std::string> EncodeText(const QString& text) { return EncodeUtf16(Units(text), SystemCodePage()); }
 
 std::optional<std::string> EncodeText(const QString& text, CodePage cp) { return EncodeUtf16(Units(text), cp); }
 

@@ -14,14 +14,14 @@ namespace {
 // "|" that is the second byte of a double-byte character is no separator.
 std::size_t HintSeparator(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] == '|' && !IsSecondByte(bytes, i)) return i;
+    if (bytes[i] == '|' && !IsSecondByte(bytes, i, SystemCodePage())) return i;
   return std::string::npos;
 }
 
 enum class HintPart { Short, Long };
 
 std::string HintPartOf(const std::string& hint, HintPart part) {
-  const std::string bytes = Ansi(hint);
+  const std::string bytes = Ansi(hint, SystemCodePage());
   const auto i = HintSeparator(bytes);
   if (i == std::string::npos) return hint;
   const std::string_view piece = part == HintPart::Short ? std::string_view(bytes).substr(0, i)

@@ -18,7 +18,7 @@ struct TMemo::ViewHandle {
 
 TMemo::TMemo(QWidget* parent, std::size_t capacity)
     : TControl(nullptr),
-      bufferOwner_(std::make_shared<TextBuffer>(capacity)),
+      bufferOwner_(std::make_shared<TextBuffer>(SystemCodePage(), capacity)),
       buffer_(*bufferOwner_),
       view_(std::make_unique<ViewHandle>()) {
   view_->view = new MemoView(bufferOwner_, parent);
@@ -31,7 +31,7 @@ MemoView* TMemo::View() const { return view_->view.data(); }
 
 FileAsLoaded TMemo::LoadFromFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                                  const FileIdentity* expectedEntry, ReadAhead* ahead) {
-  return LoadIntoBuffer(buffer_, folder, name, displayPath, expectedEntry, ahead);
+  return LoadIntoBuffer(buffer_, folder, name, displayPath, expectedEntry, ahead, SystemReading(SystemCodePage()));
 }
 
 FileAsLoaded TMemo::LoadFromFile(const std::string& path, const FileIdentity* expectedEntry, TextReading reading) {

@@ -49,7 +49,7 @@ class TMemo : public TControl {
   // The same for a path text (the side documents).
   // reading: how its bytes are taken (by default in the system's code page).
   files::FileAsLoaded LoadFromFile(const std::string& path, const files::FileIdentity* expectedEntry = nullptr,
-                            text::TextReading reading = text::SystemReading());
+                            text::TextReading reading = text::SystemReading(text::SystemCodePage()));
   // Writes the whole text to the file, safely, with the line breaks the
   // load found; refuses when the file changed on disk since it was loaded
   // or held a NUL byte. Returns the saved file's identity.
