@@ -37,9 +37,11 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The run lists the entries of folder that match wildcard and loads the
-  // regular files among them in the order listed: read those ahead.
-  // Ends the folder begun before.
-  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading = text::SystemReading());
+  // regular files among them in the order listed: read those ahead. With
+  // needles, a file whose bytes hold none of them is only read, not made
+  // ready (EarlyRead::passedOver). Ends the folder begun before.
+  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading = text::SystemReading(),
+                   std::shared_ptr<const text::RawNeedles> needles = nullptr);
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The

@@ -48,7 +48,7 @@ void Commands::Execute() {
   {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
-    ReplaceStep step(host_, counters_, *matcher);
+    ReplaceStep step(host_, counters_, *matcher, prefilter_);
     TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
@@ -70,7 +70,7 @@ void Commands::List() {
   listing_.Clear();
   {
     const std::string directory = host_.DirectoryText();
-    ListStep step(host_, counters_, listing_, directory, *matcher);
+    ListStep step(host_, counters_, listing_, directory, *matcher, prefilter_);
     TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(directory, host_.WildcardText(), step);

@@ -4,6 +4,7 @@
 // the last recorded run. Each speaks bytes and flags; everything it needs
 // of the front end comes through the RunHost.
 
+#include "run/PrefilterUse.h"
 #include "run/ReadAheadUse.h"
 #include "run/RunCounters.h"
 #include "run/RunHost.h"
@@ -16,9 +17,11 @@ class TreeWalk;
 class Commands {
  public:
   // readAhead: whether a run reads the files ahead on a thread (a
-  // listing never does).
-  explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead)
-      : host_(host), readAhead_(readAhead) {}
+  // listing never does). prefilter: whether a file whose bytes cannot
+  // hold an occurrence is passed over unread as text.
+  explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead,
+                    PrefilterUse prefilter = PrefilterUse::Prefilter)
+      : host_(host), readAhead_(readAhead), prefilter_(prefilter) {}
   Commands(const Commands&) = delete;
   Commands& operator=(const Commands&) = delete;
 
@@ -48,6 +51,7 @@ class Commands {
  private:
   RunHost& host_;
   const ReadAheadUse readAhead_;
+  const PrefilterUse prefilter_;
   RunCounters counters_;
   Omissions omissions_;
   RunListing listing_;

@@ -5,6 +5,7 @@
 // the undo first.
 
 #include "run/FileStep.h"
+#include "run/PrefilterUse.h"
 #include "run/RunCounters.h"
 #include "undo/UndoRecord.h"
 
@@ -15,6 +16,10 @@ namespace files {
 struct FileAsLoaded;
 }
 
+namespace text {
+class RawNeedles;
+}
+
 namespace run {
 
 class Matcher;
@@ -22,16 +27,23 @@ class RunHost;
 
 class ReplaceStep : public FileStep {
  public:
-  ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher)
-      : host_(host), counters_(counters), matcher_(matcher) {}
+  ReplaceStep(RunHost& host, RunCounters& counters, Matcher& matcher,
+              PrefilterUse prefilter = PrefilterUse::Prefilter)
+      : host_(host), counters_(counters), matcher_(matcher), prefilter_(prefilter) {}
 
   void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
+  std::shared_ptr<const text::RawNeedles> Needles() override;
 
  private:
   // Loads the file, replaces what is to be replaced and saves it.
   void ReplaceInFile(const WalkedFile& file, TreeWalk& walk);
-  files::FileAsLoaded Load(const WalkedFile& file, TreeWalk& walk);
+  // Loads the file into the buffer; none where its bytes show that it
+  // holds no occurrence.
+  std::optional<files::FileAsLoaded> Load(const WalkedFile& file, TreeWalk& walk);
+  // Whether a text of `size` bytes as read surely fits the buffer once
+  // made ready: only such a file is passed over, a load refuses the others.
+  bool SurelyFits(std::size_t size);
   void ReplaceOccurrences(TreeWalk& walk);
   // Whether the occurrence now selected is to be replaced; asks where the
   // user wants to be asked.
@@ -43,6 +55,7 @@ class ReplaceStep : public FileStep {
   RunHost& host_;
   RunCounters& counters_;
   Matcher& matcher_;
+  const PrefilterUse prefilter_;
   bool stopped_ = false;
   bool replaceRestOfFile_ = false;
   std::optional<undo::UndoRecord> record_;  // opened at the run's first save

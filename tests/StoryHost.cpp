@@ -15,8 +15,8 @@
 
 namespace testing_support {
 
-StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead)
-    : run(*this, readAhead), memo_(memoCapacity) {}
+StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead, run::PrefilterUse prefilter)
+    : run(*this, readAhead, prefilter), memo_(memoCapacity) {}
 
 void StoryHost::Execute() {
   try {
