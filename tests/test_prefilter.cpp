@@ -176,7 +176,8 @@ Observed Observe(const Row& row, run::ReadAheadUse readAhead, run::PrefilterUse 
   ScratchDir tree, state;
   for (const auto& [name, bytes] : row.files) tree.Write(name, bytes);
   const StateHomeScope home(state.Path());
-  StoryHost host(text::kWorkingBufferCapacity, run::ReadAheadUse::LoadOnly, prefilter);
+  WaitForTheFileClockToTick();
+  StoryHost host(text::kWorkingBufferCapacity, readAhead, prefilter);
   Prepared(host, row, tree).run.List();
   observed.listing = Everything(tree, host);
   return observed;
@@ -255,24 +256,32 @@ TEST(Prefilter, TextTypedBetweenFilesIsLookedForInTheFilesReadAheadForTheTextBef
 }
 
 TEST(Prefilter, AFilePassedOverAndRewrittenBehindItsTimesIsSearchedAsItIsNow) {
-  ScratchDir tree, state;
-  const StateHomeScope home(state.Path());
-  const std::vector<std::string> order = TwoFiles(tree, "x tail", "y tail");
-  StoryHost host;
-  host.directory = tree.Path();
-  host.search = "x";
-  host.replace = "z";
-  bool rewritten = false;
-  host.atPump = [&](StoryHost& h) {
-    if (rewritten) return;
-    rewritten = true;
-    h.run.WaitUntilReadAheadIdle();  // the second file read and passed over
-    RewriteWithItsTimesPutBack(tree / order[1], "x TAIL");
-  };
-  host.Execute();
-  EXPECT_EQ(host.FailureText(), "");
-  EXPECT_EQ(tree.Read(order[0]), "z tail");
-  EXPECT_EQ(tree.Read(order[1]), "z TAIL");
+  for (const bool listing : {false, true}) {
+    SCOPED_TRACE(listing ? "the listing" : "the run");
+    ScratchDir tree, state;
+    const StateHomeScope home(state.Path());
+    const std::vector<std::string> order = TwoFiles(tree, "x tail", "y tail");
+    StoryHost host;
+    host.directory = tree.Path();
+    host.search = "x";
+    host.replace = "z";
+    bool rewritten = false;
+    host.atPump = [&](StoryHost& h) {
+      if (rewritten) return;
+      rewritten = true;
+      h.run.WaitUntilReadAheadIdle();  // the second file read and passed over
+      RewriteWithItsTimesPutBack(tree / order[1], "x TAIL");
+    };
+    if (listing) {
+      host.run.List();
+      EXPECT_EQ(host.run.Counters(), (run::RunCounters{1, 2, 2, 2, 0}));
+      continue;
+    }
+    host.Execute();
+    EXPECT_EQ(host.FailureText(), "");
+    EXPECT_EQ(tree.Read(order[0]), "z tail");
+    EXPECT_EQ(tree.Read(order[1]), "z TAIL");
+  }
 }
 
 }  // namespace
