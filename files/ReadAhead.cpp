@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -98,12 +97,10 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   early.reading = reading;
-  if (needles && !needles->MayHold(bytes)) {
+  if (needles && !needles->MayHold(bytes))
     early.passedOver = needles;
-    early.nulByte = std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
-  } else {
+  else
     early.text = PrepareText(std::move(bytes), reading);
-  }
   // Looked for after the read: what a save that died before it left is seen.
   early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
   return early;

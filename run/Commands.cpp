@@ -71,7 +71,7 @@ void Commands::List() {
   {
     const std::string directory = host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory, *matcher, prefilter_);
-    TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
+    TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     walk.Walk(directory, host_.WildcardText(), step);
   }

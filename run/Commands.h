@@ -16,8 +16,8 @@ class TreeWalk;
 
 class Commands {
  public:
-  // readAhead: whether a run or a listing reads the files ahead on a
-  // thread. prefilter: whether a file whose bytes cannot
+  // readAhead: whether a run reads the files ahead on a thread (a
+  // listing never does). prefilter: whether a file whose bytes cannot
   // hold an occurrence is passed over unread as text.
   explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead,
                     PrefilterUse prefilter = PrefilterUse::Prefilter)

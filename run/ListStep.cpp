@@ -6,7 +6,6 @@
 
 #include "base/Failure.h"
 #include "files/FileStream.h"
-#include "files/ReadAhead.h"
 #include "files/PreparedText.h"
 #include "files/Folder.h"
 #include "files/SaveNames.h"
@@ -90,52 +89,17 @@ void ListStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std
 
 bool ListStep::Stopped() const { return host_.StopRequested(); }
 
-std::shared_ptr<const RawNeedles> ListStep::Needles() {
-  return prefilter_ == PrefilterUse::Prefilter ? matcher_.Needles() : nullptr;
-}
-
-// A file whose bytes hold no occurrence is listed all the same where its
-// text holds a NUL, would not fit (made ready, a text grows at most twice
-// as large), or cannot hold the search or the replacement in its
-// encoding, whichever that is.
-bool ListStep::MayPassOver(std::size_t size) {
-  if (size > kWorkingBufferCapacity / 2) return false;
+// A file whose bytes hold no occurrence is listed only where its text
+// holds a NUL, would not fit, or cannot hold the search or the
+// replacement in its encoding, whichever that is.
+bool ListStep::NothingToList(std::string_view bytes) {
+  if (prefilter_ != PrefilterUse::Prefilter) return false;
+  const std::shared_ptr<const RawNeedles> needles = matcher_.Needles();
+  if (!needles || bytes.size() > kWorkingBufferCapacity / 2 || std::memchr(bytes.data(), '\0', bytes.size()))
+    return false;
   for (CodePage cp : {CodePage::Utf8, CodePage::Cp932, CodePage::EucJp})
     if (!matcher_.Held(cp)) return false;
-  return true;
-}
-
-bool ListStep::NothingToList(std::string_view bytes) {
-  const std::shared_ptr<const RawNeedles> needles = Needles();
-  return needles && MayPassOver(bytes.size()) && !std::memchr(bytes.data(), '\0', bytes.size()) &&
-         !needles->MayHold(bytes);
-}
-
-bool ListStep::StillPassedOver(const WalkedFile& file, TreeWalk& walk, const EarlyRead& early) {
-  if (!early.passedOver || early.nulByte || early.passedOver != Needles() ||
-      !MayPassOver(static_cast<std::size_t>(early.opened.size)))
-    return false;
-  const auto now =
-      StillAsReadAhead(*file.folder, file.name, file.path, kWorkingBufferCapacity, file.entry.Identity(), early);
-  if (now) walk.Seen().Add(*now);
-  return now.has_value();
-}
-
-std::optional<PreparedText> ListStep::Load(const WalkedFile& file, TreeWalk& walk) {
-  const FileIdentity listed = file.entry.Identity();
-  if (std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Collect(*file.folder, file.name) : std::nullopt) {
-    if (StillPassedOver(file, walk, *early)) return std::nullopt;
-    if (!early->passedOver) {
-      PreparedFile loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, listed,
-                                          std::move(*early), walk.Reading());
-      walk.Seen().Add(loaded.identity);
-      return std::move(loaded.text);
-    }
-  }
-  FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
-  walk.Seen().Add(loaded.identity);
-  if (NothingToList(loaded.bytes)) return std::nullopt;
-  return PrepareText(std::move(loaded.bytes), walk.Reading());
+  return !needles->MayHold(bytes);
 }
 
 void ListStep::Visit(const WalkedFile& file, TreeWalk& walk) {
@@ -160,9 +124,11 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
   if (HasLeftoverBackup(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
-  std::optional<PreparedText> held = Load(file, walk);
-  if (!held) return;
-  PreparedText& prepared = *held;
+  const FileIdentity listed = file.entry.Identity();
+  FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
+  walk.Seen().Add(loaded.identity);
+  if (NothingToList(loaded.bytes)) return;
+  PreparedText prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
   std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));

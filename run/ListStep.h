@@ -6,18 +6,11 @@
 #include "run/FileStep.h"
 #include "run/PrefilterUse.h"
 #include "run/RunCounters.h"
-#include "files/PreparedText.h"
 #include "run/RunListing.h"
 #include "text/FileEncoding.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-
-namespace files {
-struct EarlyRead;
-}
 
 namespace run {
 
@@ -38,21 +31,11 @@ class ListStep : public FileStep {
 
   void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
-  std::shared_ptr<const text::RawNeedles> Needles() override;
 
  private:
   void ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative);
-  // Whether a file without an occurrence, `size` bytes as read, may be
-  // passed over: the listing would say nothing of it.
-  bool MayPassOver(std::size_t size);
   // Whether the file's bytes show that the listing has nothing to say of it.
   bool NothingToList(std::string_view bytes);
-  // Whether the read-ahead passed the file over, the listing may, and the
-  // file is still as read.
-  bool StillPassedOver(const WalkedFile& file, TreeWalk& walk, const files::EarlyRead& early);
-  // The file as text; none where the read-ahead passed it over and it is
-  // still as read.
-  std::optional<files::PreparedText> Load(const WalkedFile& file, TreeWalk& walk);
   void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, text::FileEncoding encoding);
 
   RunHost& host_;
