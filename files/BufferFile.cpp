@@ -80,12 +80,18 @@ FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std:
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity& expectedEntry,
                             std::optional<EarlyRead> early, TextReading reading) {
+  // Passed over unread as text: read anew.
+  if (early && early->passedOver) early.reset();
   if (!early)
     return TakeLoaded(buffer, ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, &expectedEntry), reading,
                       displayPath);
   PreparedFile loaded =
       ReadWholeFile(folder, name, displayPath, kWorkingBufferCapacity, expectedEntry, std::move(*early), reading);
   return TakeLoaded(buffer, std::move(loaded.text), loaded.identity, std::move(loaded.file), displayPath);
+}
+
+FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, FileBytes file, TextReading reading, const std::string& displayPath) {
+  return TakeLoaded(buffer, std::move(file), reading, displayPath);
 }
 
 FileAsLoaded LoadIntoBuffer(TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,

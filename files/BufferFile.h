@@ -11,6 +11,7 @@
 #include "base/FileDescriptor.h"
 #include "files/FileSave.h"
 #include "files/EarlyRead.h"
+#include "files/FileStream.h"
 #include "files/FileIdentity.h"
 #include "text/FileEncoding.h"
 #include "text/LineBreaks.h"
@@ -56,6 +57,9 @@ FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, cons
 FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const Folder& folder, const std::string& name,
                             const std::string& displayPath, const FileIdentity& expectedEntry,
                             std::optional<EarlyRead> early, text::TextReading reading);
+// The same with the file's bytes as ReadWholeFile read them.
+FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, FileBytes file, text::TextReading reading,
+                            const std::string& displayPath);
 // The same for a path text (the side documents).
 FileAsLoaded LoadIntoBuffer(text::TextBuffer& buffer, const std::string& path, const FileIdentity* expectedEntry,
                             text::TextReading reading);

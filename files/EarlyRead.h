@@ -4,11 +4,13 @@
 // file is provably unchanged since they were read.
 
 #include <ctime>
+#include <memory>
 
 #include "base/FileDescriptor.h"
 #include "files/FileIdentity.h"
 #include "files/PreparedText.h"
 #include "text/CodePage.h"
+#include "text/RawNeedles.h"
 
 namespace files {
 
@@ -22,6 +24,9 @@ struct EarlyRead {
   // after the read (or could not be looked for): only then may a dead save
   // have left something that the run takes up before the load.
   bool saveLeftBeside = true;
+  // Set where the bytes proved to hold none of these needles: then they
+  // were not made ready, and text is empty.
+  std::shared_ptr<const text::RawNeedles> passedOver;
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

@@ -126,18 +126,27 @@ FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                            std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
                            TextReading reading) {
-  const auto st = StatxOf(early.fd.get());
-  if (st && SameFile(IdentityOf(*st), expectedEntry) && early.reading == reading) {
-    // The checks of a load, with the file that the read-ahead opened: the
-    // name still holds the entry listed, and that is the file open.
-    CheckNamedEntry(folder, name, displayPath, expectedEntry);
-    const FileIdentity now = CheckOpened(early.fd.get(), displayPath, capacity, &expectedEntry, st);
-    if (StillAsRead(early.opened, early.readStart, now)) return {std::move(early.text), now, std::move(early.fd)};
+  if (early.reading == reading && !early.passedOver) {
+    if (const auto now = StillAsReadAhead(folder, name, displayPath, capacity, expectedEntry, early))
+      return {std::move(early.text), *now, std::move(early.fd)};
   }
   // Another file under the name now, or changed since it was read ahead:
   // loaded anew, as if nothing had been read.
   FileBytes file = ReadWholeFile(folder, name, displayPath, capacity, &expectedEntry);
   return {PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file)};
+}
+
+std::optional<FileIdentity> StillAsReadAhead(const Folder& folder, const std::string& name,
+                                             const std::string& displayPath, std::size_t capacity,
+                                             const FileIdentity& expectedEntry, const EarlyRead& early) {
+  const auto st = StatxOf(early.fd.get());
+  if (!st || !SameFile(IdentityOf(*st), expectedEntry)) return std::nullopt;
+  // The checks of a load, with the file that the read-ahead opened: the
+  // name still holds the entry listed, and that is the file open.
+  CheckNamedEntry(folder, name, displayPath, expectedEntry);
+  const FileIdentity now = CheckOpened(early.fd.get(), displayPath, capacity, &expectedEntry, st);
+  if (!StillAsRead(early.opened, early.readStart, now)) return std::nullopt;
+  return now;
 }
 
 FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry) {

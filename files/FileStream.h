@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 
 #include "base/FileDescriptor.h"
@@ -66,5 +67,13 @@ struct PreparedFile {
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                            std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
                            text::TextReading reading);
+
+// The checks of that load, made on the file the read-ahead opened, without
+// its bytes: the file's identity where it still holds what was read ahead;
+// none where it changed since or another file is under the name now, and
+// a load must read it anew. Fails as the load fails.
+std::optional<FileIdentity> StillAsReadAhead(const Folder& folder, const std::string& name,
+                                             const std::string& displayPath, std::size_t capacity,
+                                             const FileIdentity& expectedEntry, const EarlyRead& early);
 
 }  // namespace files

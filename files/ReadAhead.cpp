@@ -34,6 +34,7 @@ struct Job {
   WildcardList wildcards;
   TextReading reading;
   std::uint64_t generation;
+  std::shared_ptr<const RawNeedles> needles;
 };
 
 struct Ready {
@@ -71,14 +72,15 @@ const dirent* NextCandidate(DIR* dir, const WildcardList& wildcards) {
   return nullptr;
 }
 
-// Opens and reads `name` as a load would, or nothing.
 // Whether `name` is in folder, or may be: anything but "no such entry".
 bool MayBeThere(int folder, const std::string& name) {
   struct stat st {};
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading) {
+// Opens and reads `name` as a load would, or nothing.
+std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading,
+                                   const std::shared_ptr<const RawNeedles>& needles) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -95,7 +97,10 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
   if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   early.reading = reading;
-  early.text = PrepareText(std::move(bytes), reading);
+  if (needles && !needles->MayHold(bytes))
+    early.passedOver = needles;
+  else
+    early.text = PrepareText(std::move(bytes), reading);
   // Looked for after the read: what a save that died before it left is seen.
   early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
   return early;
@@ -199,7 +204,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
     const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading);
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles);
     if (!s.Offer(job.generation, index, early, readSince)) return;
   }
 }
@@ -241,11 +246,13 @@ void ReadAhead::Work() {
   }
 }
 
-void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard, TextReading reading) {
-  BeginFolder(folder, WildcardList::Single(wildcard), reading);
+void ReadAhead::BeginFolder(const Folder& folder, const std::string& wildcard, TextReading reading,
+                            std::shared_ptr<const RawNeedles> needles) {
+  BeginFolder(folder, WildcardList::Single(wildcard), reading, std::move(needles));
 }
 
-void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards, TextReading reading) {
+void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards, TextReading reading,
+                            std::shared_ptr<const RawNeedles> needles) {
   FileDescriptor listing = OpenAt(folder.Fd(), ".", kFolderByPath);
   std::deque<Ready> dropped;
   {
@@ -256,7 +263,7 @@ void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards,
     s.open = true;
     s.device = folder.Device();
     s.inode = folder.Inode();
-    s.job = Job{std::move(listing), wildcards, reading, s.generation};
+    s.job = Job{std::move(listing), wildcards, reading, s.generation, std::move(needles)};
   }
   shared_->wake.notify_all();
 }

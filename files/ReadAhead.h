@@ -38,11 +38,14 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The run lists the entries of folder that match wildcard and loads the
-  // regular files among them in the order listed: read those ahead.
-  // Ends the folder begun before.
-  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading);
+  // regular files among them in the order listed: read those ahead. With
+  // needles, a file whose bytes hold none of them is only read, not made
+  // ready (EarlyRead::passedOver). Ends the folder begun before.
+  void BeginFolder(const Folder& folder, const std::string& wildcard, text::TextReading reading,
+                   std::shared_ptr<const text::RawNeedles> needles = nullptr);
   // The same with the entries that a list of wildcards selects.
-  void BeginFolder(const Folder& folder, const WildcardList& wildcards, text::TextReading reading);
+  void BeginFolder(const Folder& folder, const WildcardList& wildcards, text::TextReading reading,
+                   std::shared_ptr<const text::RawNeedles> needles = nullptr);
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The

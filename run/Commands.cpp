@@ -48,7 +48,7 @@ void Commands::Execute() {
   {
     // The step's undo record gives up its lock, and the read-ahead stops
     // its thread, as the walk ends, however it ends.
-    ReplaceStep step(host_, counters_, *matcher, seams_);
+    ReplaceStep step(host_, counters_, *matcher, prefilter_, seams_);
     TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     if (const auto* chosen = host_.ChosenFiles())
@@ -76,7 +76,7 @@ void Commands::List() {
     // The listing names each file by its path below the directory text;
     // chosen files by their paths as given.
     const std::string directory = chosen ? std::string() : host_.DirectoryText();
-    ListStep step(host_, counters_, listing_, directory, *matcher);
+    ListStep step(host_, counters_, listing_, directory, *matcher, prefilter_);
     TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     if (chosen)

@@ -4,6 +4,7 @@
 // the last recorded run. Each speaks bytes and flags; everything it needs
 // of the front end comes through the RunHost.
 
+#include "run/PrefilterUse.h"
 #include "run/ReadAheadUse.h"
 #include "run/RunCounters.h"
 #include "run/RunHost.h"
@@ -20,11 +21,12 @@ class TreeWalk;
 class Commands {
  public:
   // readAhead: whether a run reads the files ahead on a thread (a
-  // listing never does). seams: the tests' hooks in every save of a run
-  // or an undo; none in the program.
+  // listing never does). prefilter: whether a file whose bytes cannot
+  // hold an occurrence is passed over unread as text. seams: the tests'
+  // hooks in every save of a run or an undo; none in the program.
   explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead,
-                    const files::SaveSeams* seams = nullptr)
-      : host_(host), readAhead_(readAhead), seams_(seams) {}
+                    PrefilterUse prefilter = PrefilterUse::Prefilter, const files::SaveSeams* seams = nullptr)
+      : host_(host), readAhead_(readAhead), prefilter_(prefilter), seams_(seams) {}
   Commands(const Commands&) = delete;
   Commands& operator=(const Commands&) = delete;
 
@@ -56,6 +58,7 @@ class Commands {
  private:
   RunHost& host_;
   const ReadAheadUse readAhead_;
+  const PrefilterUse prefilter_;
   const files::SaveSeams* const seams_;
   RunCounters counters_;
   Omissions omissions_;

@@ -4,10 +4,15 @@
 
 #include "files/DirectoryEnum.h"
 
+#include <memory>
 #include <string>
 
 namespace files {
 class Folder;
+}
+
+namespace text {
+class RawNeedles;
 }
 
 namespace run {
@@ -33,6 +38,9 @@ class FileStep {
   virtual void Visit(const WalkedFile& file, TreeWalk& walk) = 0;
   // Whether the step has been told to stop: the walk ends at once.
   virtual bool Stopped() const = 0;
+  // What the raw bytes of a file must hold for the step to have work in
+  // it (the read-ahead passes over the others); none where it cannot tell.
+  virtual std::shared_ptr<const text::RawNeedles> Needles() { return nullptr; }
 };
 
 }  // namespace run

@@ -19,6 +19,7 @@
 #include "run/TreeWalk.h"
 #include "text/CodePage.h"
 #include "text/LineBreaks.h"
+#include "text/RawNeedles.h"
 #include "text/TextBuffer.h"
 
 #include <cerrno>
@@ -124,6 +125,19 @@ void ListStep::NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std
 
 bool ListStep::Stopped() const { return host_.StopRequested(); }
 
+// A file whose bytes hold no occurrence is listed only where its text
+// holds a NUL, would not fit, or cannot hold the search or the
+// replacement in its encoding, whichever that is.
+bool ListStep::NothingToList(std::string_view bytes) {
+  if (prefilter_ != PrefilterUse::Prefilter) return false;
+  const std::shared_ptr<const RawNeedles> needles = matcher_.Needles();
+  if (!needles || bytes.size() > kWorkingBufferCapacity / 2 || std::memchr(bytes.data(), '\0', bytes.size()))
+    return false;
+  for (CodePage cp : {CodePage::Utf8, CodePage::Cp932, CodePage::EucJp})
+    if (!matcher_.Held(cp)) return false;
+  return !needles->MayHold(bytes);
+}
+
 void ListStep::Visit(const WalkedFile& file, TreeWalk& walk) {
   if (Stopped()) return;
   host_.SetTarget(file.path);
@@ -149,6 +163,7 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   const FileIdentity listed = file.entry.Identity();
   FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
   walk.Seen().Add(loaded.identity);
+  if (NothingToList(loaded.bytes)) return;
   const ListingForm form = host_.ListingWanted();
   // A diff shows the file's own bytes.
   const std::string bytes = form == ListingForm::Diff ? loaded.bytes : std::string();

@@ -5,6 +5,7 @@
 
 #include "run/FileText.h"
 #include "run/RegexMatcher.h"
+#include "text/RawNeedles.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -65,6 +66,14 @@ class LiteralMatcher : public Matcher {
     if (at == TextBuffer::npos) return std::nullopt;
     return Match{at, search->size()};
   }
+  std::shared_ptr<const RawNeedles> Needles() override {
+    const std::string typed = host_.SearchText();
+    if (!needlesTyped_ || typed != *needlesTyped_) {
+      needles_ = LiteralNeedles(typed, host_.CodePage(), NeedleCase::Exact);
+      needlesTyped_ = typed;
+    }
+    return needles_;
+  }
 
  private:
   std::optional<std::string> ReplacementBytes(TextBuffer& text) override { return ReplaceBy(text.TextCodePage()); }
@@ -76,6 +85,8 @@ class LiteralMatcher : public Matcher {
   const RunHost& host_;
   Converted search_;
   Converted replacement_;
+  std::optional<std::string> needlesTyped_;
+  std::shared_ptr<const RawNeedles> needles_;
 };
 
 }  // namespace

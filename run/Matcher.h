@@ -15,6 +15,7 @@
 #include <string>
 
 namespace text {
+class RawNeedles;
 class TextBuffer;
 }
 
@@ -49,6 +50,10 @@ class Matcher {
   // changed, where the text cannot hold it. The search behind it sees the
   // text as it stood before, unless it is edited otherwise meanwhile.
   bool ReplaceSelection(text::TextBuffer& text);
+  // What the raw bytes of a file must hold for First to find a match in
+  // its text, for the search text as it is now: the same object while the
+  // search text stays the same. None where the bytes cannot tell.
+  virtual std::shared_ptr<const text::RawNeedles> Needles() = 0;
 
  protected:
   // What replaces the match last found; none where the text cannot hold it.

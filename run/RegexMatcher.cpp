@@ -11,6 +11,7 @@
 #include "run/RegexPattern.h"
 #include "run/RegexReplacement.h"
 #include "run/SearchWindow.h"
+#include "text/RawNeedles.h"
 #include "text/TextBuffer.h"
 #include "text/TextCodec.h"
 
@@ -108,6 +109,18 @@ class RegexMatcher : public Matcher {
     return Search(text, 0, Start::Anywhere);
   }
 
+  // From what the engine knows each match holds; none while the search
+  // text has changed and the pattern is not compiled anew yet.
+  std::shared_ptr<const RawNeedles> Needles() override {
+    if (host_.SearchText() != patternTyped_) return nullptr;
+    if (!needlesKnown_) {
+      needles_ = options_.matching == Matching::Literal ? LiteralNeedles(patternTyped_, host_.CodePage(), NeedleCase::AsciiFolded)
+                                                        : CharacterNeedles(RequiredCharacters());
+      needlesKnown_ = true;
+    }
+    return needles_;
+  }
+
   // As perl: behind an empty match the next one may start at the same
   // place, but not empty there; \G stays where the empty match was.
   std::optional<Match> Next(TextBuffer& text, std::size_t from) override {
@@ -177,6 +190,21 @@ class RegexMatcher : public Matcher {
     pcre2_pattern_info(code, PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
     lookBack_ = 4 * (std::size_t{lookBehind} + 1) + 4;
     patternTyped_ = typed;
+    needlesKnown_ = false;
+  }
+
+  // The code units that begin and end every match, where the engine
+  // knows one: each a whole character where it is ASCII. The engine may
+  // have learnt a unit from a part of the pattern that folds case (?i):
+  // the needles take letters in either case.
+  std::vector<char32_t> RequiredCharacters() const {
+    std::vector<char32_t> units;
+    std::uint32_t type = 0, unit = 0;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_FIRSTCODETYPE, &type);
+    if (type == 1 && pcre2_pattern_info(code_.get(), PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0) units.push_back(unit);
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_LASTCODETYPE, &type);
+    if (type == 1 && pcre2_pattern_info(code_.get(), PCRE2_INFO_LASTCODEUNIT, &unit) == 0) units.push_back(unit);
+    return units;
   }
 
   std::uint32_t Captures() const {
@@ -323,6 +351,8 @@ class RegexMatcher : public Matcher {
   const RunHost& host_;
   const SearchOptions options_;
   std::string patternTyped_;
+  bool needlesKnown_ = false;
+  std::shared_ptr<const RawNeedles> needles_;
   std::optional<std::string> replacementTyped_;
   std::unique_ptr<pcre2_code, CodeFree> code_;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data_;

@@ -5,6 +5,7 @@
 
 #include "base/Failure.h"
 #include "files/BufferFile.h"
+#include "files/FileStream.h"
 #include "files/Folder.h"
 #include "files/ReadAhead.h"
 #include "files/SaveBackup.h"
@@ -13,9 +14,11 @@
 #include "run/OccurrenceLoop.h"
 #include "run/RunHost.h"
 #include "run/TreeWalk.h"
+#include "text/RawNeedles.h"
 #include "text/TextBuffer.h"
 #include "undo/UndoWitness.h"
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace base;
@@ -45,10 +48,12 @@ void ReplaceStep::Visit(const WalkedFile& file, TreeWalk& walk) {
 }
 
 void ReplaceStep::ReplaceInFile(const WalkedFile& file, TreeWalk& walk) {
-  const FileAsLoaded loaded = Load(file, walk);
-  // A file with a NUL byte is only partly in the buffer: never search or
-  // write it, so nothing behind the NUL is lost.
-  if (loaded.heldNul) return;
+  const std::optional<FileAsLoaded> held = Load(file, walk);
+  // A file whose bytes hold no occurrence is only counted. A file with a
+  // NUL byte is only partly in the buffer: never search or write it, so
+  // nothing behind the NUL is lost.
+  if (!held || held->heldNul) return;
+  const FileAsLoaded& loaded = *held;
   ReplaceOccurrences(walk);
   if (Stopped()) return;
   NoteUnheldReplacement(file, walk, loaded);
@@ -60,7 +65,16 @@ void ReplaceStep::ReplaceInFile(const WalkedFile& file, TreeWalk& walk) {
   }
 }
 
-FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
+std::shared_ptr<const RawNeedles> ReplaceStep::Needles() {
+  return prefilter_ == PrefilterUse::Prefilter ? matcher_.Needles() : nullptr;
+}
+
+bool ReplaceStep::SurelyFits(std::size_t size) {
+  // Made ready, a text grows at most twice as large (LF to CR LF).
+  return size <= std::min(kWorkingBufferCapacity, host_.WorkingBuffer().Capacity()) / 2;
+}
+
+std::optional<FileAsLoaded> ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
   TextBuffer& buffer = host_.WorkingBuffer();
   buffer.Clear();
   // The directory text names no folder that the run listed: what the path
@@ -68,6 +82,19 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
   if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
   const FileIdentity listed = file.entry.Identity();
   std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Collect(*file.folder, file.name) : std::nullopt;
+  const std::shared_ptr<const RawNeedles> needles = Needles();
+  if (early && early->passedOver) {
+    // Passed over by the read-ahead for the search text as it is now, with
+    // nothing of a dead save beside it: done, once it proves to be the
+    // file still as read.
+    if (!early->saveLeftBeside && early->passedOver == needles && SurelyFits(static_cast<std::size_t>(early->opened.size))) {
+      if (const auto now = StillAsReadAhead(*file.folder, file.name, file.path, kWorkingBufferCapacity, listed, *early)) {
+        walk.Seen().Add(*now);
+        return std::nullopt;
+      }
+    }
+    early.reset();
+  }
   // An old file that a dead save left beside it belongs in the record. The
   // read-ahead has looked beside the files it read; one that a save dying
   // since then leaves is taken up by the next run.
@@ -76,15 +103,25 @@ FileAsLoaded ReplaceStep::Load(const WalkedFile& file, TreeWalk& walk) {
                      [this](int folderFd, const std::string& leftover, int fd, const std::string& name) {
                        return Record().TakeLeftOldFile(folderFd, leftover, fd, name);
                      });
-  FileAsLoaded loaded =
-      LoadIntoBuffer(buffer, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
+  std::optional<FileAsLoaded> held;
+  if (early) {
+    held = LoadIntoBuffer(buffer, *file.folder, file.name, file.path, listed, std::move(early), walk.Reading());
+  } else {
+    FileBytes bytes = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
+    if (needles && SurelyFits(bytes.bytes.size()) && !needles->MayHold(bytes.bytes)) {
+      walk.Seen().Add(bytes.identity);
+      return std::nullopt;
+    }
+    held = LoadIntoBuffer(buffer, std::move(bytes), walk.Reading(), file.path);
+  }
+  FileAsLoaded& loaded = *held;
   walk.Seen().Add(loaded.identity);
   const CodePage system = walk.Reading().system;
   if (!ShownEncodingName(loaded.encoding, system).empty())
     host_.SetTarget(TargetCaption(file.path, loaded.encoding, system));
   buffer.SetCaret(0);
   host_.ShowWorkingBuffer();
-  return loaded;
+  return held;
 }
 
 // Selects, decides and replaces each match in turn, each input read anew

@@ -157,7 +157,7 @@ void TreeWalk::FilePass(const std::string& dir, const Folder* folder, const std:
   // Where the names listed are the names the file step opens, its files
   // are read ahead.
   const bool readAhead = readAhead_ && listing && listing == folder && prefix.empty();
-  if (readAhead) readAhead_->BeginFolder(*listing, selected, reading_);
+  if (readAhead) readAhead_->BeginFolder(*listing, selected, reading_, step_->Needles());
   DirectoryEnum files;
   DirEntry entry;
   bool found = listing && files.FindFirst(*listing, selected, faAnyFile, entry);

@@ -15,8 +15,8 @@
 
 namespace testing_support {
 
-StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead)
-    : run(*this, readAhead, &seams), memo_(text::SystemCodePage(), memoCapacity) {}
+StoryHost::StoryHost(std::size_t memoCapacity, run::ReadAheadUse readAhead, run::PrefilterUse prefilter)
+    : run(*this, readAhead, prefilter, &seams), memo_(text::SystemCodePage(), memoCapacity) {}
 
 void StoryHost::Execute() {
   try {

@@ -31,7 +31,8 @@ class StoryHost : public run::RunHost {
  public:
   // memoCapacity: the working buffer's capacity in bytes.
   explicit StoryHost(std::size_t memoCapacity = text::kWorkingBufferCapacity,
-                     run::ReadAheadUse readAhead = run::ReadAheadUse::ReadAhead);
+                     run::ReadAheadUse readAhead = run::ReadAheadUse::ReadAhead,
+                     run::PrefilterUse prefilter = run::PrefilterUse::Prefilter);
 
   std::string directory, wildcard = "*.txt", search = "x", replace = "y";
   bool subDir = true, confirm = false;
@@ -75,8 +76,11 @@ class StoryHost : public run::RunHost {
     memo_.SetHomeCodePage(CodePage());
     return memo_;
   }
-  void ShowWorkingBuffer() override {}
+  void ShowWorkingBuffer() override { ++shows_; }
   bool CommandsEnabled() const { return commandsEnabled_; }
+  // How often the run showed the working buffer: once for each file it
+  // loaded, once for its summary.
+  int Shows() const { return shows_; }
 
  private:
   text::TextBuffer memo_;
@@ -85,6 +89,7 @@ class StoryHost : public run::RunHost {
   std::vector<std::string> waits_;
   std::string target_, failure_, failureLine_;
   bool commandsEnabled_ = true;
+  int shows_ = 0;
 };
 
 // Points XDG_STATE_HOME, where runs keep their undo record, at `folder`

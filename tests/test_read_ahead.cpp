@@ -25,6 +25,7 @@
 #include "tests/FileFaults.h"
 #include "tests/FormFixture.h"
 #include "text/CodePage.h"
+#include "text/RawNeedles.h"
 #include "widgets/Memo.h"
 
 using namespace files;
@@ -143,6 +144,31 @@ TEST_F(ReadAheadTest, ReadsTheMatchingFilesAndDropsThoseTheRunPassesOver) {
   EXPECT_TRUE(ahead.Collect(folder, order[2]).has_value());
   ahead.EndFolder();
   EXPECT_FALSE(ahead.Collect(folder, order[2]).has_value());
+}
+
+// With needles, a file whose bytes hold none is read but not made text;
+// a load given it reads the file anew.
+TEST_F(ReadAheadTest, TheThreadPassesOverAFileWithoutTheNeedlesAndALoadReadsItAnew) {
+  Write("a.txt", "x one\n");
+  Write("b.txt", "none\n");
+  const files::Folder folder = OpenFolder();
+  ReadAhead ahead;
+  LetTheClockPass();
+  if (!ReadAheadAtOnce(folder, "a.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+  const auto needles = text::LiteralNeedles("x", text::CodePage::Utf8, text::NeedleCase::Exact);
+  ahead.BeginFolder(folder, "*.txt", text::SystemReading(text::SystemCodePage()), needles);
+  ahead.WaitUntilIdle();
+  for (const std::string& name : ListingOrder("*.txt")) {
+    std::optional<EarlyRead> early = ahead.Collect(folder, name);
+    ASSERT_TRUE(early.has_value()) << name;
+    const bool holds = name == "a.txt";
+    EXPECT_EQ(early->passedOver, holds ? nullptr : needles) << name;
+    EXPECT_EQ(early->text.text, holds ? "x one\r\n" : "") << name;
+    const files::PreparedFile loaded =
+        files::ReadWholeFile(folder, name, At(name), widgets::TMemo::kCapacity, Entry(name), std::move(*early),
+                             text::SystemReading(text::SystemCodePage()));
+    EXPECT_EQ(loaded.text.text, holds ? "x one\r\n" : "none\r\n") << name;
+  }
 }
 
 // Only a file with a save's new file or copy beside it sends the run to

@@ -93,7 +93,7 @@ std::string UndoQuestion(const run::LastRunFacts& last) {
 static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
 
 TSDIAppForm::TSDIAppForm(const files::SaveSeams* seams)
-    : run_(*this, run::ReadAheadUse::ReadAhead, seams) {
+    : run_(*this, run::ReadAheadUse::ReadAhead, run::PrefilterUse::Prefilter, seams) {
   RegisterPictures();
   Window()->setObjectName("SDIAppForm");
   SetCaption(layout::kFormCaption);
