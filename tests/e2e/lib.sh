@@ -72,21 +72,44 @@ start_xvfb() {
   grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb was not ready within 60 s"
   xdpyinfo -display ":$(tr -d '[:space:]' <"$work/display")" >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null
 }
-for attempt in 1 2 3 4 5; do
-  start_xvfb && break
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  [ "$attempt" = 5 ] && fail "Xvfb ended before it was ready, five times"
-done
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
+# An X server of the test's own, its number in DISPLAY.
+fresh_display() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    start_xvfb && break
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    [ "$attempt" = 5 ] && fail "Xvfb ended before it was ready, five times"
+  done
+  export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" QT_QPA_PLATFORM=xcb
+}
+fresh_display
 unset WAYLAND_DISPLAY
 
 # Starts the program in the scratch folder (where a core would go), its
-# output into app.log: start_program PATH [ARGUMENT...]. Sets app.
+# output into app.log: start_program PATH [ARGUMENT...]. Sets app. Returns
+# once the program has a window or has ended. A server just started on a
+# number that another one let go of has been seen to refuse the program's
+# connection although it had answered xdpyinfo: then the server and the
+# program start again, twice at most.
 start_program() {
   program=$1
-  (cd "$work" && exec "$@") >"$work/app.log" 2>&1 &
-  app=$!
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$work" && exec "$@") >"$work/app.log" 2>&1 &
+    app=$!
+    for _ in $(seq 1 400); do
+      [ -n "$(xdotool search --class numoria 2>/dev/null)" ] && return 0
+      kill -0 "$app" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$app" 2>/dev/null && return 0
+    grep -q 'could not connect to display' "$work/app.log" || return 0
+    echo "the display refused the program (attempt $attempt); starting both again" >&2
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    fresh_display
+  done
 }
 
 # The titles of the program's visible windows, one a line: "id title".
