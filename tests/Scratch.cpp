@@ -1,5 +1,6 @@
 #include "tests/Scratch.h"
 
+#include "text/TextCodec.h"
 #include "undo/RecordSweeper.h"
 
 #include <cstdlib>
@@ -61,6 +62,20 @@ std::string SummaryText(const Counters& c) {
          std::to_string(c.files) + "\r\n" + Ansi("書換えファイル数　＝ ") + std::to_string(c.rewrites) + "\r\n" +
          Ansi("置換えた回数　　　＝ ") + std::to_string(c.replaces) + "\r\n" + Ansi("置換えない回数　　＝ ") +
          std::to_string(c.skips) + "\r\n";
+}
+
+std::string InEncoding(const std::string& utf8, text::FileEncoding encoding) {
+  using text::CodePage;
+  using text::FileEncoding;
+  switch (encoding) {
+    case FileEncoding::Utf8: return utf8;
+    case FileEncoding::Utf8Bom: return "\xEF\xBB\xBF" + utf8;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be: return text::Utf8ToUtf16("\xEF\xBB\xBF" + utf8, encoding);
+    case FileEncoding::ShiftJis: return *text::Transcode(utf8, CodePage::Utf8, CodePage::Cp932);
+    case FileEncoding::EucJp: return *text::Transcode(utf8, CodePage::Utf8, CodePage::EucJp);
+  }
+  return utf8;
 }
 
 }  // namespace testing_support

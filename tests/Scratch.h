@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include "text/CodePage.h"
+#include "text/FileEncoding.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,5 +43,9 @@ std::ostream& operator<<(std::ostream& out, const Counters& c);
 
 // The summary the run writes, in the code page in force.
 std::string SummaryText(const Counters& c);
+
+// UTF-8 text as the bytes of a file in the encoding, with the byte-order
+// mark that UTF-16 needs.
+std::string InEncoding(const std::string& utf8, text::FileEncoding encoding);
 
 }  // namespace testing_support

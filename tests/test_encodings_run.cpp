@@ -20,6 +20,7 @@
 #include <map>
 
 using namespace text;
+using testing_support::InEncoding;
 using testing_support::CodePageCase;
 using testing_support::CodePageScope;
 using testing_support::ScratchDir;
@@ -27,19 +28,6 @@ using testing_support::StoryHost;
 using testing_support::StateHomeScope;
 
 namespace {
-
-// UTF-8 text as the bytes of a file in the encoding.
-std::string InEncoding(const std::string& utf8, FileEncoding encoding) {
-  switch (encoding) {
-    case FileEncoding::Utf8: return utf8;
-    case FileEncoding::Utf8Bom: return "\xEF\xBB\xBF" + utf8;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be: return Utf8ToUtf16("\xEF\xBB\xBF" + utf8, encoding);
-    case FileEncoding::ShiftJis: return *Transcode(utf8, CodePage::Utf8, CodePage::Cp932);
-    case FileEncoding::EucJp: return *Transcode(utf8, CodePage::Utf8, CodePage::EucJp);
-  }
-  return utf8;
-}
 
 // UTF-8 text as the system's code page holds it (what the user types).
 std::string Typed(const std::string& utf8) { return *Transcode(utf8, CodePage::Utf8, SystemCodePage()); }

@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace text;
+using testing_support::InEncoding;
 using testing_support::Outcome;
 using testing_support::RunProgram;
 using testing_support::ScratchDir;
@@ -28,19 +29,6 @@ using testing_support::ScratchDir;
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-// UTF-8 text as the bytes of a file in the encoding.
-std::string InEncoding(const std::string& utf8, FileEncoding encoding) {
-  switch (encoding) {
-    case FileEncoding::Utf8: return utf8;
-    case FileEncoding::Utf8Bom: return "\xEF\xBB\xBF" + utf8;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be: return Utf8ToUtf16("\xEF\xBB\xBF" + utf8, encoding);
-    case FileEncoding::ShiftJis: return *Transcode(utf8, CodePage::Utf8, CodePage::Cp932);
-    case FileEncoding::EucJp: return *Transcode(utf8, CodePage::Utf8, CodePage::EucJp);
-  }
-  return utf8;
-}
 
 struct TreeCase {
   const char* name;
