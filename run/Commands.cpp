@@ -36,6 +36,15 @@ class WalkUnderWay {
   TreeWalk*& slot_;
 };
 
+// The files another tool chose, where the host has them; else the tree
+// below the directory text.
+void WalkTheFiles(RunHost& host, TreeWalk& walk, FileStep& step) {
+  if (const auto* chosen = host.ChosenFiles())
+    walk.WalkFiles(*chosen, step);
+  else
+    walk.Walk(host.DirectoryText(), host.WildcardText(), step);
+}
+
 }  // namespace
 
 void Commands::Execute() {
@@ -51,10 +60,7 @@ void Commands::Execute() {
     ReplaceStep step(host_, counters_, *matcher, prefilter_, seams_);
     TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
-    if (const auto* chosen = host_.ChosenFiles())
-      walk.WalkFiles(*chosen, step);
-    else
-      walk.Walk(host_.DirectoryText(), host_.WildcardText(), step);
+    WalkTheFiles(host_, walk, step);
   }
   host_.SetTarget("置換えが終了しました。");
   text::TextBuffer& buffer = host_.WorkingBuffer();
@@ -72,17 +78,13 @@ void Commands::List() {
   omissions_.clear();
   listing_.Clear();
   {
-    const auto* chosen = host_.ChosenFiles();
     // The listing names each file by its path below the directory text;
     // chosen files by their paths as given.
-    const std::string directory = chosen ? std::string() : host_.DirectoryText();
+    const std::string directory = host_.ChosenFiles() ? std::string() : host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory, *matcher, prefilter_);
     TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
-    if (chosen)
-      walk.WalkFiles(*chosen, step);
-    else
-      walk.Walk(directory, host_.WildcardText(), step);
+    WalkTheFiles(host_, walk, step);
   }
   host_.SetTarget("置換え箇所の一覧が終了しました。");
   text::TextBuffer& buffer = host_.WorkingBuffer();
