@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   xvfb xauth x11-apps x11-utils xdotool imagemagick
-  python3 perl sd bc ripgrep time groff-base
+  python3 perl sd bc ripgrep time groff-base zsh
   libpython3.11-stdlib  # the sparse benchmark's tree, /usr/lib/python3.11
   libx11-dev
 )

@@ -187,6 +187,76 @@ TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
   std::filesystem::remove_all(tree);
 }
 
+// What zsh offers for the last word of `words`, typed into an interactive
+// zsh with the completion's folder first on fpath, one offer a line.
+std::string ZshOffers(const std::string& words, const std::string& folder = ".") {
+  char pattern[] = "/tmp/numoria-zsh-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string command = "cd '" + folder + "' && zsh -f '" NUMORIA_SOURCE_DIR "/tests/completion/zsh-offers.zsh' '"
+                              NUMORIA_SOURCE_DIR "/packaging/completions' '" + words + "' >" + dir + "/out 2>&1";
+  const int status = std::system(command.c_str());
+  std::string out = Slurp(dir + "/out");
+  std::system(("rm -rf " + dir).c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + out;
+  return out;
+}
+
+TEST(CommandLine, ZshCompletesCommandsOptionsAndFolders) {
+  char pattern[] = "/tmp/numoria-tree-XXXXXX";
+  const std::string tree = mkdtemp(pattern);
+  std::filesystem::create_directories(tree + "/src/lib");
+  std::filesystem::create_directories(tree + "/static");
+  std::ofstream(tree + "/stray.txt") << "x";
+  struct Case { const char* words; const char* offers; } cases[] = {
+      {"numoria ", "list\nreplace\nundo\n"},
+      {"numoria list --co", "--color\n--confirm\n--count\n"},
+      {"numoria replace -s foo bar s", "src/\nstatic/\n"},  // FOLDER: folders only
+      {"numoria list --color ", "always\nauto\nnever\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_EQ(ZshOffers(c.words, tree), c.offers);
+  }
+  std::filesystem::remove_all(tree);
+}
+
+// The options a command's help names, without --help-all (the toolkit's).
+std::vector<std::string> HelpOptions(const std::string& command) {
+  std::vector<std::string> options;
+  std::istringstream help(RunProgram(command + " --help").out);
+  for (std::string line; std::getline(help, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    for (std::string word; words >> word;) {
+      if (!word.empty() && word.back() == ',') word.pop_back();
+      if (word[0] == '-' && word != "--help-all") options.push_back(word);
+    }
+  }
+  std::sort(options.begin(), options.end());
+  return options;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Completion that a new option has not reached yet is a silent gap: both
+// shells offer exactly the options each command's help lists.
+TEST(CommandLine, BothShellsOfferEveryOptionOfEachCommand) {
+  for (const std::string command : {"replace", "list", "undo"}) {
+    SCOPED_TRACE(command);
+    const std::vector<std::string> options = HelpOptions(command);
+    ASSERT_GE(options.size(), 2u);
+    EXPECT_EQ(Lines(BashCompletes("numoria " + command + " -", 2)), options);
+    EXPECT_EQ(Lines(ZshOffers("numoria " + command + " -")), options);
+  }
+}
+
 // Qt would abort (SIGABRT) without a display to connect to; the program
 // says why in one line and ends with 1. A display that cannot be reached
 // ends the same way.
