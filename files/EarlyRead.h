@@ -15,7 +15,7 @@
 namespace files {
 
 struct EarlyRead {
-  base::FileDescriptor fd;      // the file, opened as a load opens it
+  base::FileDescriptor fd;      // the file, opened as a load opens it; closed when passed over
   FileIdentity opened;    // its state, taken after readStart and before the read
   timespec readStart{};   // the coarse real-time clock before that
   text::TextReading reading;
@@ -27,6 +27,8 @@ struct EarlyRead {
   // Set where the bytes proved to hold none of these needles: then they
   // were not made ready, and text is empty.
   std::shared_ptr<const text::RawNeedles> passedOver;
+  // Whether those bytes held a NUL (a listing names such a file).
+  bool heldNul = false;
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

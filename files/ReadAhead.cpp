@@ -1,6 +1,7 @@
 #include "files/ReadAhead.h"
 
 #include "base/QuietThread.h"
+#include "base/UninitializedVector.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "files/FileIo.h"
@@ -43,6 +46,8 @@ struct Ready {
 };
 
 enum class Turn { Read, Skip, End };
+
+using Scratch = base::UninitializedVector<char>;
 
 // Local file systems that stamp a change with this machine's clock, to the
 // nanosecond or to the second (and overlays of them).
@@ -79,8 +84,9 @@ bool MayBeThere(int folder, const std::string& name) {
 }
 
 // Opens and reads `name` as a load would, or nothing.
+// scratch: the thread's buffer, reused from file to file.
 std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading,
-                                   const std::shared_ptr<const RawNeedles>& needles) {
+                                   const std::shared_ptr<const RawNeedles>& needles, Scratch& scratch) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -94,13 +100,23 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   // Changed too lately to tell from a change still to come: the load reads it.
   if (!StillAsRead(early.opened, early.readStart, early.opened)) return std::nullopt;
   const auto size = static_cast<std::size_t>(st->stx_size);
-  std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
-  if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  // Most files are only searched: read where no new memory is zeroed
+  // first, and copied out only when made ready.
+  if (scratch.size() < size) scratch.resize(size);
+  if (ReadFullyAt(early.fd.get(), scratch.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  const std::string_view bytes(scratch.data(), size);
   early.reading = reading;
-  if (needles && !needles->MayHold(bytes))
+  if (needles && !needles->MayHold(bytes)) {
     early.passedOver = needles;
-  else
-    early.text = PrepareText(std::move(bytes), reading);
+    early.heldNul = std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    // Closed here: the run checks such a file by its name (StillAsReadAhead).
+    early.fd.Reset();
+  } else {
+    std::string text;
+    text.reserve(size + RoomForLineBreaks(size));
+    text.assign(bytes);
+    early.text = PrepareText(std::move(text), reading);
+  }
   // Looked for after the read: what a save that died before it left is seen.
   early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
   return early;
@@ -112,6 +128,7 @@ struct ReadAhead::Shared {
   std::mutex mutex;
   std::condition_variable wake;  // the thread's: a job, room, a file passed, the end
   std::condition_variable idle;
+  std::condition_variable offered;  // the run's: the file the thread was reading is done
   bool stopping = false;
   bool working = false;
   bool waitingForRoom = false;
@@ -127,6 +144,9 @@ struct ReadAhead::Shared {
   std::size_t listedCount = 0;
   std::size_t passed = 0;              // the run has passed every file listed before this index
   std::optional<std::string> awaited;  // a name the run came to before the thread listed it
+  // The file the thread is reading now: the run waits for it rather than
+  // read it a second time.
+  std::optional<std::size_t> reading;
   std::deque<Ready> ready;
   std::size_t readyBytes = 0;
 
@@ -145,6 +165,7 @@ struct ReadAhead::Shared {
     listedCount = 0;
     passed = 0;
     awaited.reset();
+    reading.reset();
     dropped.swap(ready);
     readyBytes = 0;
   }
@@ -171,12 +192,15 @@ struct ReadAhead::Shared {
     }
     if (Ended(of)) return Turn::End;
     readSince = forgotten;
-    return index < passed ? Turn::Skip : Turn::Read;
+    if (index < passed) return Turn::Skip;
+    reading = index;
+    return Turn::Read;
   }
 
   // False once the folder has ended.
   bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
     std::lock_guard lock(mutex);
+    DoneReading();
     if (Ended(of)) return false;
     if (early && index >= passed && readSince == forgotten) {
       readyBytes += early->text.text.size();
@@ -184,13 +208,20 @@ struct ReadAhead::Shared {
     }
     return true;
   }
+
+  // The read under way is over, whatever came of it.
+  void DoneReading() {
+    if (!reading) return;
+    reading.reset();
+    offered.notify_all();
+  }
 };
 
 namespace {
 
 // Lists the folder and reads the files the run may load, in turn, until the
 // run ends the folder or the listing ends.
-void ReadFolder(ReadAhead::Shared& s, Job job) {
+void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
   if (!KeepsChangeTimes(job.listing.get())) return;
   DIR* dir = ::fdopendir(job.listing.get());
   if (!dir) return;
@@ -204,7 +235,7 @@ void ReadFolder(ReadAhead::Shared& s, Job job) {
     const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles);
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles, scratch);
     if (!s.Offer(job.generation, index, early, readSince)) return;
   }
 }
@@ -228,6 +259,7 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Work() {
   Shared& s = *shared_;
+  Scratch scratch;
   std::unique_lock lock(s.mutex);
   for (;;) {
     s.working = false;
@@ -239,10 +271,11 @@ void ReadAhead::Work() {
     s.working = true;
     lock.unlock();
     try {
-      ReadFolder(s, std::move(job));
+      ReadFolder(s, std::move(job), scratch);
     } catch (...) {  // out of memory: the run loads the rest itself
     }
     lock.lock();
+    s.DoneReading();
   }
 }
 
@@ -282,9 +315,7 @@ std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::str
   std::deque<Ready> dropped;
   bool wakeThread = false;
   {
-    // Waiting for the thread to let go costs more than the load saves.
-    std::unique_lock lock(shared_->mutex, std::try_to_lock);
-    if (!lock) return std::nullopt;
+    std::unique_lock lock(shared_->mutex);
     Shared& s = *shared_;
     if (!s.open || folder.Device() != s.device || folder.Inode() != s.inode) return std::nullopt;
     const auto at = s.listed.find(name);
@@ -295,6 +326,9 @@ std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::str
       s.passed = std::max(s.passed, s.listedCount);
     } else {
       index = at->second;
+      // Being read this moment: reading it here as well would only double
+      // the work of the two threads.
+      s.offered.wait(lock, [&] { return s.reading != index; });
       s.passed = std::max(s.passed, *index + 1);
     }
     while (!s.ready.empty() && s.ready.front().index < s.passed) {

@@ -49,8 +49,9 @@ class ReadAhead {
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The
-  // run has passed every file listed before it: those are dropped. Never
-  // waits for the thread.
+  // run has passed every file listed before it: those are dropped. Waits
+  // only while the thread is reading that very file (at most one file of
+  // kMaxFileSize): a file is read once, by one thread or the other.
   std::optional<EarlyRead> Collect(const Folder& folder, const std::string& name);
 
   // Drops every byte read so far, and what reads under way will bring: the

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Failure.h"
 #include "files/EarlyRead.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
@@ -168,6 +169,63 @@ TEST_F(ReadAheadTest, TheThreadPassesOverAFileWithoutTheNeedlesAndALoadReadsItAn
         files::ReadWholeFile(folder, name, At(name), widgets::TMemo::kCapacity, Entry(name), std::move(*early),
                              text::SystemReading(text::SystemCodePage()));
     EXPECT_EQ(loaded.text.text, holds ? "x one\r\n" : "none\r\n") << name;
+  }
+}
+
+struct PassedOverCase {
+  const char* what;
+  std::function<void()> change;
+  enum class When { BeforeTheRead, After } when;
+  enum class Outcome { Still, LoadAnew, Fails } outcome;
+};
+
+// A file that the thread only searched is closed again at once; the run
+// checks it by its name, as a load checks the file it opens.
+TEST_F(ReadAheadTest, AFilePassedOverIsCheckedByItsNameAsALoadWouldCheckIt) {
+  using Outcome = PassedOverCase::Outcome;
+  using When = PassedOverCase::When;
+  const PassedOverCase cases[] = {
+      {"unchanged", [] {}, When::After, Outcome::Still},
+      {"rewritten, its modification time put back", [this] { RewriteBehindItsTime("f.txt", "xone\n"); },
+       When::After, Outcome::LoadAnew},
+      // Only a load, which opens it, can tell whether a save left it marked.
+      {"with a second name", [this] { ASSERT_EQ(::link(At("f.txt").c_str(), At("g.lnk").c_str()), 0); },
+       When::BeforeTheRead, Outcome::LoadAnew},
+      {"another file renamed over it",
+       [this] {
+         Write("g.new", "X new\n");
+         ASSERT_EQ(std::rename(At("g.new").c_str(), At("f.txt").c_str()), 0);
+       },
+       When::After, Outcome::Fails},
+  };
+  const auto needles = text::LiteralNeedles("x", text::CodePage::Utf8, text::NeedleCase::Exact);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(At("g.lnk").c_str());
+    Write("f.txt", "none\n");
+    if (c.when == When::BeforeTheRead) c.change();
+    const files::Folder folder = OpenFolder();
+    LetTheClockPass();
+    if (!ReadAheadAtOnce(folder, "f.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+    const FileIdentity listed = Entry("f.txt");
+    ReadAhead ahead;
+    ahead.BeginFolder(folder, "*.txt", text::SystemReading(text::SystemCodePage()), needles);
+    ahead.WaitUntilIdle();
+    std::optional<EarlyRead> early = ahead.Collect(folder, "f.txt");
+    ASSERT_TRUE(early.has_value());
+    ASSERT_EQ(early->passedOver, needles);
+    EXPECT_FALSE(early->fd) << "closed by the thread";
+    if (c.when == When::After) c.change();
+    const auto check = [&] {
+      return files::StillAsReadAhead(folder, "f.txt", At("f.txt"), widgets::TMemo::kCapacity, listed, *early);
+    };
+    if (c.outcome == Outcome::Fails) {
+      EXPECT_THROW(check(), base::Failure);
+      continue;
+    }
+    const std::optional<FileIdentity> still = check();
+    EXPECT_EQ(still.has_value(), c.outcome == Outcome::Still);
+    if (still) EXPECT_EQ(*still, Entry("f.txt"));
   }
 }
 
