@@ -18,6 +18,8 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "files/FileIo.h"
 #include "files/Folder.h"
@@ -67,14 +69,34 @@ bool KeepsChangeTimes(int fd) {
   }
 }
 
-// The next entry that the run may load, in the listing's order.
-const dirent* NextCandidate(DIR* dir, const WildcardList& wildcards) {
-  while (const dirent* d = ::readdir(dir)) {
-    if (d->d_type != DT_REG && d->d_type != DT_UNKNOWN) continue;
-    if (!wildcards.Selects(d->d_name) || IsSaveLeftoverName(d->d_name)) continue;
-    return d;
+// The folder's listing, read whole before any of its files: the files the
+// run may load, in the listing's order, and the names that a save leaves
+// beside a file.
+struct FolderListing {
+  std::vector<std::string> candidates;
+  std::unordered_set<std::string> leftovers;
+  timespec start{};                    // the coarse clock before `before`
+  std::optional<FileIdentity> before;  // the folder before it was listed
+  bool trusted = false;                // listed to its end, and unchanged since when last looked
+};
+
+FolderListing ListFolder(DIR* dir, const WildcardList& wildcards) {
+  FolderListing listing;
+  listing.start = CoarseNow();
+  if (const auto st = StatxOf(::dirfd(dir))) listing.before = IdentityOf(*st);
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (!d) {
+      listing.trusted = errno == 0 && listing.before.has_value();
+      return listing;
+    }
+    if (IsSaveLeftoverName(d->d_name)) {
+      listing.leftovers.insert(d->d_name);
+    } else if ((d->d_type == DT_REG || d->d_type == DT_UNKNOWN) && wildcards.Selects(d->d_name)) {
+      listing.candidates.push_back(d->d_name);
+    }
   }
-  return nullptr;
 }
 
 // Whether `name` is in folder, or may be: anything but "no such entry".
@@ -83,10 +105,24 @@ bool MayBeThere(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
+// Whether a save's new file or copy stands beside `name` now: told by the
+// listing while the folder is unchanged since before it was listed (no
+// entry has come or gone), else looked for.
+bool SaveLeftBeside(FolderListing& listing, int folder, const std::string& name) {
+  if (listing.trusted) {
+    const auto now = StatxOf(folder);
+    if (now && StillAsRead(*listing.before, listing.start, IdentityOf(*now)))
+      return listing.leftovers.contains(NewFileNameFor(name)) || listing.leftovers.contains(BackupNameFor(name));
+    listing.trusted = false;  // changed: looked for from here on
+  }
+  return MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
+}
+
 // Opens and reads `name` as a load would, or nothing.
 // scratch: the thread's buffer, reused from file to file.
 std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading,
-                                   const std::shared_ptr<const RawNeedles>& needles, Scratch& scratch) {
+                                   const std::shared_ptr<const RawNeedles>& needles, Scratch& scratch,
+                                   FolderListing& listing) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -118,7 +154,7 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
     early.text = PrepareText(std::move(text), reading);
   }
   // Looked for after the read: what a save that died before it left is seen.
-  early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
+  early.saveLeftBeside = SaveLeftBeside(listing, folder, name);
   return early;
 }
 
@@ -219,23 +255,22 @@ struct ReadAhead::Shared {
 
 namespace {
 
-// Lists the folder and reads the files the run may load, in turn, until the
-// run ends the folder or the listing ends.
+// Lists the whole folder, then reads the files the run may load, in turn,
+// until the run ends the folder or the listing ends.
 void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
   if (!KeepsChangeTimes(job.listing.get())) return;
   DIR* dir = ::fdopendir(job.listing.get());
   if (!dir) return;
   job.listing.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
-  for (std::size_t index = 0;; ++index) {
-    const dirent* d = NextCandidate(dir, job.wildcards);
-    if (!d) return;
-    const std::string name = d->d_name;
+  FolderListing listing = ListFolder(dir, job.wildcards);
+  for (std::size_t index = 0; index < listing.candidates.size(); ++index) {
+    const std::string& name = listing.candidates[index];
     std::uint64_t readSince = 0;
     const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
     if (turn == Turn::End) return;
     if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles, scratch);
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles, scratch, listing);
     if (!s.Offer(job.generation, index, early, readSince)) return;
   }
 }

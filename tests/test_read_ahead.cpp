@@ -245,6 +245,27 @@ TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
   }
 }
 
+// The thread lists the whole folder before it reads; a dead save's file
+// that comes after the listing is still seen beside the files read after.
+TEST_F(ReadAheadTest, ASavesFileMadeAfterTheListingIsSeenBesideTheFilesReadAfterIt) {
+  constexpr std::size_t kFiles = ReadAhead::kMaxFiles + 8;
+  for (std::size_t i = 0; i < kFiles; ++i) Write("f" + std::to_string(i) + ".txt", "x\n");
+  const files::Folder folder = OpenFolder();
+  ReadAhead ahead;
+  if (!ReadTexts(ahead, folder, "f0.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+  // The thread holds as many files as it may and waits for room.
+  const std::vector<std::string> order = ListingOrder("*.txt");
+  ASSERT_EQ(order.size(), kFiles);
+  const std::string& late = order.back();
+  Write(files::BackupNameFor(late), "copy");
+  // The run takes the others: room for the thread to read the last.
+  for (std::size_t i = 0; i + 1 < kFiles; ++i) ahead.Collect(folder, order[i]);
+  ahead.WaitUntilIdle();
+  const std::optional<EarlyRead> early = ahead.Collect(folder, late);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_TRUE(early->saveLeftBeside);
+}
+
 // What the read-ahead would have found of `name` now, with planted bytes
 // in place of the file's, so that a load shows which it took.
 EarlyRead PlantedEarlyRead(const files::Folder& folder, const std::string& name, const std::string& planted) {
