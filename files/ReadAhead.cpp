@@ -47,8 +47,6 @@ struct Ready {
   EarlyRead early;
 };
 
-enum class Turn { Read, Skip, End };
-
 using Scratch = base::UninitializedVector<char>;
 
 // Local file systems that stamp a change with this machine's clock, to the
@@ -176,15 +174,19 @@ struct ReadAhead::Shared {
   bool open = false;
   dev_t device = 0;
   ino_t inode = 0;
+  TextReading reading;
+  std::shared_ptr<const RawNeedles> needles;
+  std::vector<std::string> names;  // the files listed, once the thread has listed them all
   std::unordered_map<std::string, std::size_t> listed;
-  std::size_t listedCount = 0;
   std::size_t passed = 0;              // the run has passed every file listed before this index
+  std::size_t nextToRead = 0;          // every file before it is taken by the thread or the run
   std::optional<std::string> awaited;  // a name the run came to before the thread listed it
-  // The file the thread is reading now: the run waits for it rather than
-  // read it a second time.
-  std::optional<std::size_t> reading;
-  std::deque<Ready> ready;
+  // The file the thread is reading now: the run reads the next one
+  // meanwhile, or waits for it, rather than read it a second time.
+  std::optional<std::size_t> threadReads;
+  std::deque<Ready> ready;  // in the listing's order
   std::size_t readyBytes = 0;
+  Scratch runScratch;       // the run's buffer, where it reads for the thread
 
   bool Full() const { return ready.size() >= kMaxFiles || readyBytes >= kMaxBytes; }
   // A wake-up costs the run a system call: a full thread is woken only
@@ -197,27 +199,36 @@ struct ReadAhead::Shared {
     ++generation;
     open = false;
     job.reset();
+    needles.reset();
+    names.clear();
     listed.clear();
-    listedCount = 0;
     passed = 0;
+    nextToRead = 0;
     awaited.reset();
-    reading.reset();
+    threadReads.reset();
     dropped.swap(ready);
     readyBytes = 0;
   }
 
-  // The thread lists `name` at index and waits until it may read it. A
-  // read it then begins is offered with `readSince`.
-  Turn WaitForTurn(std::uint64_t of, const std::string& name, std::size_t index, std::uint64_t& readSince) {
-    std::unique_lock lock(mutex);
-    if (Ended(of)) return Turn::End;
-    listed.emplace(name, index);
-    listedCount = index + 1;
-    if (awaited && *awaited == name) {
-      passed = std::max(passed, index + 1);
+  // The thread has listed the folder: the run may come to any of its files.
+  bool Publish(std::uint64_t of, const std::vector<std::string>& all) {
+    std::lock_guard lock(mutex);
+    if (Ended(of)) return false;
+    names = all;
+    for (std::size_t i = 0; i < names.size(); ++i) listed.emplace(names[i], i);
+    if (awaited) {
+      const auto at = listed.find(*awaited);
+      if (at != listed.end()) passed = std::max(passed, at->second + 1);
       awaited.reset();
     }
-    const auto mayGoOn = [&] { return Ended(of) || index < passed || !Full(); };
+    return true;
+  }
+
+  // The next file for the thread to read, once it has room; none at the
+  // listing's end. Its read is offered with `readSince`.
+  std::optional<std::size_t> TakeForThread(std::uint64_t of, std::uint64_t& readSince) {
+    std::unique_lock lock(mutex);
+    const auto mayGoOn = [&] { return Ended(of) || !Full(); };
     if (!mayGoOn()) {
       working = false;
       waitingForRoom = true;
@@ -226,31 +237,43 @@ struct ReadAhead::Shared {
       waitingForRoom = false;
       working = true;
     }
-    if (Ended(of)) return Turn::End;
+    if (Ended(of)) return std::nullopt;
+    const std::size_t index = std::max(nextToRead, passed);
+    if (index >= names.size()) return std::nullopt;
+    nextToRead = index + 1;
+    threadReads = index;
     readSince = forgotten;
-    if (index < passed) return Turn::Skip;
-    reading = index;
-    return Turn::Read;
+    return index;
   }
 
-  // False once the folder has ended.
+  // Keeps what was read of the file at index, where the run is still to
+  // come to it, in the listing's order.
+  void KeepLocked(std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
+    if (!early || index < passed || readSince != forgotten) return;
+    readyBytes += early->text.text.size();
+    const auto at = std::find_if(ready.begin(), ready.end(), [&](const Ready& r) { return r.index > index; });
+    ready.insert(at, {index, std::move(*early)});
+  }
+
+  // The thread's read of the file at index; false once the folder has ended.
   bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
     std::lock_guard lock(mutex);
     DoneReading();
     if (Ended(of)) return false;
-    if (early && index >= passed && readSince == forgotten) {
-      readyBytes += early->text.text.size();
-      ready.push_back({index, std::move(*early)});
-    }
+    KeepLocked(index, early, readSince);
     return true;
   }
 
   // The read under way is over, whatever came of it.
   void DoneReading() {
-    if (!reading) return;
-    reading.reset();
+    if (!threadReads) return;
+    threadReads.reset();
     offered.notify_all();
   }
+
+  // While the thread reads the file at index, the run reads the next file
+  // that no one has taken, or waits where there is none.
+  void WhileTheThreadReads(std::unique_lock<std::mutex>& lock, const Folder& folder, std::size_t index);
 };
 
 namespace {
@@ -264,18 +287,41 @@ void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
   job.listing.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
   FolderListing listing = ListFolder(dir, job.wildcards);
-  for (std::size_t index = 0; index < listing.candidates.size(); ++index) {
-    const std::string& name = listing.candidates[index];
+  if (!s.Publish(job.generation, listing.candidates)) return;
+  for (;;) {
     std::uint64_t readSince = 0;
-    const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
-    if (turn == Turn::End) return;
-    if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles, scratch, listing);
-    if (!s.Offer(job.generation, index, early, readSince)) return;
+    const std::optional<std::size_t> index = s.TakeForThread(job.generation, readSince);
+    if (!index) return;
+    std::optional<EarlyRead> early =
+        ReadEarly(::dirfd(dir), listing.candidates[*index], job.reading, job.needles, scratch, listing);
+    if (!s.Offer(job.generation, *index, early, readSince)) return;
   }
 }
 
 }  // namespace
+
+void ReadAhead::Shared::WhileTheThreadReads(std::unique_lock<std::mutex>& lock, const Folder& folder,
+                                            std::size_t index) {
+  while (threadReads == index) {
+    if (Full() || nextToRead >= names.size()) {
+      offered.wait(lock);
+      continue;
+    }
+    const std::size_t next = nextToRead++;
+    const std::string name = names[next];
+    const std::uint64_t readSince = forgotten;
+    const std::shared_ptr<const RawNeedles> wanted = needles;
+    lock.unlock();
+    std::optional<EarlyRead> early;
+    try {
+      FolderListing unlisted;  // looks beside the file itself
+      early = ReadEarly(folder.Fd(), name, reading, wanted, runScratch, unlisted);
+    } catch (...) {  // out of memory: loaded when the run comes to it
+    }
+    lock.lock();
+    KeepLocked(next, early, readSince);
+  }
+}
 
 bool ReadAhead::Covers(const Folder& folder) { return KeepsChangeTimes(folder.Fd()); }
 
@@ -331,6 +377,8 @@ void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards,
     s.open = true;
     s.device = folder.Device();
     s.inode = folder.Inode();
+    s.reading = reading;
+    s.needles = needles;
     s.job = Job{std::move(listing), wildcards, reading, s.generation, std::move(needles)};
   }
   shared_->wake.notify_all();
@@ -356,14 +404,11 @@ std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::str
     const auto at = s.listed.find(name);
     std::optional<std::size_t> index;
     if (at == s.listed.end()) {
-      // Not listed yet: the thread is behind, and all it has listed lies before it.
+      // Not listed yet: the thread is still listing the folder.
       s.awaited = name;
-      s.passed = std::max(s.passed, s.listedCount);
     } else {
       index = at->second;
-      // Being read this moment: reading it here as well would only double
-      // the work of the two threads.
-      s.offered.wait(lock, [&] { return s.reading != index; });
+      s.WhileTheThreadReads(lock, folder, *index);
       s.passed = std::max(s.passed, *index + 1);
     }
     while (!s.ready.empty() && s.ready.front().index < s.passed) {
