@@ -75,7 +75,7 @@ struct FolderListing {
   std::unordered_set<std::string> leftovers;
   timespec start{};                    // the coarse clock before `before`
   std::optional<FileIdentity> before;  // the folder before it was listed
-  bool trusted = false;                // listed to its end, and unchanged since when last looked
+  bool complete = false;               // listed to its end
 };
 
 FolderListing ListFolder(DIR* dir, const WildcardList& wildcards) {
@@ -86,7 +86,7 @@ FolderListing ListFolder(DIR* dir, const WildcardList& wildcards) {
     errno = 0;
     const dirent* d = ::readdir(dir);
     if (!d) {
-      listing.trusted = errno == 0 && listing.before.has_value();
+      listing.complete = errno == 0 && listing.before.has_value();
       return listing;
     }
     if (IsSaveLeftoverName(d->d_name)) {
@@ -105,13 +105,14 @@ bool MayBeThere(int folder, const std::string& name) {
 
 // Whether a save's new file or copy stands beside `name` now: told by the
 // listing while the folder is unchanged since before it was listed (no
-// entry has come or gone), else looked for.
-bool SaveLeftBeside(FolderListing& listing, int folder, const std::string& name) {
-  if (listing.trusted) {
+// entry has come or gone), else looked for. trusted: false once a reader
+// has found the folder changed.
+bool SaveLeftBeside(const FolderListing* listing, bool& trusted, int folder, const std::string& name) {
+  if (listing && listing->complete && trusted) {
     const auto now = StatxOf(folder);
-    if (now && StillAsRead(*listing.before, listing.start, IdentityOf(*now)))
-      return listing.leftovers.contains(NewFileNameFor(name)) || listing.leftovers.contains(BackupNameFor(name));
-    listing.trusted = false;  // changed: looked for from here on
+    if (now && StillAsRead(*listing->before, listing->start, IdentityOf(*now)))
+      return listing->leftovers.contains(NewFileNameFor(name)) || listing->leftovers.contains(BackupNameFor(name));
+    trusted = false;  // changed: looked for from here on
   }
   return MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
 }
@@ -120,7 +121,7 @@ bool SaveLeftBeside(FolderListing& listing, int folder, const std::string& name)
 // scratch: the thread's buffer, reused from file to file.
 std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading,
                                    const std::shared_ptr<const RawNeedles>& needles, Scratch& scratch,
-                                   FolderListing& listing) {
+                                   const FolderListing* listing, bool& trusted) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -152,7 +153,7 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
     early.text = PrepareText(std::move(text), reading);
   }
   // Looked for after the read: what a save that died before it left is seen.
-  early.saveLeftBeside = SaveLeftBeside(listing, folder, name);
+  early.saveLeftBeside = SaveLeftBeside(listing, trusted, folder, name);
   return early;
 }
 
@@ -176,7 +177,9 @@ struct ReadAhead::Shared {
   ino_t inode = 0;
   TextReading reading;
   std::shared_ptr<const RawNeedles> needles;
-  std::vector<std::string> names;  // the files listed, once the thread has listed them all
+  // The thread's listing of the folder, once it has listed it all.
+  std::shared_ptr<const FolderListing> listing;
+  bool runTrusts = true;  // the listing, where the run reads for the thread
   std::unordered_map<std::string, std::size_t> listed;
   std::size_t passed = 0;              // the run has passed every file listed before this index
   std::size_t nextToRead = 0;          // every file before it is taken by the thread or the run
@@ -200,7 +203,8 @@ struct ReadAhead::Shared {
     open = false;
     job.reset();
     needles.reset();
-    names.clear();
+    listing.reset();
+    runTrusts = true;
     listed.clear();
     passed = 0;
     nextToRead = 0;
@@ -211,10 +215,11 @@ struct ReadAhead::Shared {
   }
 
   // The thread has listed the folder: the run may come to any of its files.
-  bool Publish(std::uint64_t of, const std::vector<std::string>& all) {
+  bool Publish(std::uint64_t of, std::shared_ptr<const FolderListing> all) {
     std::lock_guard lock(mutex);
     if (Ended(of)) return false;
-    names = all;
+    listing = std::move(all);
+    const std::vector<std::string>& names = listing->candidates;
     for (std::size_t i = 0; i < names.size(); ++i) listed.emplace(names[i], i);
     if (awaited) {
       const auto at = listed.find(*awaited);
@@ -239,7 +244,7 @@ struct ReadAhead::Shared {
     }
     if (Ended(of)) return std::nullopt;
     const std::size_t index = std::max(nextToRead, passed);
-    if (index >= names.size()) return std::nullopt;
+    if (!listing || index >= listing->candidates.size()) return std::nullopt;
     nextToRead = index + 1;
     threadReads = index;
     readSince = forgotten;
@@ -286,14 +291,15 @@ void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
   if (!dir) return;
   job.listing.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
-  FolderListing listing = ListFolder(dir, job.wildcards);
-  if (!s.Publish(job.generation, listing.candidates)) return;
+  const auto listing = std::make_shared<const FolderListing>(ListFolder(dir, job.wildcards));
+  if (!s.Publish(job.generation, listing)) return;
+  bool trusted = true;
   for (;;) {
     std::uint64_t readSince = 0;
     const std::optional<std::size_t> index = s.TakeForThread(job.generation, readSince);
     if (!index) return;
-    std::optional<EarlyRead> early =
-        ReadEarly(::dirfd(dir), listing.candidates[*index], job.reading, job.needles, scratch, listing);
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), listing->candidates[*index], job.reading, job.needles,
+                                               scratch, listing.get(), trusted);
     if (!s.Offer(job.generation, *index, early, readSince)) return;
   }
 }
@@ -303,22 +309,23 @@ void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
 void ReadAhead::Shared::WhileTheThreadReads(std::unique_lock<std::mutex>& lock, const Folder& folder,
                                             std::size_t index) {
   while (threadReads == index) {
-    if (Full() || nextToRead >= names.size()) {
+    if (Full() || !listing || nextToRead >= listing->candidates.size()) {
       offered.wait(lock);
       continue;
     }
     const std::size_t next = nextToRead++;
-    const std::string name = names[next];
+    const std::shared_ptr<const FolderListing> all = listing;
     const std::uint64_t readSince = forgotten;
     const std::shared_ptr<const RawNeedles> wanted = needles;
+    bool trusted = runTrusts;
     lock.unlock();
     std::optional<EarlyRead> early;
     try {
-      FolderListing unlisted;  // looks beside the file itself
-      early = ReadEarly(folder.Fd(), name, reading, wanted, runScratch, unlisted);
+      early = ReadEarly(folder.Fd(), all->candidates[next], reading, wanted, runScratch, all.get(), trusted);
     } catch (...) {  // out of memory: loaded when the run comes to it
     }
     lock.lock();
+    runTrusts = trusted;
     KeepLocked(next, early, readSince);
   }
 }
