@@ -27,8 +27,6 @@ struct EarlyRead {
   // Set where the bytes proved to hold none of these needles: then they
   // were not made ready, and text is empty.
   std::shared_ptr<const text::RawNeedles> passedOver;
-  // Whether those bytes held a NUL (a listing names such a file).
-  bool heldNul = false;
 };
 
 // The coarse real-time clock: the one the kernel stamps changed files with.

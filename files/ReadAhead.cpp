@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -143,7 +142,6 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   early.reading = reading;
   if (needles && !needles->MayHold(bytes)) {
     early.passedOver = needles;
-    early.heldNul = std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
     // Closed here: the run checks such a file by its name (StillAsReadAhead).
     early.fd.Reset();
   } else {

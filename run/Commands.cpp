@@ -82,7 +82,7 @@ void Commands::List() {
     // chosen files by their paths as given.
     const std::string directory = host_.ChosenFiles() ? std::string() : host_.DirectoryText();
     ListStep step(host_, counters_, listing_, directory, *matcher, prefilter_);
-    TreeWalk walk(host_, counters_, omissions_, readAhead_, ReadingOf(host_));
+    TreeWalk walk(host_, counters_, omissions_, ReadAheadUse::LoadOnly, ReadingOf(host_));
     const WalkUnderWay underWay(walk_, walk);
     WalkTheFiles(host_, walk, step);
   }

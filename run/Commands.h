@@ -20,8 +20,8 @@ class TreeWalk;
 
 class Commands {
  public:
-  // readAhead: whether a run or a listing reads the files ahead on a
-  // thread. prefilter: whether a file whose bytes cannot
+  // readAhead: whether a run reads the files ahead on a thread (a
+  // listing never does). prefilter: whether a file whose bytes cannot
   // hold an occurrence is passed over unread as text. seams: the tests'
   // hooks in every save of a run or an undo; none in the program.
   explicit Commands(RunHost& host, ReadAheadUse readAhead = ReadAheadUse::ReadAhead,

@@ -8,7 +8,6 @@
 #include "files/FileStream.h"
 #include "files/PreparedText.h"
 #include "files/Folder.h"
-#include "files/ReadAhead.h"
 #include "files/SaveNames.h"
 #include "files/WriteRights.h"
 #include "run/ChangedLines.h"
@@ -129,30 +128,14 @@ bool ListStep::Stopped() const { return host_.StopRequested(); }
 // A file whose bytes hold no occurrence is listed only where its text
 // holds a NUL, would not fit, or cannot hold the search or the
 // replacement in its encoding, whichever that is.
-std::shared_ptr<const RawNeedles> ListStep::Needles() {
-  if (prefilter_ != PrefilterUse::Prefilter) return nullptr;
-  for (CodePage cp : {CodePage::Utf8, CodePage::Cp932, CodePage::EucJp})
-    if (!matcher_.Held(cp)) return nullptr;
-  return matcher_.Needles();
-}
-
 bool ListStep::NothingToList(std::string_view bytes) {
-  const std::shared_ptr<const RawNeedles> needles = Needles();
+  if (prefilter_ != PrefilterUse::Prefilter) return false;
+  const std::shared_ptr<const RawNeedles> needles = matcher_.Needles();
   if (!needles || bytes.size() > kWorkingBufferCapacity / 2 || std::memchr(bytes.data(), '\0', bytes.size()))
     return false;
+  for (CodePage cp : {CodePage::Utf8, CodePage::Cp932, CodePage::EucJp})
+    if (!matcher_.Held(cp)) return false;
   return !needles->MayHold(bytes);
-}
-
-bool ListStep::PassedOverAhead(const WalkedFile& file, TreeWalk& walk, const EarlyRead& early) {
-  // Nothing of a dead save beside it, no NUL, and passed over for the text
-  // as it is now.
-  if (!early.passedOver || early.saveLeftBeside || early.heldNul || early.passedOver != Needles() ||
-      static_cast<std::uint64_t>(early.opened.size) > kWorkingBufferCapacity / 2)
-    return false;
-  const FileIdentity listed = file.entry.Identity();
-  const auto now = StillAsReadAhead(*file.folder, file.name, file.path, kWorkingBufferCapacity, listed, early);
-  if (now) walk.Seen().Add(*now);
-  return now.has_value();
 }
 
 void ListStep::Visit(const WalkedFile& file, TreeWalk& walk) {
@@ -175,27 +158,16 @@ void ListStep::Visit(const WalkedFile& file, TreeWalk& walk) {
 
 void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative) {
   if (!file.folder) throw Failure(FailureKind::CannotOpen, CannotOpenMessage(file.path), Cause{"openat", ENOENT});
-  std::optional<EarlyRead> early = walk.Ahead() ? walk.Ahead()->Collect(*file.folder, file.name) : std::nullopt;
-  if (early && PassedOverAhead(file, walk, *early)) return;
-  // The read-ahead looked beside the file after it read it.
-  if ((!early || early->saveLeftBeside) && HasLeftoverBackup(*file.folder, file.name))
+  if (HasLeftoverBackup(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
   const FileIdentity listed = file.entry.Identity();
+  FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
+  walk.Seen().Add(loaded.identity);
+  if (NothingToList(loaded.bytes)) return;
   const ListingForm form = host_.ListingWanted();
-  std::string bytes;  // a diff shows the file's own bytes
-  PreparedText prepared;
-  if (early && !early->passedOver && form != ListingForm::Diff) {
-    PreparedFile read =
-        ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, listed, std::move(*early), walk.Reading());
-    walk.Seen().Add(read.identity);
-    prepared = std::move(read.text);
-  } else {
-    FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
-    walk.Seen().Add(loaded.identity);
-    if (NothingToList(loaded.bytes)) return;
-    if (form == ListingForm::Diff) bytes = loaded.bytes;
-    prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
-  }
+  // A diff shows the file's own bytes.
+  const std::string bytes = form == ListingForm::Diff ? loaded.bytes : std::string();
+  PreparedText prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
   std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));

@@ -3,7 +3,6 @@
 // counts the occurrences it would replace, and notes why a run would stop
 // at it. Nothing is asked, replaced, restored or written.
 
-#include "files/EarlyRead.h"
 #include "run/FileStep.h"
 #include "run/PrefilterUse.h"
 #include "run/RunCounters.h"
@@ -32,16 +31,11 @@ class ListStep : public FileStep {
 
   void Visit(const WalkedFile& file, TreeWalk& walk) override;
   bool Stopped() const override;
-  // None where a file without them may still be listed in some encoding.
-  std::shared_ptr<const text::RawNeedles> Needles() override;
 
  private:
   void ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string relative);
   // Whether the file's bytes show that the listing has nothing to say of it.
   bool NothingToList(std::string_view bytes);
-  // Whether the read-ahead's thread found that already, and the file is
-  // still what it read (then seen).
-  bool PassedOverAhead(const WalkedFile& file, TreeWalk& walk, const files::EarlyRead& early);
   void NoteUnheldReplacement(const WalkedFile& file, TreeWalk& walk, std::string text, text::FileEncoding encoding);
 
   RunHost& host_;

@@ -275,28 +275,6 @@ TEST(Prefilter, TextTypedBetweenFilesIsLookedForInTheFilesReadAheadForTheTextBef
   EXPECT_EQ(tree.Read(order[1]), "done");
 }
 
-TEST(Prefilter, TheListingNamesAFileReadAheadWithADeadSavesCopyBesideIt) {
-  ScratchDir tree, state;
-  const StateHomeScope home(state.Path());
-  const std::vector<std::string> order = TwoFiles(tree, "none", "none");
-  tree.Write(files::BackupNameFor(order[1]), "none at all");
-  WaitForTheFileClockToTick();
-  StoryHost host;
-  host.directory = tree.Path();
-  host.search = "x";
-  host.replace = "z";
-  bool waited = false;
-  host.atPump = [&](StoryHost& h) {
-    if (waited) return;
-    waited = true;
-    h.run.WaitUntilReadAheadIdle();  // the second file read and passed over
-  };
-  host.run.List();
-  const std::string text(host.Memo().Text());
-  EXPECT_EQ(text.find(order[0]), std::string::npos) << text;
-  EXPECT_NE(text.find(order[1]), std::string::npos) << text;
-}
-
 TEST(Prefilter, AFilePassedOverAndRewrittenBehindItsTimesIsSearchedAsItIsNow) {
   for (const bool listing : {false, true}) {
     SCOPED_TRACE(listing ? "the listing" : "the run");

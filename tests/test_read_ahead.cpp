@@ -225,7 +225,9 @@ TEST_F(ReadAheadTest, AFilePassedOverIsCheckedByItsNameAsALoadWouldCheckIt) {
     }
     const std::optional<FileIdentity> still = check();
     EXPECT_EQ(still.has_value(), c.outcome == Outcome::Still);
-    if (still) EXPECT_EQ(*still, Entry("f.txt"));
+    if (still) {
+      EXPECT_EQ(*still, Entry("f.txt"));
+    }
   }
 }
 
