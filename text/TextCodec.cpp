@@ -173,11 +173,11 @@ std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp) {
 }
 
 
+namespace {
+
 // ASCII without NUL: the same bytes in every code page, so a typed text
 // of such characters needs none of the tables, which take longer to build
 // than a whole search of a small tree.
-namespace {
-
 bool IsPlainAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
