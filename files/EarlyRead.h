@@ -15,7 +15,7 @@
 namespace files {
 
 struct EarlyRead {
-  base::FileDescriptor fd;      // the file, opened as a load opens it
+  base::FileDescriptor fd;      // the file, opened as a load opens it; closed when passed over
   FileIdentity opened;    // its state, taken after readStart and before the read
   timespec readStart{};   // the coarse real-time clock before that
   text::TextReading reading;

@@ -136,9 +136,29 @@ PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const 
   return {PrepareText(std::move(file.bytes), reading), file.identity, std::move(file.file)};
 }
 
+namespace {
+
+// The same checks for a file that the read-ahead only searched and closed
+// again: the name still holds the file it read, unchanged since. A file
+// with other names is looked at by a load, which opens it.
+std::optional<FileIdentity> StillNamedAsRead(const Folder& folder, const std::string& name,
+                                             const std::string& displayPath, std::size_t capacity,
+                                             const FileIdentity& expectedEntry, const EarlyRead& early) {
+  const auto st = StatxAt(folder.Fd(), name);
+  if (!st) Fail(FailureKind::CannotOpen, CannotOpenMessage(displayPath), "statx");
+  if (!SameFile(IdentityOf(*st), expectedEntry)) OtherFile(displayPath);
+  if (!S_ISREG(st->stx_mode) || st->stx_nlink > 1) return std::nullopt;
+  const FileIdentity now = CheckOpened(-1, displayPath, capacity, &expectedEntry, st);
+  if (!StillAsRead(early.opened, early.readStart, now)) return std::nullopt;
+  return now;
+}
+
+}  // namespace
+
 std::optional<FileIdentity> StillAsReadAhead(const Folder& folder, const std::string& name,
                                              const std::string& displayPath, std::size_t capacity,
                                              const FileIdentity& expectedEntry, const EarlyRead& early) {
+  if (!early.fd) return StillNamedAsRead(folder, name, displayPath, capacity, expectedEntry, early);
   const auto st = StatxOf(early.fd.get());
   if (!st || !SameFile(IdentityOf(*st), expectedEntry)) return std::nullopt;
   // The checks of a load, with the file that the read-ahead opened: the

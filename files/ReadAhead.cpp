@@ -1,6 +1,7 @@
 #include "files/ReadAhead.h"
 
 #include "base/QuietThread.h"
+#include "base/UninitializedVector.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +15,10 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "files/FileIo.h"
 #include "files/Folder.h"
@@ -42,7 +46,7 @@ struct Ready {
   EarlyRead early;
 };
 
-enum class Turn { Read, Skip, End };
+using Scratch = base::UninitializedVector<char>;
 
 // Local file systems that stamp a change with this machine's clock, to the
 // nanosecond or to the second (and overlays of them).
@@ -62,14 +66,34 @@ bool KeepsChangeTimes(int fd) {
   }
 }
 
-// The next entry that the run may load, in the listing's order.
-const dirent* NextCandidate(DIR* dir, const WildcardList& wildcards) {
-  while (const dirent* d = ::readdir(dir)) {
-    if (d->d_type != DT_REG && d->d_type != DT_UNKNOWN) continue;
-    if (!wildcards.Selects(d->d_name) || IsSaveLeftoverName(d->d_name)) continue;
-    return d;
+// The folder's listing, read whole before any of its files: the files the
+// run may load, in the listing's order, and the names that a save leaves
+// beside a file.
+struct FolderListing {
+  std::vector<std::string> candidates;
+  std::unordered_set<std::string> leftovers;
+  timespec start{};                    // the coarse clock before `before`
+  std::optional<FileIdentity> before;  // the folder before it was listed
+  bool complete = false;               // listed to its end
+};
+
+FolderListing ListFolder(DIR* dir, const WildcardList& wildcards) {
+  FolderListing listing;
+  listing.start = CoarseNow();
+  if (const auto st = StatxOf(::dirfd(dir))) listing.before = IdentityOf(*st);
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (!d) {
+      listing.complete = errno == 0 && listing.before.has_value();
+      return listing;
+    }
+    if (IsSaveLeftoverName(d->d_name)) {
+      listing.leftovers.insert(d->d_name);
+    } else if ((d->d_type == DT_REG || d->d_type == DT_UNKNOWN) && wildcards.Selects(d->d_name)) {
+      listing.candidates.push_back(d->d_name);
+    }
   }
-  return nullptr;
 }
 
 // Whether `name` is in folder, or may be: anything but "no such entry".
@@ -78,9 +102,25 @@ bool MayBeThere(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
+// Whether a save's new file or copy stands beside `name` now: told by the
+// listing while the folder is unchanged since before it was listed (no
+// entry has come or gone), else looked for. trusted: false once a reader
+// has found the folder changed.
+bool SaveLeftBeside(const FolderListing* listing, bool& trusted, int folder, const std::string& name) {
+  if (listing && listing->complete && trusted) {
+    const auto now = StatxOf(folder);
+    if (now && StillAsRead(*listing->before, listing->start, IdentityOf(*now)))
+      return listing->leftovers.contains(NewFileNameFor(name)) || listing->leftovers.contains(BackupNameFor(name));
+    trusted = false;  // changed: looked for from here on
+  }
+  return MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
+}
+
 // Opens and reads `name` as a load would, or nothing.
+// scratch: the thread's buffer, reused from file to file.
 std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextReading reading,
-                                   const std::shared_ptr<const RawNeedles>& needles) {
+                                   const std::shared_ptr<const RawNeedles>& needles, Scratch& scratch,
+                                   const FolderListing* listing, bool& trusted) {
   // Only a regular file is ever opened.
   const auto entry = StatxAt(folder, name);
   if (!entry || !S_ISREG(entry->stx_mode) || entry->stx_size > ReadAhead::kMaxFileSize) return std::nullopt;
@@ -94,15 +134,24 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   // Changed too lately to tell from a change still to come: the load reads it.
   if (!StillAsRead(early.opened, early.readStart, early.opened)) return std::nullopt;
   const auto size = static_cast<std::size_t>(st->stx_size);
-  std::string bytes = MakeWholeFileBuffer(size, RoomForLineBreaks(size));
-  if (ReadFullyAt(early.fd.get(), bytes.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  // Most files are only searched: read where no new memory is zeroed
+  // first, and copied out only when made ready.
+  if (scratch.size() < size) scratch.resize(size);
+  if (ReadFullyAt(early.fd.get(), scratch.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
+  const std::string_view bytes(scratch.data(), size);
   early.reading = reading;
-  if (needles && !needles->MayHold(bytes))
+  if (needles && !needles->MayHold(bytes)) {
     early.passedOver = needles;
-  else
-    early.text = PrepareText(std::move(bytes), reading);
+    // Closed here: the run checks such a file by its name (StillAsReadAhead).
+    early.fd.Reset();
+  } else {
+    std::string text;
+    text.reserve(size + RoomForLineBreaks(size));
+    text.assign(bytes);
+    early.text = PrepareText(std::move(text), reading);
+  }
   // Looked for after the read: what a save that died before it left is seen.
-  early.saveLeftBeside = MayBeThere(folder, NewFileNameFor(name)) || MayBeThere(folder, BackupNameFor(name));
+  early.saveLeftBeside = SaveLeftBeside(listing, trusted, folder, name);
   return early;
 }
 
@@ -112,6 +161,7 @@ struct ReadAhead::Shared {
   std::mutex mutex;
   std::condition_variable wake;  // the thread's: a job, room, a file passed, the end
   std::condition_variable idle;
+  std::condition_variable offered;  // the run's: the file the thread was reading is done
   bool stopping = false;
   bool working = false;
   bool waitingForRoom = false;
@@ -123,12 +173,21 @@ struct ReadAhead::Shared {
   bool open = false;
   dev_t device = 0;
   ino_t inode = 0;
+  TextReading reading;
+  std::shared_ptr<const RawNeedles> needles;
+  // The thread's listing of the folder, once it has listed it all.
+  std::shared_ptr<const FolderListing> listing;
+  bool runTrusts = true;  // the listing, where the run reads for the thread
   std::unordered_map<std::string, std::size_t> listed;
-  std::size_t listedCount = 0;
   std::size_t passed = 0;              // the run has passed every file listed before this index
+  std::size_t nextToRead = 0;          // every file before it is taken by the thread or the run
   std::optional<std::string> awaited;  // a name the run came to before the thread listed it
-  std::deque<Ready> ready;
+  // The file the thread is reading now: the run reads the next one
+  // meanwhile, or waits for it, rather than read it a second time.
+  std::optional<std::size_t> threadReads;
+  std::deque<Ready> ready;  // in the listing's order
   std::size_t readyBytes = 0;
+  Scratch runScratch;       // the run's buffer, where it reads for the thread
 
   bool Full() const { return ready.size() >= kMaxFiles || readyBytes >= kMaxBytes; }
   // A wake-up costs the run a system call: a full thread is woken only
@@ -141,26 +200,38 @@ struct ReadAhead::Shared {
     ++generation;
     open = false;
     job.reset();
+    needles.reset();
+    listing.reset();
+    runTrusts = true;
     listed.clear();
-    listedCount = 0;
     passed = 0;
+    nextToRead = 0;
     awaited.reset();
+    threadReads.reset();
     dropped.swap(ready);
     readyBytes = 0;
   }
 
-  // The thread lists `name` at index and waits until it may read it. A
-  // read it then begins is offered with `readSince`.
-  Turn WaitForTurn(std::uint64_t of, const std::string& name, std::size_t index, std::uint64_t& readSince) {
-    std::unique_lock lock(mutex);
-    if (Ended(of)) return Turn::End;
-    listed.emplace(name, index);
-    listedCount = index + 1;
-    if (awaited && *awaited == name) {
-      passed = std::max(passed, index + 1);
+  // The thread has listed the folder: the run may come to any of its files.
+  bool Publish(std::uint64_t of, std::shared_ptr<const FolderListing> all) {
+    std::lock_guard lock(mutex);
+    if (Ended(of)) return false;
+    listing = std::move(all);
+    const std::vector<std::string>& names = listing->candidates;
+    for (std::size_t i = 0; i < names.size(); ++i) listed.emplace(names[i], i);
+    if (awaited) {
+      const auto at = listed.find(*awaited);
+      if (at != listed.end()) passed = std::max(passed, at->second + 1);
       awaited.reset();
     }
-    const auto mayGoOn = [&] { return Ended(of) || index < passed || !Full(); };
+    return true;
+  }
+
+  // The next file for the thread to read, once it has room; none at the
+  // listing's end. Its read is offered with `readSince`.
+  std::optional<std::size_t> TakeForThread(std::uint64_t of, std::uint64_t& readSince) {
+    std::unique_lock lock(mutex);
+    const auto mayGoOn = [&] { return Ended(of) || !Full(); };
     if (!mayGoOn()) {
       working = false;
       waitingForRoom = true;
@@ -169,47 +240,93 @@ struct ReadAhead::Shared {
       waitingForRoom = false;
       working = true;
     }
-    if (Ended(of)) return Turn::End;
+    if (Ended(of)) return std::nullopt;
+    const std::size_t index = std::max(nextToRead, passed);
+    if (!listing || index >= listing->candidates.size()) return std::nullopt;
+    nextToRead = index + 1;
+    threadReads = index;
     readSince = forgotten;
-    return index < passed ? Turn::Skip : Turn::Read;
+    return index;
   }
 
-  // False once the folder has ended.
+  // Keeps what was read of the file at index, where the run is still to
+  // come to it, in the listing's order.
+  void KeepLocked(std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
+    if (!early || index < passed || readSince != forgotten) return;
+    readyBytes += early->text.text.size();
+    const auto at = std::find_if(ready.begin(), ready.end(), [&](const Ready& r) { return r.index > index; });
+    ready.insert(at, {index, std::move(*early)});
+  }
+
+  // The thread's read of the file at index; false once the folder has ended.
   bool Offer(std::uint64_t of, std::size_t index, std::optional<EarlyRead>& early, std::uint64_t readSince) {
     std::lock_guard lock(mutex);
+    DoneReading();
     if (Ended(of)) return false;
-    if (early && index >= passed && readSince == forgotten) {
-      readyBytes += early->text.text.size();
-      ready.push_back({index, std::move(*early)});
-    }
+    KeepLocked(index, early, readSince);
     return true;
   }
+
+  // The read under way is over, whatever came of it.
+  void DoneReading() {
+    if (!threadReads) return;
+    threadReads.reset();
+    offered.notify_all();
+  }
+
+  // While the thread reads the file at index, the run reads the next file
+  // that no one has taken, or waits where there is none.
+  void WhileTheThreadReads(std::unique_lock<std::mutex>& lock, const Folder& folder, std::size_t index);
 };
 
 namespace {
 
-// Lists the folder and reads the files the run may load, in turn, until the
-// run ends the folder or the listing ends.
-void ReadFolder(ReadAhead::Shared& s, Job job) {
+// Lists the whole folder, then reads the files the run may load, in turn,
+// until the run ends the folder or the listing ends.
+void ReadFolder(ReadAhead::Shared& s, Job job, Scratch& scratch) {
   if (!KeepsChangeTimes(job.listing.get())) return;
   DIR* dir = ::fdopendir(job.listing.get());
   if (!dir) return;
   job.listing.Release();
   const std::unique_ptr<DIR, int (*)(DIR*)> owned(dir, &::closedir);
-  for (std::size_t index = 0;; ++index) {
-    const dirent* d = NextCandidate(dir, job.wildcards);
-    if (!d) return;
-    const std::string name = d->d_name;
+  const auto listing = std::make_shared<const FolderListing>(ListFolder(dir, job.wildcards));
+  if (!s.Publish(job.generation, listing)) return;
+  bool trusted = true;
+  for (;;) {
     std::uint64_t readSince = 0;
-    const Turn turn = s.WaitForTurn(job.generation, name, index, readSince);
-    if (turn == Turn::End) return;
-    if (turn == Turn::Skip) continue;
-    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), name, job.reading, job.needles);
-    if (!s.Offer(job.generation, index, early, readSince)) return;
+    const std::optional<std::size_t> index = s.TakeForThread(job.generation, readSince);
+    if (!index) return;
+    std::optional<EarlyRead> early = ReadEarly(::dirfd(dir), listing->candidates[*index], job.reading, job.needles,
+                                               scratch, listing.get(), trusted);
+    if (!s.Offer(job.generation, *index, early, readSince)) return;
   }
 }
 
 }  // namespace
+
+void ReadAhead::Shared::WhileTheThreadReads(std::unique_lock<std::mutex>& lock, const Folder& folder,
+                                            std::size_t index) {
+  while (threadReads == index) {
+    if (Full() || !listing || nextToRead >= listing->candidates.size()) {
+      offered.wait(lock);
+      continue;
+    }
+    const std::size_t next = nextToRead++;
+    const std::shared_ptr<const FolderListing> all = listing;
+    const std::uint64_t readSince = forgotten;
+    const std::shared_ptr<const RawNeedles> wanted = needles;
+    bool trusted = runTrusts;
+    lock.unlock();
+    std::optional<EarlyRead> early;
+    try {
+      early = ReadEarly(folder.Fd(), all->candidates[next], reading, wanted, runScratch, all.get(), trusted);
+    } catch (...) {  // out of memory: loaded when the run comes to it
+    }
+    lock.lock();
+    runTrusts = trusted;
+    KeepLocked(next, early, readSince);
+  }
+}
 
 bool ReadAhead::Covers(const Folder& folder) { return KeepsChangeTimes(folder.Fd()); }
 
@@ -228,6 +345,7 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Work() {
   Shared& s = *shared_;
+  Scratch scratch;
   std::unique_lock lock(s.mutex);
   for (;;) {
     s.working = false;
@@ -239,10 +357,11 @@ void ReadAhead::Work() {
     s.working = true;
     lock.unlock();
     try {
-      ReadFolder(s, std::move(job));
+      ReadFolder(s, std::move(job), scratch);
     } catch (...) {  // out of memory: the run loads the rest itself
     }
     lock.lock();
+    s.DoneReading();
   }
 }
 
@@ -263,6 +382,8 @@ void ReadAhead::BeginFolder(const Folder& folder, const WildcardList& wildcards,
     s.open = true;
     s.device = folder.Device();
     s.inode = folder.Inode();
+    s.reading = reading;
+    s.needles = needles;
     s.job = Job{std::move(listing), wildcards, reading, s.generation, std::move(needles)};
   }
   shared_->wake.notify_all();
@@ -282,19 +403,17 @@ std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::str
   std::deque<Ready> dropped;
   bool wakeThread = false;
   {
-    // Waiting for the thread to let go costs more than the load saves.
-    std::unique_lock lock(shared_->mutex, std::try_to_lock);
-    if (!lock) return std::nullopt;
+    std::unique_lock lock(shared_->mutex);
     Shared& s = *shared_;
     if (!s.open || folder.Device() != s.device || folder.Inode() != s.inode) return std::nullopt;
     const auto at = s.listed.find(name);
     std::optional<std::size_t> index;
     if (at == s.listed.end()) {
-      // Not listed yet: the thread is behind, and all it has listed lies before it.
+      // Not listed yet: the thread is still listing the folder.
       s.awaited = name;
-      s.passed = std::max(s.passed, s.listedCount);
     } else {
       index = at->second;
+      s.WhileTheThreadReads(lock, folder, *index);
       s.passed = std::max(s.passed, *index + 1);
     }
     while (!s.ready.empty() && s.ready.front().index < s.passed) {

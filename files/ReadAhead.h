@@ -49,8 +49,10 @@ class ReadAhead {
   // The run is done with the folder's files.
   void EndFolder();
   // What was read of `name` in the folder begun last, if it is ready. The
-  // run has passed every file listed before it: those are dropped. Never
-  // waits for the thread.
+  // run has passed every file listed before it: those are dropped. While
+  // the thread is reading that very file, reads the next files for it
+  // meanwhile, or waits (at most one file of kMaxFileSize): each file is
+  // read once, by one thread or the other.
   std::optional<EarlyRead> Collect(const Folder& folder, const std::string& name);
 
   // Drops every byte read so far, and what reads under way will bring: the

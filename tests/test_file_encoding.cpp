@@ -96,6 +96,31 @@ TEST(Transcoding, TheSearchTextIntoEachFilesCodePage) {
   EXPECT_EQ(Transcode("a\x80", CodePage::Cp932, CodePage::Utf8), std::nullopt);
 }
 
+// Plain ASCII is the same bytes in every code page, the backslash and
+// the tilde included; NUL and the bytes above it are held to each code
+// page's own rules.
+TEST(Transcoding, PlainAsciiIsTheSameInEveryCodePageButNulAndHighBytesAreNot) {
+  const CodePage all[] = {CodePage::Utf8, CodePage::Cp932, CodePage::EucJp};
+  struct Case {
+    std::string bytes;
+    bool same;  // the same bytes in every other code page; else in none
+  } cases[] = {
+      {"ArgumentParser", true},
+      {"a\\b~c\x7F\x01 \t\r\n", true},
+      {std::string("a\0b", 3), false},
+      {"a\x80", false},
+      {"\xFF", false},
+  };
+  for (const Case& c : cases)
+    for (const CodePage from : all)
+      for (const CodePage to : all) {
+        if (from == to) continue;
+        const std::optional<std::string> expected = c.same ? std::optional<std::string>(c.bytes) : std::nullopt;
+        EXPECT_EQ(Transcode(c.bytes, from, to), expected)
+            << testing::PrintToString(c.bytes) << " " << static_cast<int>(from) << " to " << static_cast<int>(to);
+      }
+}
+
 TEST(Utf16, ComesBackByteForByte) {
   for (const FileEncoding e : {FileEncoding::Utf16Le, FileEncoding::Utf16Be}) {
     const std::string& file = e == FileEncoding::Utf16Le ? kUtf16Le : kUtf16Be;

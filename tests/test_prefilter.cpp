@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <dirent.h>
 
 #include <map>
@@ -40,6 +42,23 @@ run::SearchOptions Options(run::Matching matching, run::LetterCase letterCase,
 const run::SearchOptions kLiteral = Options(run::Matching::Literal, run::LetterCase::Sensitive);
 const run::SearchOptions kCaseless = Options(run::Matching::Literal, run::LetterCase::Insensitive);
 const run::SearchOptions kRegex = Options(run::Matching::RegularExpression, run::LetterCase::Sensitive);
+
+// A folder of many files, where the run and the read-ahead's thread
+// overtake each other: every seventeenth holds the word, some a NUL byte,
+// one a dead save's new file beside it.
+Files ManyFiles() {
+  Files files;
+  for (int i = 0; i < 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    std::string bytes = "line " + std::to_string(i) + "\n";
+    if (i % 17 == 0) bytes += "a WORD\n";
+    if (i % 40 == 5) bytes += std::string("\0bin", 4);
+    files[name] = bytes;
+  }
+  files[files::NewFileNameFor("f007.txt")] = "line 7, half saved\n";
+  return files;
+}
 
 struct Row {
   const char* name;
@@ -136,6 +155,7 @@ const Row kRows[] = {
      CodePage::Utf8,
      {{"a.txt", "nothing\n"}, {files::BackupNameFor("a.txt"), "nothing at all\n"}},
      "WORD", "NEW", kLiteral, 0},
+    {"many files, a few holding the word", CodePage::Utf8, ManyFiles(), "WORD", "NEW", kLiteral, 9},
 };
 
 // Everything a run or a listing leaves: the files, the counts, the

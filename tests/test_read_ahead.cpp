@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Failure.h"
 #include "files/EarlyRead.h"
 #include "files/FileStream.h"
 #include "files/Folder.h"
@@ -171,6 +172,65 @@ TEST_F(ReadAheadTest, TheThreadPassesOverAFileWithoutTheNeedlesAndALoadReadsItAn
   }
 }
 
+struct PassedOverCase {
+  const char* what;
+  std::function<void()> change;
+  enum class When { BeforeTheRead, After } when;
+  enum class Outcome { Still, LoadAnew, Fails } outcome;
+};
+
+// A file that the thread only searched is closed again at once; the run
+// checks it by its name, as a load checks the file it opens.
+TEST_F(ReadAheadTest, AFilePassedOverIsCheckedByItsNameAsALoadWouldCheckIt) {
+  using Outcome = PassedOverCase::Outcome;
+  using When = PassedOverCase::When;
+  const PassedOverCase cases[] = {
+      {"unchanged", [] {}, When::After, Outcome::Still},
+      {"rewritten, its modification time put back", [this] { RewriteBehindItsTime("f.txt", "xone\n"); },
+       When::After, Outcome::LoadAnew},
+      // Only a load, which opens it, can tell whether a save left it marked.
+      {"with a second name", [this] { ASSERT_EQ(::link(At("f.txt").c_str(), At("g.lnk").c_str()), 0); },
+       When::BeforeTheRead, Outcome::LoadAnew},
+      {"another file renamed over it",
+       [this] {
+         Write("g.new", "X new\n");
+         ASSERT_EQ(std::rename(At("g.new").c_str(), At("f.txt").c_str()), 0);
+       },
+       When::After, Outcome::Fails},
+  };
+  const auto needles = text::LiteralNeedles("x", text::CodePage::Utf8, text::NeedleCase::Exact);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(At("g.lnk").c_str());
+    Write("f.txt", "none\n");
+    if (c.when == When::BeforeTheRead) c.change();
+    const files::Folder folder = OpenFolder();
+    LetTheClockPass();
+    if (!ReadAheadAtOnce(folder, "f.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+    const FileIdentity listed = Entry("f.txt");
+    ReadAhead ahead;
+    ahead.BeginFolder(folder, "*.txt", text::SystemReading(text::SystemCodePage()), needles);
+    ahead.WaitUntilIdle();
+    std::optional<EarlyRead> early = ahead.Collect(folder, "f.txt");
+    ASSERT_TRUE(early.has_value());
+    ASSERT_EQ(early->passedOver, needles);
+    EXPECT_FALSE(early->fd) << "closed by the thread";
+    if (c.when == When::After) c.change();
+    const auto check = [&] {
+      return files::StillAsReadAhead(folder, "f.txt", At("f.txt"), widgets::TMemo::kCapacity, listed, *early);
+    };
+    if (c.outcome == Outcome::Fails) {
+      EXPECT_THROW(check(), base::Failure);
+      continue;
+    }
+    const std::optional<FileIdentity> still = check();
+    EXPECT_EQ(still.has_value(), c.outcome == Outcome::Still);
+    if (still) {
+      EXPECT_EQ(*still, Entry("f.txt"));
+    }
+  }
+}
+
 // Only a file with a save's new file or copy beside it sends the run to
 // look for what a dead save left; the others spare it the look.
 TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
@@ -185,6 +245,27 @@ TEST_F(ReadAheadTest, TheThreadNotesWhatADeadSaveLeftBesideAFile) {
     ASSERT_TRUE(early.has_value()) << name;
     EXPECT_EQ(early->saveLeftBeside, name != "a.txt") << name;
   }
+}
+
+// The thread lists the whole folder before it reads; a dead save's file
+// that comes after the listing is still seen beside the files read after.
+TEST_F(ReadAheadTest, ASavesFileMadeAfterTheListingIsSeenBesideTheFilesReadAfterIt) {
+  constexpr std::size_t kFiles = ReadAhead::kMaxFiles + 8;
+  for (std::size_t i = 0; i < kFiles; ++i) Write("f" + std::to_string(i) + ".txt", "x\n");
+  const files::Folder folder = OpenFolder();
+  ReadAhead ahead;
+  if (!ReadTexts(ahead, folder, "f0.txt")) GTEST_SKIP() << "no read-ahead at once on this file system";
+  // The thread holds as many files as it may and waits for room.
+  const std::vector<std::string> order = ListingOrder("*.txt");
+  ASSERT_EQ(order.size(), kFiles);
+  const std::string& late = order.back();
+  Write(files::BackupNameFor(late), "copy");
+  // The run takes the others: room for the thread to read the last.
+  for (std::size_t i = 0; i + 1 < kFiles; ++i) ahead.Collect(folder, order[i]);
+  ahead.WaitUntilIdle();
+  const std::optional<EarlyRead> early = ahead.Collect(folder, late);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_TRUE(early->saveLeftBeside);
 }
 
 // What the read-ahead would have found of `name` now, with planted bytes

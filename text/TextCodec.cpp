@@ -173,8 +173,22 @@ std::optional<std::string> EncodeUtf8(std::string_view utf8, CodePage cp) {
 }
 
 
+namespace {
+
+// ASCII without NUL: the same bytes in every code page, so a typed text
+// of such characters needs none of the tables, which take longer to build
+// than a whole search of a small tree.
+bool IsPlainAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b != 0 && b < 0x80;
+  });
+}
+
+}  // namespace
+
 std::optional<std::string> Transcode(std::string_view bytes, CodePage from, CodePage to) {
-  if (from == to) return std::string(bytes);
+  if (from == to || IsPlainAscii(bytes)) return std::string(bytes);
   std::u16string text(bytes.size(), u'\0');
   text.resize(DecodeToUtf16(bytes, text.data(), from));
   // A byte that does not decode has no counterpart in another code page.
