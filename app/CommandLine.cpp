@@ -28,9 +28,9 @@ void ReadCommandLine(int argc, char** argv) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
   QCoreApplication::setApplicationVersion(version_info::kFileVersion);
-  if (term::JapaneseMessages()) term::InstallParserTranslation();
+  term::InstallCommandLineTranslations();
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
+  parser.setApplicationDescription(QString::fromStdString(base::Text("CommandLine", version_info::kFileDescription)));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   parser.addPositionalArgument("COMMAND",

@@ -1,6 +1,7 @@
 #include "term/TerminalMain.h"
 
 #include "base/Failure.h"
+#include "base/Texts.h"
 #include "term/CommandLine.h"
 #include "term/TerminalHost.h"
 #include "term/Translation.h"
@@ -72,7 +73,7 @@ int Run(const TerminalRequest& request) {
     return kFailed;
   }
   if (!WriteOut(host.Output()) || !host.WroteAll()) {
-    WriteError("標準出力に書き込めません");
+    WriteError(NUMORIA_TEXT("Terminal", "標準出力に書き込めません"));
     return kFailed;
   }
   WriteBytes(stderr, host.ErrorOutput());
@@ -80,7 +81,7 @@ int Run(const TerminalRequest& request) {
   const std::string omitted = host.OmissionLines();
   WriteBytes(stderr, omitted);
   if (host.Interrupted()) {
-    WriteError("中断しました");
+    WriteError(NUMORIA_TEXT("Terminal", "中断しました"));
     return kFailed;
   }
   return omitted.empty() ? kDone : kFailed;
@@ -97,7 +98,7 @@ int RunTerminalCommand(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
-  if (term::JapaneseMessages()) term::InstallParserTranslation();
+  term::InstallCommandLineTranslations();
 
   const ParsedCommandLine parsed = ParseTerminalCommandLine(arguments);
   if (!parsed.help.isEmpty()) {
