@@ -6,9 +6,15 @@ namespace base {
 
 namespace {
 std::atomic<Translation> handedIn{nullptr};
+std::atomic<const char*> handedInLanguage{""};
 }  // namespace
 
-void SetTranslation(Translation translation) { handedIn.store(translation); }
+void SetTranslation(Translation translation, const char* language) {
+  handedInLanguage.store(translation ? language : "");
+  handedIn.store(translation);
+}
+
+std::string TranslationLanguage() { return handedInLanguage.load(); }
 
 std::string Text(const char* context, const char* source) {
   const Translation translation = handedIn.load();

@@ -21,8 +21,12 @@ namespace base {
 // language, UTF-8. It may be called from any thread.
 using Translation = std::string (*)(const char* context, const char* source);
 
-// Hands in the translation; nullptr takes it back (the source texts).
-void SetTranslation(Translation translation);
+// Hands in the translation into language (a code such as "en"); nullptr
+// takes it back (the source texts).
+void SetTranslation(Translation translation, const char* language = "");
+
+// The language handed in with the translation; "" for the source texts.
+std::string TranslationLanguage();
 
 // source translated by the translation handed in, or source itself.
 std::string Text(const char* context, const char* source);

@@ -75,7 +75,7 @@ void InstallTranslations(Language language) {
       delete loaded;
     }
   }
-  base::SetTranslation(&CoreText);
+  base::SetTranslation(&CoreText, "en");
 }
 
 void RemoveTranslations() {

@@ -11,6 +11,7 @@
 #include "ui/Layout.h"
 #include "widgets/Application.h"
 #include "widgets/HintFilter.h"
+#include "widgets/Process.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,7 +32,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,13 +257,52 @@ TEST_F(EnglishWindow, FolderPickerHoldsNoJapanese) {
   EXPECT_THAT(all, testing::Contains("All files (*.*)"));
 }
 
-TEST_F(EnglishWindow, HelpEntriesNameTheirDocumentsInEnglish) {
-  const ModalWatcher watcher;  // the documents lie beside the program, not the tests
+TEST_F(EnglishWindow, HelpEntriesShowTheEnglishDocuments) {
+  widgets::SetExecutablePath(NUMORIA_SOURCE_DIR "/docs/numoria");
   for (widgets::TMenuItem* item : {form->AboutHowToUse.get(), form->AboutVersion.get(), form->AboutCM.get()}) {
     item->Click();
-    EXPECT_THAT(Japanese(One("target", form->Target->Caption())), testing::IsEmpty());
+    SCOPED_TRACE(form->Target->Caption());
+    EXPECT_THAT(MemoText(), testing::StartsWith("====="));
+    Texts shown = One("target", form->Target->Caption());
+    Append(shown, One("document", MemoText()));
+    EXPECT_THAT(Japanese(shown), testing::IsEmpty());
   }
-  EXPECT_THAT(Japanese(watcher.Seen()), testing::IsEmpty());
+  widgets::SetExecutablePath({});
+}
+
+// A document without its English version is shown as it is.
+TEST_F(EnglishWindow, ADocumentWithoutItsEnglishIsShownInJapanese) {
+  dir.Write("bin/numoria", "");
+  dir.Write("bin/numoria.HTU", "使い方");
+  dir.Write("bin/numoria.DOC", "版");
+  dir.Write("bin/numoria.en.DOC", "version");
+  widgets::SetExecutablePath(dir / "bin/numoria");
+  form->AboutHowToUse->Click();
+  EXPECT_EQ(MemoText(), "使い方");
+  form->AboutVersion->Click();
+  EXPECT_EQ(MemoText(), "version");
+  widgets::SetExecutablePath({});
+}
+
+// The English manual page names the menus and their entries as the
+// English window shows them.
+TEST_F(EnglishWindow, TheManualPageNamesEveryEntryAsTheWindowShowsIt) {
+  std::ifstream file(NUMORIA_SOURCE_DIR "/packaging/man/numoria.1");
+  const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(page.empty());
+  int entries = 0;
+  for (const layout::MenuDef& menu : layout::kMenus) {
+    std::string caption = base::Text("Window", menu.caption);
+    if (caption == "-") continue;
+    std::erase(caption, '&');
+    const bool heading = std::string(menu.parent) == "SDIAppMenu";
+    const std::string tag = heading ? ".SS \"" + caption + "\"\n" : ".B " + caption + "\n";
+    const std::string shortcut = ".BR " + caption + " \"";
+    EXPECT_TRUE(page.find(tag) != std::string::npos || page.find(shortcut) != std::string::npos)
+        << "the English manual page has no entry for \"" << caption << "\"";
+    ++entries;
+  }
+  EXPECT_EQ(entries, 14);
 }
 
 // The check itself finds what it is for: the Japanese window fails it.

@@ -10,6 +10,8 @@
 
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 #include <optional>
 
 using namespace text;
@@ -47,7 +49,13 @@ void TSDIAppForm::LoadSideDocument(const std::string& path) {
 void TSDIAppForm::ShowSideDocument(const std::string& caption, const char* extension) {
   if (Busy()) return;
   Target->SetCaption(caption);
-  const std::string path = ChangeFileExt(ExecutablePath(), extension);
+  std::string path = ChangeFileExt(ExecutablePath(), extension);
+  // The document in the language of the texts ("numoria.en.HTU") where
+  // there is one.
+  if (const std::string language = base::TranslationLanguage(); !language.empty()) {
+    const std::string translated = ChangeFileExt(ExecutablePath(), "." + language + extension);
+    if (::access(translated.c_str(), F_OK) == 0) path = translated;
+  }
   Memo->Clear();
   LoadSideDocument(path);
   Memo->SetCaret(0);
