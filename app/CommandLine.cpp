@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/VersionInfo.h"
+#include "base/Texts.h"
 #include "term/CommandLine.h"
 #include "term/Translation.h"
 
@@ -33,10 +34,10 @@ void ReadCommandLine(int argc, char** argv) {
   parser.setApplicationDescription(QString::fromStdString(base::Text("CommandLine", version_info::kFileDescription)));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
-  parser.addPositionalArgument("COMMAND",
-                               term::JapaneseMessages() ? QStringLiteral("replace、list、undo のどれか（下記）")
-                                                        : QStringLiteral("replace, list or undo (below)."),
-                               "[COMMAND [ARGUMENT]...]");
+  parser.addPositionalArgument(
+      "COMMAND",
+      term::CommandLineText("CommandLine", NUMORIA_MARK("CommandLine", "replace、list、undo のどれか（下記）")),
+      "[COMMAND [ARGUMENT]...]");
   if (!parser.parse(QCoreApplication::arguments())) RefuseUsage(parser.errorText());
   // The terminal commands have gone before: any word here names none.
   if (!parser.positionalArguments().isEmpty()) {

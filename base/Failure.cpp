@@ -30,8 +30,12 @@ std::size_t LastCharacterStart(std::string_view s) {
 
 }  // namespace
 
-std::string CannotOpenMessage(std::string_view path) { return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s は開けません"), {path}); }
-std::string CannotCreateMessage(std::string_view path) { return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s を作成できません"), {path}); }
+std::string CannotOpenMessage(std::string_view path) {
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s は開けません"), {path});
+}
+std::string CannotCreateMessage(std::string_view path) {
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s を作成できません"), {path});
+}
 std::string MatchLimitMessage(std::string_view path) {
   return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s で正規表現の照合が限度を越えました"), {path});
 }
@@ -39,15 +43,18 @@ std::string StreamWriteErrorMessage() { return NUMORIA_TEXT("Failure", "ｽﾄ�
 std::string MemoCapacityMessage() { return NUMORIA_TEXT("Failure", "文字列の大きさが ﾒﾓ の制限を越えました"); }
 
 std::string WriteErrorKeptInMessage(std::string_view path, std::string_view backup) {
-  return StreamWriteErrorMessage() + Fill(NUMORIA_TEXT("Failure", "。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります"), {path, backup});
+  return StreamWriteErrorMessage() +
+         Fill(NUMORIA_TEXT("Failure", "。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります"), {path, backup});
 }
 
 std::string InterruptedSaveMessage(std::string_view path, std::string_view backup) {
-  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください"), {path, backup});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください"),
+              {path, backup});
 }
 
 std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary) {
-  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください"), {path, temporary});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください"),
+              {path, temporary});
 }
 
 std::string SavedElsewhereMessage(std::string_view path) {

@@ -120,12 +120,14 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
     if (lines == LinesShown::UnderEachFile)
       for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
   }
-  for (const auto& s : stops_) buffer.AppendLine(Ansi(base::Text("Run", ReasonText(s.why)), cp) + FileNameAsText(s.path, cp));
+  for (const auto& s : stops_)
+    buffer.AppendLine(Ansi(base::Text("Run", ReasonText(s.why)), cp) + FileNameAsText(s.path, cp));
   for (const auto& p : passedOver_)
     buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "対象外　NUL を含みます　"), cp) + FileNameAsText(p, cp));
   for (const auto& n : notHeld_)
-    buffer.AppendLine(Ansi(base::Arguments(NUMORIA_TEXT("Run", "対象外　%1 で表せない文字があります　"), {n.encoding}), cp) +
-                      FileNameAsText(n.path, cp));
+    buffer.AppendLine(
+        Ansi(base::Arguments(NUMORIA_TEXT("Run", "対象外　%1 で表せない文字があります　"), {n.encoding}), cp) +
+        FileNameAsText(n.path, cp));
 }
 
 }  // namespace run

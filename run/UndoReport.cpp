@@ -36,15 +36,18 @@ std::string LeftReason(UndoResult result) {
 void WriteUndoOutcome(TextBuffer& buffer, const UndoOutcome& outcome) {
   buffer.Clear();
   const CodePage cp = buffer.HomeCodePage();
-  if (!outcome.damagedLog.empty()) buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録が壊れています　"), cp) + FileNameAsText(outcome.damagedLog, cp));
+  if (!outcome.damagedLog.empty())
+    buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録が壊れています　"), cp) + FileNameAsText(outcome.damagedLog, cp));
   for (const auto& file : outcome.files)
-    if (file.result == UndoResult::Restored) buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻しました　"), cp) + FileNameAsText(file.displayPath, cp));
+    if (file.result == UndoResult::Restored)
+      buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻しました　"), cp) + FileNameAsText(file.displayPath, cp));
   for (const auto& file : outcome.files)
     if (file.result != UndoResult::Restored) buffer.AppendLine(Ansi(LeftReason(file.result), cp) + FileNameAsText(file.displayPath, cp));
   buffer.AppendLine("");
   buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻したファイル数　＝ "), cp) + std::to_string(outcome.RestoredCount()));
   buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻せないファイル数＝ "), cp) + std::to_string(outcome.LeftCount()));
-  if (outcome.recordKept) buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録は残しました。もう一度元に戻すと続きを試みます。"), cp));
+  if (outcome.recordKept)
+    buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録は残しました。もう一度元に戻すと続きを試みます。"), cp));
 }
 
 std::string UndoCaption(const UndoOutcome& outcome) {

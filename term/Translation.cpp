@@ -126,6 +126,15 @@ bool InstallParserTranslation() {
 
 bool JapaneseMessages() { return !IsCLocale(MessagesLocale()) && ChosenLanguage() == Language::Japanese; }
 
+QString CommandLineText(const char* context, const char* japanese) {
+  if (JapaneseMessages()) return QString::fromUtf8(japanese);
+  // Read apart from the application's translators, which under C hold none.
+  static QTranslator english;
+  static const bool loaded = english.load(QStringLiteral(":/i18n/numoria_en.qm"));
+  const QString text = loaded ? english.translate(context, japanese) : QString();
+  return text.isEmpty() ? QString::fromUtf8(japanese) : text;
+}
+
 void InstallCommandLineTranslations() {
   if (ChosenLanguage() == Language::English)
     InstallTranslations(Language::English);

@@ -43,6 +43,11 @@ bool InstallParserTranslation();
 // line speaks English.
 bool JapaneseMessages();
 
+// A text of the command line (its help, its usage errors), marked with
+// NUMORIA_MARK in context: the Japanese where JapaneseMessages() says so,
+// else its English (under C too, where the run's reports stay Japanese).
+QString CommandLineText(const char* context, const char* japanese);
+
 // The translations for a terminal's command: English where it is the
 // chosen language; under a Japanese locale Qt's own Japanese with the
 // parser's texts; under C/POSIX none (the run's reports stay Japanese,

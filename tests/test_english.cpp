@@ -79,7 +79,8 @@ void AddWidget(Texts& texts, const QWidget* w) {
   if (auto* c = qobject_cast<const QComboBox*>(w))
     for (int i = 0; i < c->count(); ++i) Add(texts, w, "entry", c->itemText(i));
   if (auto* h = qobject_cast<const QHeaderView*>(w); h && h->model())
-    for (int i = 0; i < h->count(); ++i) Add(texts, w, "column", h->model()->headerData(i, h->orientation()).toString());
+    for (int i = 0; i < h->count(); ++i)
+      Add(texts, w, "column", h->model()->headerData(i, h->orientation()).toString());
   if (auto* m = qobject_cast<const QMenu*>(w)) AddMenu(texts, m);
 }
 
@@ -401,7 +402,8 @@ TEST_F(EnglishTerminal, TheLanguageFollowsTheLocale) {
     SCOPED_TRACE(testing::PrintToString(c.locale) + "\n" + o.out);
     EXPECT_EQ(o.out.find("Files searched:") != std::string::npos, c.english);
     // Japanese in UTF-8 or Shift-JIS; the English texts and the files are ASCII.
-    const bool ascii = std::all_of(o.out.begin(), o.out.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    const bool ascii =
+        std::all_of(o.out.begin(), o.out.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
     EXPECT_EQ(ascii, c.english);
   }
 }

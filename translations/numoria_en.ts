@@ -7,6 +7,170 @@
         <source>テキストファイルの文字列置換</source>
         <translation>Replaces a text by another in text files</translation>
     </message>
+    <message>
+        <source>フォルダのファイルで文字列を置き換え、集計を表示します。</source>
+        <translation>Replaces a text by another in the files of a folder and prints the summary.</translation>
+    </message>
+    <message>
+        <source>置き換えると何が起きるかを一覧にします。ファイルには書き込みません。</source>
+        <translation>Lists what a replacement would do, writing nothing.</translation>
+    </message>
+    <message>
+        <source>直前の置き換えを元に戻します。</source>
+        <translation>Undoes the last run.</translation>
+    </message>
+    <message>
+        <source>サブフォルダも検索する。</source>
+        <translation>Search the subfolders too.</translation>
+    </message>
+    <message>
+        <source>置換え箇所ごとに端末で確認する（y 置換、n 次へ、a 全部、q 中断）。</source>
+        <translation>Ask on the terminal at each occurrence (y replace, n next, a all, q stop).</translation>
+    </message>
+    <message>
+        <source>検索文字列を正規表現とする。</source>
+        <translation>The search text is a regular expression.</translation>
+    </message>
+    <message>
+        <source>英字の大文字と小文字を区別しない。</source>
+        <translation>Ignore the case of letters.</translation>
+    </message>
+    <message>
+        <source>文字コードを判別せず、すべてシステムのコード ページで読む。</source>
+        <translation>Read every file in the system&apos;s code page, without detecting its encoding.</translation>
+    </message>
+    <message>
+        <source>FOLDER と WILDCARD の代わりに、FILE に並んだファイルだけを順に検索する（1 行に 1 つ。- は標準入力）。</source>
+        <translation>Search exactly the files listed in FILE, in their order, instead of FOLDER and WILDCARD (one a line; - for standard input).</translation>
+    </message>
+    <message>
+        <source>--files-from のファイル名は改行ではなく NUL で区切られている（rg -l0、find -print0）。</source>
+        <translation>The names in the --files-from list end with NUL, not a line break (rg -l0, find -print0).</translation>
+    </message>
+    <message>
+        <source>統一 diff 形式で出力する（FOLDER で git apply や patch -p1 に渡せる）。集計は標準エラーへ。</source>
+        <translation>Print a unified diff that git apply or patch -p1 accepts in FOLDER; the summary goes to standard error.</translation>
+    </message>
+    <message>
+        <source>ファイルごとの置き換え箇所の数だけを表示する。</source>
+        <translation>Print only the number of occurrences per file.</translation>
+    </message>
+    <message>
+        <source>変更前の行の置き換え部分を赤、変更後を緑で表示する: never、always、auto（既定、端末のときだけ）。</source>
+        <translation>Colour what is removed red and what is added green: never, always or auto (the default: on a terminal only).</translation>
+    </message>
+    <message>
+        <source>直前の置き換えを元に戻し、戻したファイルと戻せなかったファイルを表示します。</source>
+        <translation>Undoes the last run and lists the files it restored and those it left.</translation>
+    </message>
+    <message>
+        <source>FOLDER の WILDCARD に合うテキストファイルで SEARCH を REPLACEMENT に置き換え、集計を表示します。</source>
+        <translation>Replaces SEARCH by REPLACEMENT in the text files of FOLDER that match WILDCARD, and prints the summary.</translation>
+    </message>
+    <message>
+        <source>
+--files-from では FOLDER と WILDCARD を書きません。</source>
+        <translation>
+With --files-from, FOLDER and WILDCARD are left out.</translation>
+    </message>
+    <message>
+        <source>検索文字列</source>
+        <translation>The text to search for.</translation>
+    </message>
+    <message>
+        <source>置換文字列</source>
+        <translation>The text to put in its place.</translation>
+    </message>
+    <message>
+        <source>検索するフォルダ</source>
+        <translation>The folder to search.</translation>
+    </message>
+    <message>
+        <source>ファイル名のワイルドカード（既定は *）。複数は ; か空白で区切り、! で除外（例 &apos;*.c;*.h;!build/&apos;）</source>
+        <translation>The file-name wildcard (default *); several separated by ; or spaces, ! excludes (e.g. &apos;*.c;*.h;!build/&apos;).</translation>
+    </message>
+    <message>
+        <source>--files-from では SEARCH REPLACEMENT だけを指定してください。</source>
+        <translation>with --files-from expects SEARCH REPLACEMENT only.</translation>
+    </message>
+    <message>
+        <source>-s と --files-from は一緒に使えません。</source>
+        <translation>-s cannot go with --files-from.</translation>
+    </message>
+    <message>
+        <source>検索文字列が空です。</source>
+        <translation>SEARCH is empty.</translation>
+    </message>
+    <message>
+        <source>--files-from の FILE が空です。</source>
+        <translation>--files-from: FILE is empty.</translation>
+    </message>
+    <message>
+        <source>SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。</source>
+        <translation>expects SEARCH REPLACEMENT FOLDER [WILDCARD].</translation>
+    </message>
+    <message>
+        <source>-0 は --files-from と使います。</source>
+        <translation>-0 goes with --files-from.</translation>
+    </message>
+    <message>
+        <source>フォルダが空です。</source>
+        <translation>FOLDER is empty.</translation>
+    </message>
+    <message>
+        <source>WILDCARD &apos;%1&apos; はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。</source>
+        <translation>WILDCARD &apos;%1&apos; is a folder; give one FOLDER only (a wildcard holds * or ?).</translation>
+    </message>
+    <message>
+        <source>
+コマンド:
+</source>
+        <translation>
+Commands:
+</translation>
+    </message>
+    <message>
+        <source>
+コマンドなしではウィンドウを開きます。
+コマンドの引数とオプションは numoria COMMAND --help で表示します。
+</source>
+        <translation>
+Without a command, the window opens.
+Run numoria COMMAND --help for a command&apos;s arguments and options.
+</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; はコマンドではありません。&apos;%2&apos; のことですか？</source>
+        <translation>&apos;%1&apos; is not a command. Did you mean &apos;%2&apos;?</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; はコマンドではありません。コマンドは numoria --help で表示します。</source>
+        <translation>&apos;%1&apos; is not a command. Run numoria --help for the commands.</translation>
+    </message>
+    <message>
+        <source>引数は取りません。</source>
+        <translation>takes no arguments.</translation>
+    </message>
+    <message>
+        <source>--diff と --count は同時に指定できません。</source>
+        <translation>--diff and --count cannot be used together.</translation>
+    </message>
+    <message>
+        <source>--color には never、always、auto のどれかを指定してください。</source>
+        <translation>--color expects never, always or auto.</translation>
+    </message>
+    <message>
+        <source>-c と --files-from - は一緒に使えません（標準入力はファイルの一覧です）。</source>
+        <translation>-c cannot go with --files-from - (standard input holds the list).</translation>
+    </message>
+    <message>
+        <source>-c には標準入力が端末であることが必要です。</source>
+        <translation>-c needs a terminal on standard input.</translation>
+    </message>
+    <message>
+        <source>replace、list、undo のどれか（下記）</source>
+        <translation>replace, list or undo (below).</translation>
+    </message>
 </context>
 <context>
     <name>Failure</name>

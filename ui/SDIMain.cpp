@@ -75,9 +75,9 @@ std::string RefusalNote(char32_t refused) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
   const bool printable = refused >= 0x20 && !(refused >= 0xD800 && refused <= 0xDFFF);
-  const std::string shown =
-      printable ? base::Arguments(NUMORIA_TEXT("Window", "「%1」(%2)"), {QString::fromUcs4(&refused, 1).toStdString(), code})
-                : std::string(code);
+  const std::string shown = printable ? base::Arguments(NUMORIA_TEXT("Window", "「%1」(%2)"),
+                                                        {QString::fromUcs4(&refused, 1).toStdString(), code})
+                                      : std::string(code);
   if (refused != 0 && SystemCodePage() == CodePage::Cp932)
     return base::Arguments(NUMORIA_TEXT("Window", "%1 はシフトJISで表せない文字なので入力できません。"), {shown});
   return base::Arguments(NUMORIA_TEXT("Window", "%1 は入力できない文字です。"), {shown});
@@ -119,7 +119,9 @@ TSDIAppForm::TSDIAppForm(const files::SaveSeams* seams)
 TSDIAppForm::~TSDIAppForm() = default;
 
 void TSDIAppForm::BuildMenu() {
-  auto top = [this](const char* name) { return std::make_unique<TMenuItem>(MenuBar(), Shown(layout::Menu(name).caption)); };
+  auto top = [this](const char* name) {
+    return std::make_unique<TMenuItem>(MenuBar(), Shown(layout::Menu(name).caption));
+  };
   auto entry = [](TMenuItem* parent, const char* name) {
     const auto& def = layout::Menu(name);
     auto item = std::make_unique<TMenuItem>(parent, Shown(def.caption));
