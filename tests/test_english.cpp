@@ -11,11 +11,13 @@
 #include "ui/Layout.h"
 #include "widgets/Application.h"
 #include "widgets/HintFilter.h"
+#include "widgets/MemoView.h"
 #include "widgets/Process.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -243,6 +245,24 @@ TEST_F(EnglishWindow, FailureBoxHoldsNoJapanese) {
   for (const Shown& shown : watcher.Seen()) all.push_back(shown.text.toStdString());
   EXPECT_THAT(all, testing::Contains(testing::HasSubstr("Error in the regular expression")));
   EXPECT_THAT(all, testing::Contains("Numoria"));  // the box's title
+}
+
+TEST_F(EnglishWindow, TheTextViewsContextMenuHoldsNoJapanese) {
+  Texts seen;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    seen = TextsOf(menu);
+    menu->close();
+  });
+  QWidget* viewport = form->Memo->View()->viewport();
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &event);
+  std::vector<std::string> entries;
+  for (const Shown& shown : seen) entries.push_back(shown.text.toStdString());
+  EXPECT_THAT(entries, testing::IsSupersetOf({"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}));
+  EXPECT_THAT(Japanese(seen), testing::IsEmpty());
 }
 
 TEST_F(EnglishWindow, FolderPickerHoldsNoJapanese) {
