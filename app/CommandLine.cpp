@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/VersionInfo.h"
+#include "base/Texts.h"
 #include "term/CommandLine.h"
 #include "term/Translation.h"
 
@@ -28,15 +29,15 @@ void ReadCommandLine(int argc, char** argv) {
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
   QCoreApplication::setApplicationVersion(version_info::kFileVersion);
-  if (term::JapaneseMessages()) term::InstallParserTranslation();
+  term::InstallCommandLineTranslations();
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8(version_info::kFileDescription));
+  parser.setApplicationDescription(QString::fromStdString(base::Text("CommandLine", version_info::kFileDescription)));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
-  parser.addPositionalArgument("COMMAND",
-                               term::JapaneseMessages() ? QStringLiteral("replace、list、undo のどれか（下記）")
-                                                        : QStringLiteral("replace, list or undo (below)."),
-                               "[COMMAND [ARGUMENT]...]");
+  parser.addPositionalArgument(
+      "COMMAND",
+      term::CommandLineText("CommandLine", NUMORIA_MARK("CommandLine", "replace、list、undo のどれか（下記）")),
+      "[COMMAND [ARGUMENT]...]");
   if (!parser.parse(QCoreApplication::arguments())) RefuseUsage(parser.errorText());
   // The terminal commands have gone before: any word here names none.
   if (!parser.positionalArguments().isEmpty()) {

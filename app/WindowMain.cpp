@@ -2,6 +2,7 @@
 // the event loop.
 
 #include "app/VersionInfo.h"
+#include "base/Texts.h"
 #include "app/WindowModule.h"
 #include "term/Translation.h"
 #include "ui/Layout.h"
@@ -30,11 +31,11 @@ extern "C" __attribute__((visibility("default"))) int numoria_window_main(int ar
   const auto qt = widgets::OpenDisplayOrExit(argc, argv);
   NameTheProgram();
   QApplication::setQuitOnLastWindowClosed(false);
-  term::InstallToolkitTranslation();
+  term::InstallTranslations(term::ChosenLanguage());
 
   auto& app = widgets::Application();
   app.Initialize();
-  app.SetTitle(layout::kAppTitle);
+  app.SetTitle(base::Text("Window", layout::kAppTitle));
   TSDIAppForm form;
   app.Invoke([&form] { form.FormCreate(&form); });
   const widgets::TSubscription endRequests = widgets::WatchTerminationSignals([&form] { form.EndOnSignal(); });

@@ -1,5 +1,6 @@
 #include "base/Failure.h"
 
+#include "base/Texts.h"
 #include "base/Utf8.h"
 
 #include <cstring>
@@ -29,34 +30,41 @@ std::size_t LastCharacterStart(std::string_view s) {
 
 }  // namespace
 
-std::string CannotOpenMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s は開けません", {path}); }
-std::string CannotCreateMessage(std::string_view path) { return Fill("ﾌｧｲﾙ %s を作成できません", {path}); }
-std::string MatchLimitMessage(std::string_view path) {
-  return Fill("ﾌｧｲﾙ %s で正規表現の照合が限度を越えました", {path});
+std::string CannotOpenMessage(std::string_view path) {
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s は開けません"), {path});
 }
-std::string StreamWriteErrorMessage() { return "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"; }
-std::string MemoCapacityMessage() { return "文字列の大きさが ﾒﾓ の制限を越えました"; }
+std::string CannotCreateMessage(std::string_view path) {
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s を作成できません"), {path});
+}
+std::string MatchLimitMessage(std::string_view path) {
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s で正規表現の照合が限度を越えました"), {path});
+}
+std::string StreamWriteErrorMessage() { return NUMORIA_TEXT("Failure", "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"); }
+std::string MemoCapacityMessage() { return NUMORIA_TEXT("Failure", "文字列の大きさが ﾒﾓ の制限を越えました"); }
 
 std::string WriteErrorKeptInMessage(std::string_view path, std::string_view backup) {
-  return StreamWriteErrorMessage() + Fill("。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+  return StreamWriteErrorMessage() +
+         Fill(NUMORIA_TEXT("Failure", "。ﾌｧｲﾙ %s の元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります"), {path, backup});
 }
 
 std::string InterruptedSaveMessage(std::string_view path, std::string_view backup) {
-  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください", {path, backup});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。ﾊﾞｯｸｱｯﾌﾟ %s を確かめてください"),
+              {path, backup});
 }
 
 std::string InterruptedNewFileMessage(std::string_view path, std::string_view temporary) {
-  return Fill("ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください", {path, temporary});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s の保存が途中で中断されています。一時ﾌｧｲﾙ %s を確かめてください"),
+              {path, temporary});
 }
 
 std::string SavedElsewhereMessage(std::string_view path) {
-  return Fill("ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています", {path});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s は他のﾌﾟﾛｾｽが保存しています"), {path});
 }
 
-std::string RecordInUseMessage() { return "別の置き換えか元に戻す操作が実行中です"; }
+std::string RecordInUseMessage() { return NUMORIA_TEXT("Failure", "別の置き換えか元に戻す操作が実行中です"); }
 
 std::string CannotRestoreMessage(std::string_view path, std::string_view backup) {
-  return Fill("ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります", {path, backup});
+  return Fill(NUMORIA_TEXT("Failure", "ﾌｧｲﾙ %s を元に戻せません。元の内容は ﾊﾞｯｸｱｯﾌﾟ %s にあります"), {path, backup});
 }
 
 std::string FailureBoxText(std::string_view message) {
@@ -74,7 +82,7 @@ std::string DiagnosticLine(const std::exception& failure) {
   const auto* ours = dynamic_cast<const Failure*>(&failure);
   if (!ours || !ours->cause()) return line;
   const Cause& cause = *ours->cause();
-  if (!cause.file.empty()) line += ": ﾌｧｲﾙ " + cause.file;
+  if (!cause.file.empty()) line += Fill(NUMORIA_TEXT("Failure", ": ﾌｧｲﾙ %s"), {cause.file});
   line += ": " + cause.call;
   if (cause.error != 0) line += std::string(": ") + std::strerror(cause.error);
   return line;

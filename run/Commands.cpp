@@ -4,6 +4,8 @@
 
 #include "run/Commands.h"
 
+#include "base/Texts.h"
+
 #include "run/ListStep.h"
 #include "run/Matcher.h"
 #include "run/ReplaceStep.h"
@@ -62,7 +64,7 @@ void Commands::Execute() {
     const WalkUnderWay underWay(walk_, walk);
     WalkTheFiles(host_, walk, step);
   }
-  host_.SetTarget("置換えが終了しました。");
+  host_.SetTarget(NUMORIA_TEXT("Run", "置換えが終了しました。"));
   text::TextBuffer& buffer = host_.WorkingBuffer();
   buffer.Clear();
   AppendSummary(buffer, counters_);
@@ -86,7 +88,7 @@ void Commands::List() {
     const WalkUnderWay underWay(walk_, walk);
     WalkTheFiles(host_, walk, step);
   }
-  host_.SetTarget("置換え箇所の一覧が終了しました。");
+  host_.SetTarget(NUMORIA_TEXT("Run", "置換え箇所の一覧が終了しました。"));
   text::TextBuffer& buffer = host_.WorkingBuffer();
   buffer.Clear();
   host_.ShowListing(listing_);
@@ -113,7 +115,7 @@ void Commands::Undo() {
   undo::UndoRecord record(seams_);
   const undo::UndoOutcome outcome = undo::UndoLastRun(record, hooks);
   if (!outcome.foundRun) {
-    host_.SetTarget("元に戻す置換えはありません。");
+    host_.SetTarget(NUMORIA_TEXT("Run", "元に戻す置換えはありません。"));
     return;
   }
   host_.SetTarget(UndoCaption(outcome));

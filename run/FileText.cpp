@@ -1,5 +1,7 @@
 #include "run/FileText.h"
 
+#include "base/Texts.h"
+
 #include "text/TextCodec.h"
 
 namespace run {
@@ -17,7 +19,7 @@ std::string ShownEncodingName(FileEncoding encoding, CodePage system) {
 
 std::string TargetCaption(const std::string& path, FileEncoding encoding, CodePage system) {
   const std::string name = ShownEncodingName(encoding, system);
-  return name.empty() ? path : path + "　［" + name + "］";
+  return name.empty() ? path : base::Arguments(NUMORIA_TEXT("Run", "%1　［%2］"), {path, name});
 }
 
 }  // namespace run

@@ -1,5 +1,7 @@
 #include "run/Omission.h"
 
+#include "base/Texts.h"
+
 #include "text/CodePage.h"
 #include "text/NameText.h"
 #include "text/TextBuffer.h"
@@ -20,26 +22,22 @@ using text::FileNameAsText;
 
 namespace {
 
-// The message's words around the path, in the program's style.
-struct Wording {
-  const char* before;
-  const char* after;
-};
-
-Wording WordingOf(OmissionKind kind) {
+// The message in the program's style: %1 the path; for NotHeld, %2 the
+// encoding and %3 the character.
+const char* WordingOf(OmissionKind kind) {
   switch (kind) {
-    case OmissionKind::FolderMissing: return {"ﾌｫﾙﾀﾞ ", " はありません"};
-    case OmissionKind::NotAFolder: return {"", " はﾌｫﾙﾀﾞではありません"};
-    case OmissionKind::FolderAccessDenied: return {"ﾌｫﾙﾀﾞ ", " を開く権限がありません"};
-    case OmissionKind::TooManyOpenFiles: return {"ﾌｫﾙﾀﾞ ", " は開いているﾌｧｲﾙが多すぎて開けません"};
-    case OmissionKind::FolderUnreadable: return {"ﾌｫﾙﾀﾞ ", " を読めません"};
-    case OmissionKind::FolderChanged: return {"ﾌｫﾙﾀﾞ ", " は検索中に変わりました"};
-    case OmissionKind::FolderLoop: return {"ﾌｫﾙﾀﾞ ", " は上位のﾌｫﾙﾀﾞと同じものです"};
-    case OmissionKind::FileUnreadable: return {"ﾌｧｲﾙ ", " は開けません"};
-    case OmissionKind::FileTooLarge: return {"ﾌｧｲﾙ ", " は ﾒﾓ の制限を越えるので検索できません"};
-    case OmissionKind::NotHeld: return {"ﾌｧｲﾙ ", ""};
+    case OmissionKind::FolderMissing: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 はありません");
+    case OmissionKind::NotAFolder: return NUMORIA_MARK("Run", "%1 はﾌｫﾙﾀﾞではありません");
+    case OmissionKind::FolderAccessDenied: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 を開く権限がありません");
+    case OmissionKind::TooManyOpenFiles: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 は開いているﾌｧｲﾙが多すぎて開けません");
+    case OmissionKind::FolderUnreadable: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 を読めません");
+    case OmissionKind::FolderChanged: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 は検索中に変わりました");
+    case OmissionKind::FolderLoop: return NUMORIA_MARK("Run", "ﾌｫﾙﾀﾞ %1 は上位のﾌｫﾙﾀﾞと同じものです");
+    case OmissionKind::FileUnreadable: return NUMORIA_MARK("Run", "ﾌｧｲﾙ %1 は開けません");
+    case OmissionKind::FileTooLarge: return NUMORIA_MARK("Run", "ﾌｧｲﾙ %1 は ﾒﾓ の制限を越えるので検索できません");
+    case OmissionKind::NotHeld: return NUMORIA_MARK("Run", "ﾌｧｲﾙ %1 は %2 で置換文字列の「%3」を表せません");
   }
-  return {"", ""};
+  return "%1";
 }
 
 // A character as the code page cp shows it: itself where it can, else its
@@ -75,12 +73,9 @@ OmissionKind FolderOmissionKind(int error) {
 }
 
 std::string OmissionText(const Omission& omission, text::CodePage cp) {
-  const Wording wording = WordingOf(omission.kind);
-  std::string line = Ansi(wording.before, cp) + FileNameAsText(omission.path, cp) + Ansi(wording.after, cp);
-  if (omission.kind == OmissionKind::NotHeld)
-    line += Ansi(" は " + omission.encoding + " で置換文字列の「", cp) + CharacterAsText(omission.character, cp) +
-            Ansi("」を表せません", cp);
-  return line;
+  const std::string wording = Ansi(base::Text("Run", WordingOf(omission.kind)), cp);
+  const std::string character = omission.kind == OmissionKind::NotHeld ? CharacterAsText(omission.character, cp) : "";
+  return base::Arguments(wording, {FileNameAsText(omission.path, cp), Ansi(omission.encoding, cp), character});
 }
 
 void AppendOmissions(text::TextBuffer& buffer, const Omissions& omissions) {

@@ -3,6 +3,8 @@
 
 #include "run/RegexMatcher.h"
 
+#include "base/Texts.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -35,7 +37,7 @@ std::string EngineMessage(int code) {
 
 std::string TypedAsUtf8(const std::string& typed, CodePage typedIn) {
   std::optional<std::string> utf8 = Transcode(typed, typedIn, CodePage::Utf8);
-  if (!utf8) Refuse("検索する文字列を正規表現として読めません");
+  if (!utf8) Refuse(NUMORIA_TEXT("Run", "検索する文字列を正規表現として読めません"));
   return *utf8;
 }
 
@@ -336,7 +338,7 @@ class RegexMatcher : public Matcher {
     const int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
                                flags, data_.get(), context_.get());
     if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return rc;
-    throw Failure(FailureKind::MatchLimit, "正規表現の照合が限度を越えました: " + EngineMessage(rc));
+    throw Failure(FailureKind::MatchLimit, NUMORIA_TEXT("Run", "正規表現の照合が限度を越えました: ") + EngineMessage(rc));
   }
 
   template <typename Bytes>

@@ -1,5 +1,7 @@
 #include "run/RegexPattern.h"
 
+#include "base/Texts.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -18,15 +20,15 @@ struct PatternErrorText {
 };
 
 constexpr PatternErrorText kPatternErrorTexts[] = {
-    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "( を閉じる ) がありません。"},
-    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "対応する ( のない ) があります。"},
-    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "文字クラスの [ を閉じる ] がありません。"},
-    {PCRE2_ERROR_QUANTIFIER_INVALID, "繰り返しの指定の前に、繰り返せるものがありません。"},
-    {PCRE2_ERROR_END_BACKSLASH, "\\ の後に文字がありません。"},
-    {PCRE2_ERROR_END_BACKSLASH_C, "\\c の後に文字がありません。"},
-    {PCRE2_ERROR_UNKNOWN_ESCAPE, "\\ の後の文字は使えません。"},
-    {PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS, "この \\ の指定は文字クラスの中では使えません。"},
-    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "参照するグループがありません。"},
+    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "( を閉じる ) がありません。")},
+    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "対応する ( のない ) があります。")},
+    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, NUMORIA_MARK("Run", "文字クラスの [ を閉じる ] がありません。")},
+    {PCRE2_ERROR_QUANTIFIER_INVALID, NUMORIA_MARK("Run", "繰り返しの指定の前に、繰り返せるものがありません。")},
+    {PCRE2_ERROR_END_BACKSLASH, NUMORIA_MARK("Run", "\\ の後に文字がありません。")},
+    {PCRE2_ERROR_END_BACKSLASH_C, NUMORIA_MARK("Run", "\\c の後に文字がありません。")},
+    {PCRE2_ERROR_UNKNOWN_ESCAPE, NUMORIA_MARK("Run", "\\ の後の文字は使えません。")},
+    {PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS, NUMORIA_MARK("Run", "この \\ の指定は文字クラスの中では使えません。")},
+    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, NUMORIA_MARK("Run", "参照するグループがありません。")},
 };
 
 }  // namespace
@@ -34,8 +36,8 @@ constexpr PatternErrorText kPatternErrorTexts[] = {
 std::string PatternErrorMessage(std::size_t character, int engineCode, std::string_view engineText) {
   std::string what(engineText);
   for (const auto& known : kPatternErrorTexts)
-    if (known.code == engineCode) what = known.text;
-  return "正規表現の誤り（" + std::to_string(character) + " 文字目）: " + what;
+    if (known.code == engineCode) what = base::Text("Run", known.text);
+  return base::Arguments(NUMORIA_TEXT("Run", "正規表現の誤り（%1 文字目）: %2"), {std::to_string(character), what});
 }
 
 PatternSource EscapedLiteral(std::string_view utf8) {

@@ -1,5 +1,7 @@
 #include "run/RegexReplacement.h"
 
+#include "base/Texts.h"
+
 #include "base/Failure.h"
 #include "base/Utf8.h"
 
@@ -20,12 +22,12 @@ void AddText(std::vector<Piece>& pieces, std::string_view text) {
 
 // A replacement that cannot be read, with the character where it fails.
 [[noreturn]] void Unreadable(std::string_view utf8, std::size_t at, const std::string& why) {
-  throw Failure(FailureKind::BadPattern, "置換文字列の誤り（" + std::to_string(Utf8Characters(utf8.substr(0, at)) + 1) +
-                                             " 文字目）: " + why);
+  throw Failure(FailureKind::BadPattern, base::Arguments(NUMORIA_TEXT("Run", "置換文字列の誤り（%1 文字目）: %2"),
+                                                         {std::to_string(Utf8Characters(utf8.substr(0, at)) + 1), why}));
 }
 
 [[noreturn]] void NoSuchGroup(const std::string& written) {
-  throw Failure(FailureKind::BadPattern, "置換文字列のグループ " + written + " は検索する文字列にありません");
+  throw Failure(FailureKind::BadPattern, base::Arguments(NUMORIA_TEXT("Run", "置換文字列のグループ %1 は検索する文字列にありません"), {written}));
 }
 
 std::vector<int> GroupsNamed(const GroupNumbers& named, const std::string& name) {
@@ -62,7 +64,7 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captur
       i += 1 + n;
     } else if (c == '$' && next == '{') {
       const std::size_t close = utf8.find('}', i);
-      if (close == std::string::npos) Unreadable(utf8, i, "${ を閉じる } がありません");
+      if (close == std::string::npos) Unreadable(utf8, i, NUMORIA_TEXT("Run", "${ を閉じる } がありません"));
       const std::string name = utf8.substr(i + 2, close - i - 2);
       addGroups(GroupsNamed(named, name), "${" + name + "}");
       i = close + 1;
@@ -70,7 +72,7 @@ std::vector<Piece> ExpandingPieces(const std::string& utf8, std::uint32_t captur
       AddText(pieces, next == 'n' ? "\r\n" : next == 't' ? "\t" : "\\");
       i += 2;
     } else if (c == '\\' && i + 1 == utf8.size()) {
-      Unreadable(utf8, i, "\\ の後に文字がありません");
+      Unreadable(utf8, i, NUMORIA_TEXT("Run", "\\ の後に文字がありません"));
     } else {
       AddText(pieces, utf8.substr(i, 1));
       ++i;

@@ -1,5 +1,7 @@
 #include "run/RunListing.h"
 
+#include "base/Texts.h"
+
 #include "run/RunHost.h"
 #include "run/ShownText.h"
 
@@ -15,12 +17,13 @@ namespace run {
 
 namespace {
 
+// The line's words before the path.
 const char* ReasonText(StopReason why) {
   switch (why) {
-    case StopReason::MayNotBeWritten: return "中断　書き込めません　";
-    case StopReason::OverCapacity: return "中断　ﾒﾓ の制限を越えます　";
-    case StopReason::CannotOpen: return "中断　開けません　";
-    case StopReason::LeftoverBackup: return "中断　保存の途中で残ったﾊﾞｯｸｱｯﾌﾟがあります　";
+    case StopReason::MayNotBeWritten: return NUMORIA_MARK("Run", "中断　書き込めません　");
+    case StopReason::OverCapacity: return NUMORIA_MARK("Run", "中断　ﾒﾓ の制限を越えます　");
+    case StopReason::CannotOpen: return NUMORIA_MARK("Run", "中断　開けません　");
+    case StopReason::LeftoverBackup: return NUMORIA_MARK("Run", "中断　保存の途中で残ったﾊﾞｯｸｱｯﾌﾟがあります　");
   }
   return "";
 }
@@ -34,7 +37,8 @@ std::string CountText(std::int64_t count) {
 
 // "　［Shift_JIS］" behind a path, where the encoding is shown.
 std::string EncodingText(const std::string& encoding, text::CodePage cp) {
-  return encoding.empty() ? std::string() : text::Ansi("　［" + encoding + "］", cp);
+  return encoding.empty() ? std::string()
+                          : text::Ansi(base::Arguments(NUMORIA_TEXT("Run", "　［%1］"), {encoding}), cp);
 }
 
 // How much of a long line shows around a change: this many characters on
@@ -57,13 +61,14 @@ void AppendCut(std::string& out, std::string_view piece, CodePage cp, CodePage s
 // The lines with each mark in 【】, cut around the marks.
 std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp, CodePage shown) {
   std::string out;
+  const std::string open = Ansi(NUMORIA_TEXT("Run", "【"), shown), close = Ansi(NUMORIA_TEXT("Run", "】"), shown);
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
     AppendCut(out, plain, cp, shown, i == 0 ? 0 : kContext, kContext);
-    out += Ansi("【", shown);
+    out += open;
     AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
-    out += Ansi("】", shown);
+    out += close;
     at = marks[i].start + marks[i].length;
   }
   AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
@@ -108,15 +113,21 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   using text::Ansi;
   using text::FileNameAsText;
   const text::CodePage cp = buffer.HomeCodePage();
+  const std::string found = NUMORIA_TEXT("Run", "%1 箇所　%2");
   for (const auto& f : found_) {
-    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　", cp) + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp));
+    buffer.AppendLine(base::Arguments(Ansi(found, cp), {CountText(f.count), FileNameAsText(f.path, cp)}) +
+                      EncodingText(f.encoding, cp));
     if (lines == LinesShown::UnderEachFile)
       for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
   }
-  for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why), cp) + FileNameAsText(s.path, cp));
-  for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　", cp) + FileNameAsText(p, cp));
+  for (const auto& s : stops_)
+    buffer.AppendLine(Ansi(base::Text("Run", ReasonText(s.why)), cp) + FileNameAsText(s.path, cp));
+  for (const auto& p : passedOver_)
+    buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "対象外　NUL を含みます　"), cp) + FileNameAsText(p, cp));
   for (const auto& n : notHeld_)
-    buffer.AppendLine(Ansi("対象外　" + n.encoding + " で表せない文字があります　", cp) + FileNameAsText(n.path, cp));
+    buffer.AppendLine(
+        Ansi(base::Arguments(NUMORIA_TEXT("Run", "対象外　%1 で表せない文字があります　"), {n.encoding}), cp) +
+        FileNameAsText(n.path, cp));
 }
 
 }  // namespace run

@@ -3,6 +3,8 @@
 
 #include "run/UndoReport.h"
 
+#include "base/Texts.h"
+
 #include <string>
 
 #include "text/CodePage.h"
@@ -16,15 +18,15 @@ namespace run {
 
 namespace {
 
-const char* LeftReason(UndoResult result) {
+std::string LeftReason(UndoResult result) {
   switch (result) {
     case UndoResult::Restored: break;
-    case UndoResult::ChangedSince: return "戻せません　変更されています　";
-    case UndoResult::Gone: return "戻せません　見つかりません　";
-    case UndoResult::FolderMovedOrReplaced: return "戻せません　ﾌｫﾙﾀﾞが移動か置換されています　";
-    case UndoResult::CannotRead: return "戻せません　読めません　";
-    case UndoResult::RestoreFailed: return "戻せません　書き込めません　";
-    case UndoResult::RecordDamaged: return "戻せません　記録が壊れています　";
+    case UndoResult::ChangedSince: return NUMORIA_TEXT("Run", "戻せません　変更されています　");
+    case UndoResult::Gone: return NUMORIA_TEXT("Run", "戻せません　見つかりません　");
+    case UndoResult::FolderMovedOrReplaced: return NUMORIA_TEXT("Run", "戻せません　ﾌｫﾙﾀﾞが移動か置換されています　");
+    case UndoResult::CannotRead: return NUMORIA_TEXT("Run", "戻せません　読めません　");
+    case UndoResult::RestoreFailed: return NUMORIA_TEXT("Run", "戻せません　書き込めません　");
+    case UndoResult::RecordDamaged: return NUMORIA_TEXT("Run", "戻せません　記録が壊れています　");
   }
   return "";
 }
@@ -34,21 +36,24 @@ const char* LeftReason(UndoResult result) {
 void WriteUndoOutcome(TextBuffer& buffer, const UndoOutcome& outcome) {
   buffer.Clear();
   const CodePage cp = buffer.HomeCodePage();
-  if (!outcome.damagedLog.empty()) buffer.AppendLine(Ansi("記録が壊れています　", cp) + FileNameAsText(outcome.damagedLog, cp));
+  if (!outcome.damagedLog.empty())
+    buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録が壊れています　"), cp) + FileNameAsText(outcome.damagedLog, cp));
   for (const auto& file : outcome.files)
-    if (file.result == UndoResult::Restored) buffer.AppendLine(Ansi("戻しました　", cp) + FileNameAsText(file.displayPath, cp));
+    if (file.result == UndoResult::Restored)
+      buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻しました　"), cp) + FileNameAsText(file.displayPath, cp));
   for (const auto& file : outcome.files)
     if (file.result != UndoResult::Restored) buffer.AppendLine(Ansi(LeftReason(file.result), cp) + FileNameAsText(file.displayPath, cp));
   buffer.AppendLine("");
-  buffer.AppendLine(Ansi("戻したファイル数　＝ ", cp) + std::to_string(outcome.RestoredCount()));
-  buffer.AppendLine(Ansi("戻せないファイル数＝ ", cp) + std::to_string(outcome.LeftCount()));
-  if (outcome.recordKept) buffer.AppendLine(Ansi("記録は残しました。もう一度元に戻すと続きを試みます。", cp));
+  buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻したファイル数　＝ "), cp) + std::to_string(outcome.RestoredCount()));
+  buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "戻せないファイル数＝ "), cp) + std::to_string(outcome.LeftCount()));
+  if (outcome.recordKept)
+    buffer.AppendLine(Ansi(NUMORIA_TEXT("Run", "記録は残しました。もう一度元に戻すと続きを試みます。"), cp));
 }
 
-const char* UndoCaption(const UndoOutcome& outcome) {
-  if (outcome.logUnreadable) return "置換えの記録が壊れています。";
-  if (outcome.recordKept) return "置換えを一部元に戻せませんでした。";
-  return "置換えを元に戻しました。";
+std::string UndoCaption(const UndoOutcome& outcome) {
+  if (outcome.logUnreadable) return NUMORIA_TEXT("Run", "置換えの記録が壊れています。");
+  if (outcome.recordKept) return NUMORIA_TEXT("Run", "置換えを一部元に戻せませんでした。");
+  return NUMORIA_TEXT("Run", "置換えを元に戻しました。");
 }
 
 }  // namespace run

@@ -11,6 +11,6 @@ class TextBuffer;
 namespace run {
 
 void WriteUndoOutcome(text::TextBuffer& buffer, const undo::UndoOutcome& outcome);
-const char* UndoCaption(const undo::UndoOutcome& outcome);
+std::string UndoCaption(const undo::UndoOutcome& outcome);
 
 }  // namespace run

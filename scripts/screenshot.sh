@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Takes screenshots of numoria on a virtual X display (Xvfb).
 #
-# Usage: scripts/screenshot.sh [OUT_DIR]        (OUT_DIR defaults to docs/)
+# Usage: scripts/screenshot.sh [OUT_DIR] [en]   (OUT_DIR defaults to docs/)
+#
+# With "en", the program runs under an English locale and the shots are
+# named screenshot-idle-en.png and screenshot-confirm-en.png.
 #
 # Writes OUT_DIR/screenshot-idle.png: the whole 1024 x 768 screen shortly
 # after the main window has appeared, showing the how-to-use document.
@@ -20,6 +23,16 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs}
+suffix=
+if [ "${2:-}" = en ]; then
+  suffix=-en
+  export LANG=en_US.UTF-8
+  unset LC_ALL LC_MESSAGES LANGUAGE
+else
+  # The original texts, whatever this machine's locale.
+  export LANG=C.UTF-8
+  unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+fi
 exe=${NUMORIA_EXE:-$root/build/numoria}
 width=1024
 height=768
@@ -137,10 +150,10 @@ shoot() {
   stop_app
 }
 
-shoot "$out/screenshot-idle.png"
+shoot "$out/screenshot-idle$suffix.png"
 
 # Types the sample folder into the directory field and "*.html" into the
-# wildcard field, then chooses 置き換え実行 from the File menu.
+# wildcard field, then chooses 置き換え実行 (Replace) from the File menu.
 start_run() {
   local id=$1
   xdotool windowfocus --sync "$id"
@@ -155,4 +168,4 @@ sample="$work/sample"
 mkdir -p "$sample/sub"
 printf '<a href="http://www.oldisp.com/~nanashi/">HOME</a>\r\n<a href="http://www.oldisp.com/~nanashi/link.html">LINK</a>\r\n' >"$sample/index.html"
 printf '<a href="http://www.oldisp.com/~nanashi/">BACK</a>\r\n' >"$sample/sub/link.html"
-shoot "$out/screenshot-confirm.png" start_run
+shoot "$out/screenshot-confirm$suffix.png" start_run

@@ -18,4 +18,8 @@ fi
 scripts/setup.sh
 scripts/build.sh "${build[@]}"
 cd "$dir"
+# The tests expect the Japanese texts, which the program shows under C,
+# whatever this machine's locale (ctest pins it for each test as well).
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"

@@ -1,5 +1,6 @@
 #include "term/CommandLine.h"
 
+#include "base/Texts.h"
 #include "term/Translation.h"
 
 #include <QCommandLineOption>
@@ -16,23 +17,20 @@ namespace term {
 
 namespace {
 
-// A text in the language of the locale's messages.
-QString Say(const char* japanese, const char* english) {
-  return QString::fromUtf8(term::JapaneseMessages() ? japanese : english);
-}
+// A text of the command line in its language (see JapaneseMessages).
+QString Say(const char* japanese) { return term::CommandLineText("CommandLine", japanese); }
 
 struct Subcommand {
   const char* name;
   Command command;
-  const char* japanese;  // one line for the program's help
-  const char* english;
+  const char* summary;  // one line for the program's help
 };
 constexpr Subcommand kSubcommands[] = {
-    {"replace", Command::Replace, "フォルダのファイルで文字列を置き換え、集計を表示します。",
-     "Replaces a text by another in the files of a folder and prints the summary."},
-    {"list", Command::List, "置き換えると何が起きるかを一覧にします。ファイルには書き込みません。",
-     "Lists what a replacement would do, writing nothing."},
-    {"undo", Command::Undo, "直前の置き換えを元に戻します。", "Undoes the last run."}};
+    {"replace", Command::Replace,
+     NUMORIA_MARK("CommandLine", "フォルダのファイルで文字列を置き換え、集計を表示します。")},
+    {"list", Command::List,
+     NUMORIA_MARK("CommandLine", "置き換えると何が起きるかを一覧にします。ファイルには書き込みません。")},
+    {"undo", Command::Undo, NUMORIA_MARK("CommandLine", "直前の置き換えを元に戻します。")}};
 
 // Edits (insert, delete, replace a byte) that turn a into b.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -76,24 +74,24 @@ const std::string& PositionalBytes(const std::vector<std::string>& arguments, co
 }
 
 struct Options {
-  QCommandLineOption subfolders{{"s", "subfolders"}, Say("サブフォルダも検索する。", "Search the subfolders too.")};
-  QCommandLineOption confirm{{"c", "confirm"},
-                             Say("置換え箇所ごとに端末で確認する（y 置換、n 次へ、a 全部、q 中断）。",
-                                 "Ask on the terminal at each occurrence (y replace, n next, a all, q stop).")};
-  QCommandLineOption regex{{"E", "regex"}, Say("検索文字列を正規表現とする。", "The search text is a regular expression.")};
-  QCommandLineOption ignoreCase{{"i", "ignore-case"}, Say("英字の大文字と小文字を区別しない。", "Ignore the case of letters.")};
-  QCommandLineOption noDetect{"no-detect",
-                              Say("文字コードを判別せず、すべてシステムのコード ページで読む。",
-                                  "Read every file in the system's code page, without detecting its encoding.")};
+  QCommandLineOption subfolders{{"s", "subfolders"}, Say(NUMORIA_MARK("CommandLine", "サブフォルダも検索する。"))};
+  QCommandLineOption confirm{
+      {"c", "confirm"},
+      Say(NUMORIA_MARK("CommandLine", "置換え箇所ごとに端末で確認する（y 置換、n 次へ、a 全部、q 中断）。"))};
+  QCommandLineOption regex{{"E", "regex"}, Say(NUMORIA_MARK("CommandLine", "検索文字列を正規表現とする。"))};
+  QCommandLineOption ignoreCase{{"i", "ignore-case"},
+                                Say(NUMORIA_MARK("CommandLine", "英字の大文字と小文字を区別しない。"))};
+  QCommandLineOption noDetect{
+      "no-detect", Say(NUMORIA_MARK("CommandLine", "文字コードを判別せず、すべてシステムのコード ページで読む。"))};
   QCommandLineOption filesFrom{"files-from",
-                               Say("FOLDER と WILDCARD の代わりに、FILE に並んだファイルだけを順に検索する"
-                                   "（1 行に 1 つ。- は標準入力）。",
-                                   "Search exactly the files listed in FILE, in their order, instead of FOLDER "
-                                   "and WILDCARD (one a line; - for standard input)."),
+                               Say(NUMORIA_MARK("CommandLine",
+                                                "FOLDER と WILDCARD の代わりに、FILE に並んだファイルだけを順に検索する"
+                                                "（1 行に 1 つ。- は標準入力）。")),
                                "FILE"};
-  QCommandLineOption null{{"0", "null"},
-                          Say("--files-from のファイル名は改行ではなく NUL で区切られている（rg -l0、find -print0）。",
-                              "The names in the --files-from list end with NUL, not a line break (rg -l0, find -print0).")};
+  QCommandLineOption null{
+      {"0", "null"},
+      Say(NUMORIA_MARK("CommandLine",
+                       "--files-from のファイル名は改行ではなく NUL で区切られている（rg -l0、find -print0）。"))};
 };
 
 // The bytes of an option's value: taken from argv where it stood as an
@@ -116,14 +114,17 @@ bool LooksLikeASecondFolder(const std::string& wildcard) {
 
 // The list command's own options: what it prints.
 struct ListOptions {
-  QCommandLineOption diff{"diff", Say("統一 diff 形式で出力する（FOLDER で git apply や patch -p1 に渡せる）。集計は標準エラーへ。",
-                                      "Print a unified diff that git apply or patch -p1 accepts in FOLDER; the summary goes to standard error.")};
-  QCommandLineOption count{"count", Say("ファイルごとの置き換え箇所の数だけを表示する。",
-                                        "Print only the number of occurrences per file.")};
-  QCommandLineOption color{"color",
-                           Say("変更前の行の置き換え部分を赤、変更後を緑で表示する: never、always、auto（既定、端末のときだけ）。",
-                               "Colour what is removed red and what is added green: never, always or auto (the default: on a terminal only)."),
-                           "WHEN", "auto"};
+  QCommandLineOption diff{
+      "diff",
+      Say(NUMORIA_MARK("CommandLine",
+                       "統一 diff 形式で出力する（FOLDER で git apply や patch -p1 に渡せる）。集計は標準エラーへ。"))};
+  QCommandLineOption count{"count", Say(NUMORIA_MARK("CommandLine", "ファイルごとの置き換え箇所の数だけを表示する。"))};
+  QCommandLineOption color{
+      "color",
+      Say(NUMORIA_MARK(
+          "CommandLine",
+          "変更前の行の置き換え部分を赤、変更後を緑で表示する: never、always、auto（既定、端末のときだけ）。")),
+      "WHEN", "auto"};
 };
 
 // --color's value; none where it is no such word.
@@ -136,28 +137,27 @@ std::optional<ColorChoice> ColorChoiceOf(const QString& when) {
 
 void Describe(QCommandLineParser& parser, Command command) {
   if (command == Command::Undo) {
-    parser.setApplicationDescription(
-        Say("直前の置き換えを元に戻し、戻したファイルと戻せなかったファイルを表示します。",
-            "Undoes the last run and lists the files it restored and those it left."));
+    parser.setApplicationDescription(Say(
+        NUMORIA_MARK("CommandLine", "直前の置き換えを元に戻し、戻したファイルと戻せなかったファイルを表示します。")));
     return;
   }
   parser.setApplicationDescription(
       command == Command::Replace
-          ? Say("FOLDER の WILDCARD に合うテキストファイルで SEARCH を REPLACEMENT に置き換え、集計を表示します。",
-                "Replaces SEARCH by REPLACEMENT in the text files of FOLDER that match WILDCARD, and prints the summary.")
-          : Say("置き換えると何が起きるかを一覧にします。ファイルには書き込みません。",
-                "Lists what a replacement would do, writing nothing."));
-  parser.setApplicationDescription(parser.applicationDescription() +
-                                   Say("\n--files-from では FOLDER と WILDCARD を書きません。",
-                                       "\nWith --files-from, FOLDER and WILDCARD are left out."));
-  parser.addPositionalArgument("SEARCH", Say("検索文字列", "The text to search for."));
-  parser.addPositionalArgument("REPLACEMENT", Say("置換文字列", "The text to put in its place."));
-  parser.addPositionalArgument("FOLDER", Say("検索するフォルダ", "The folder to search."));
+          ? Say(NUMORIA_MARK(
+                "CommandLine",
+                "FOLDER の WILDCARD に合うテキストファイルで SEARCH を REPLACEMENT に置き換え、集計を表示します。"))
+          : Say(NUMORIA_MARK("CommandLine", "置き換えると何が起きるかを一覧にします。ファイルには書き込みません。")));
+  parser.setApplicationDescription(
+      parser.applicationDescription() +
+      Say(NUMORIA_MARK("CommandLine", "\n--files-from では FOLDER と WILDCARD を書きません。")));
+  parser.addPositionalArgument("SEARCH", Say(NUMORIA_MARK("CommandLine", "検索文字列")));
+  parser.addPositionalArgument("REPLACEMENT", Say(NUMORIA_MARK("CommandLine", "置換文字列")));
+  parser.addPositionalArgument("FOLDER", Say(NUMORIA_MARK("CommandLine", "検索するフォルダ")));
   parser.addPositionalArgument(
       "WILDCARD",
-      Say("ファイル名のワイルドカード（既定は *）。複数は ; か空白で区切り、! で除外（例 '*.c;*.h;!build/'）",
-          "The file-name wildcard (default *); several separated by ; or spaces, ! excludes "
-          "(e.g. '*.c;*.h;!build/')."),
+      Say(NUMORIA_MARK(
+          "CommandLine",
+          "ファイル名のワイルドカード（既定は *）。複数は ; か空白で区切り、! で除外（例 '*.c;*.h;!build/'）")),
       "[WILDCARD]");
 }
 
@@ -173,15 +173,15 @@ QString ReadChosenFiles(const QCommandLineParser& parser, const Options& options
                         const std::vector<std::string>& arguments, TerminalRequest& request) {
   const QStringList positionals = parser.positionalArguments();
   if (positionals.size() != 2)
-    return Say("--files-from では SEARCH REPLACEMENT だけを指定してください。",
-               "with --files-from expects SEARCH REPLACEMENT only.");
-  if (parser.isSet(options.subfolders)) return Say("-s と --files-from は一緒に使えません。", "-s cannot go with --files-from.");
+    return Say(NUMORIA_MARK("CommandLine", "--files-from では SEARCH REPLACEMENT だけを指定してください。"));
+  if (parser.isSet(options.subfolders))
+    return Say(NUMORIA_MARK("CommandLine", "-s と --files-from は一緒に使えません。"));
   request.search = PositionalBytes(arguments, positionals[0]);
   request.replace = PositionalBytes(arguments, positionals[1]);
   request.filesFrom = OptionBytes(arguments, parser.value(options.filesFrom), "files-from");
   if (parser.isSet(options.null)) request.separator = ListSeparator::Nul;
-  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
-  if (request.filesFrom.empty()) return Say("--files-from の FILE が空です。", "--files-from: FILE is empty.");
+  if (request.search.empty()) return Say(NUMORIA_MARK("CommandLine", "検索文字列が空です。"));
+  if (request.filesFrom.empty()) return Say(NUMORIA_MARK("CommandLine", "--files-from の FILE が空です。"));
   return {};
 }
 
@@ -191,17 +191,17 @@ QString ReadFolderAndWildcard(const QCommandLineParser& parser, const Options& o
                               const std::vector<std::string>& arguments, TerminalRequest& request) {
   const QStringList positionals = parser.positionalArguments();
   if (positionals.size() < 3 || positionals.size() > 4)
-    return Say("SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。", "expects SEARCH REPLACEMENT FOLDER [WILDCARD].");
-  if (parser.isSet(options.null)) return Say("-0 は --files-from と使います。", "-0 goes with --files-from.");
+    return Say(NUMORIA_MARK("CommandLine", "SEARCH REPLACEMENT FOLDER [WILDCARD] を指定してください。"));
+  if (parser.isSet(options.null)) return Say(NUMORIA_MARK("CommandLine", "-0 は --files-from と使います。"));
   request.search = PositionalBytes(arguments, positionals[0]);
   request.replace = PositionalBytes(arguments, positionals[1]);
   request.directory = PositionalBytes(arguments, positionals[2]);
   if (positionals.size() == 4) request.wildcard = PositionalBytes(arguments, positionals[3]);
-  if (request.search.empty()) return Say("検索文字列が空です。", "SEARCH is empty.");
-  if (request.directory.empty()) return Say("フォルダが空です。", "FOLDER is empty.");
+  if (request.search.empty()) return Say(NUMORIA_MARK("CommandLine", "検索文字列が空です。"));
+  if (request.directory.empty()) return Say(NUMORIA_MARK("CommandLine", "フォルダが空です。"));
   if (LooksLikeASecondFolder(request.wildcard))
-    return Say("WILDCARD '%1' はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。",
-               "WILDCARD '%1' is a folder; give one FOLDER only (a wildcard holds * or ?).")
+    return Say(NUMORIA_MARK("CommandLine",
+                            "WILDCARD '%1' はフォルダです。FOLDER は一つだけです（ワイルドカードには * か ? を）。"))
         .arg(QString::fromUtf8(request.wildcard));
   if (request.directory.back() != '/') request.directory += '/';
   return {};
@@ -219,13 +219,12 @@ QString NamingTheProgram(QString help, const QString& subcommand) {
 }
 
 QString CommandsHelp() {
-  QString help = Say("\nコマンド:\n", "\nCommands:\n");
+  QString help = Say(NUMORIA_MARK("CommandLine", "\nコマンド:\n"));
   for (const Subcommand& sub : kSubcommands)
-    help += QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(sub.name), -8).arg(Say(sub.japanese, sub.english));
-  help += Say("\nコマンドなしではウィンドウを開きます。\n"
-              "コマンドの引数とオプションは numoria COMMAND --help で表示します。\n",
-              "\nWithout a command, the window opens.\n"
-              "Run numoria COMMAND --help for a command's arguments and options.\n");
+    help += QStringLiteral("  %1 %2\n").arg(QString::fromUtf8(sub.name), -8).arg(Say(sub.summary));
+  help += Say(NUMORIA_MARK("CommandLine",
+                           "\nコマンドなしではウィンドウを開きます。\n"
+                           "コマンドの引数とオプションは numoria COMMAND --help で表示します。\n"));
   return help;
 }
 
@@ -245,10 +244,9 @@ std::optional<std::string> NearestCommand(std::string_view word) {
 QString NotACommand(const std::string& argument) {
   const QString shown = QString::fromUtf8(argument);
   if (const auto nearest = NearestCommand(argument))
-    return Say("'%1' はコマンドではありません。'%2' のことですか？", "'%1' is not a command. Did you mean '%2'?")
+    return Say(NUMORIA_MARK("CommandLine", "'%1' はコマンドではありません。'%2' のことですか？"))
         .arg(shown, QString::fromStdString(*nearest));
-  return Say("'%1' はコマンドではありません。コマンドは numoria --help で表示します。",
-             "'%1' is not a command. Run numoria --help for the commands.")
+  return Say(NUMORIA_MARK("CommandLine", "'%1' はコマンドではありません。コマンドは numoria --help で表示します。"))
       .arg(shown);
 }
 
@@ -280,7 +278,7 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
   const QStringList positionals = parser.positionalArguments();
   if (command == Command::Undo) {
     if (!positionals.isEmpty())
-      return UsageError(QString::fromUtf8(name) + ": " + Say("引数は取りません。", "takes no arguments."));
+      return UsageError(QString::fromUtf8(name) + ": " + Say(NUMORIA_MARK("CommandLine", "引数は取りません。")));
     TerminalRequest request;
     request.command = command;
     return {request, {}, {}};
@@ -299,14 +297,14 @@ ParsedCommandLine ParseTerminalCommandLine(const std::vector<std::string>& argum
   if (command == Command::List) {
     if (parser.isSet(listOptions.diff) && parser.isSet(listOptions.count))
       return UsageError(QString::fromUtf8(name) + ": " +
-                        Say("--diff と --count は同時に指定できません。", "--diff and --count cannot be used together."));
+                        Say(NUMORIA_MARK("CommandLine", "--diff と --count は同時に指定できません。")));
     if (parser.isSet(listOptions.diff)) request.listing = run::ListingForm::Diff;
     if (parser.isSet(listOptions.count)) request.listing = run::ListingForm::Counts;
     const std::optional<ColorChoice> color = ColorChoiceOf(parser.value(listOptions.color));
     if (!color)
-      return UsageError(QString::fromUtf8(name) + ": " +
-                        Say("--color には never、always、auto のどれかを指定してください。",
-                            "--color expects never, always or auto."));
+      return UsageError(
+          QString::fromUtf8(name) + ": " +
+          Say(NUMORIA_MARK("CommandLine", "--color には never、always、auto のどれかを指定してください。")));
     request.color = *color;
   }
   return {request, {}, {}};

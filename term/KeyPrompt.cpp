@@ -163,7 +163,7 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
 
 Answer AskForDecision(const base::StopSignals& stop, const UserTerminal& terminal) {
   const auto Write = [&terminal](std::string_view bytes) { terminal.Write(bytes.data(), bytes.size()); };
-  const std::string prompt = text::Ansi(kPromptText, text::SystemCodePage());
+  const std::string prompt = text::Ansi(base::Text("Terminal", kPromptText), text::SystemCodePage());
   // Keys first, then the question: a key (or Ctrl+Z) typed as soon as it
   // shows is taken as an answer.
   RawKeys raw(STDIN_FILENO);

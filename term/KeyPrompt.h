@@ -3,6 +3,7 @@
 // text with the occurrence marked, a prompt, and one key read without
 // Enter from the terminal on standard input.
 
+#include "base/Texts.h"
 #include "run/RunHost.h"
 #include "text/CodePage.h"
 
@@ -35,7 +36,7 @@ std::string OccurrenceLine(std::string_view text, std::size_t selStart, std::siz
                            text::CodePage cp);
 
 // The four keys of the four buttons.
-inline constexpr const char* kPromptText = "置換(y) 次へ(n) 全部(a) 中断(q)? ";
+inline constexpr const char* kPromptText = NUMORIA_MARK("Terminal", "置換(y) 次へ(n) 全部(a) 中断(q)? ");
 
 struct Answer {
   run::Decision decision;

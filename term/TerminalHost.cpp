@@ -1,5 +1,6 @@
 #include "term/TerminalHost.h"
 
+#include "base/Texts.h"
 #include "run/RunReport.h"
 #include "term/KeyPrompt.h"
 #include "term/ListingLines.h"
@@ -103,11 +104,12 @@ void TerminalHost::ProcessMessages() {
   // Nothing to show before the first file.
   if (target_.empty() || !progress_.Due()) return;
   if (request_.command == Command::Undo) {
-    progress_.Draw("戻しています  ", target_);
+    progress_.Draw(NUMORIA_TEXT("Terminal", "戻しています  "), target_);
     return;
   }
   const run::RunCounters& counters = run_.Counters();
-  progress_.Draw("検索 " + std::to_string(counters.FileCount) + "  書換え " + std::to_string(counters.RewriteCount) + "  ",
+  progress_.Draw(base::Arguments(NUMORIA_TEXT("Terminal", "検索 %1  書換え %2  "),
+                                 {std::to_string(counters.FileCount), std::to_string(counters.RewriteCount)}),
                  target_);
 }
 

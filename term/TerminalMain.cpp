@@ -1,6 +1,7 @@
 #include "term/TerminalMain.h"
 
 #include "base/Failure.h"
+#include "base/Texts.h"
 #include "term/CommandLine.h"
 #include "term/TerminalHost.h"
 #include "term/Translation.h"
@@ -51,9 +52,7 @@ void WriteFailure(const std::exception& failure) {
 
 bool WriteOut(const std::string& bytes) { return WriteBytes(stdout, bytes); }
 
-QString Say(const char* japanese, const char* english) {
-  return QString::fromUtf8(term::JapaneseMessages() ? japanese : english);
-}
+QString Say(const char* japanese) { return term::CommandLineText("CommandLine", japanese); }
 
 int RefuseUsage(const QString& command, const QString& message) {
   term::WriteToTerminal(stderr, "numoria: " + command + ": " + message + '\n');
@@ -72,7 +71,7 @@ int Run(const TerminalRequest& request) {
     return kFailed;
   }
   if (!WriteOut(host.Output()) || !host.WroteAll()) {
-    WriteError("標準出力に書き込めません");
+    WriteError(NUMORIA_TEXT("Terminal", "標準出力に書き込めません"));
     return kFailed;
   }
   WriteBytes(stderr, host.ErrorOutput());
@@ -80,7 +79,7 @@ int Run(const TerminalRequest& request) {
   const std::string omitted = host.OmissionLines();
   WriteBytes(stderr, omitted);
   if (host.Interrupted()) {
-    WriteError("中断しました");
+    WriteError(NUMORIA_TEXT("Terminal", "中断しました"));
     return kFailed;
   }
   return omitted.empty() ? kDone : kFailed;
@@ -97,7 +96,7 @@ int RunTerminalCommand(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("numoria");
-  if (term::JapaneseMessages()) term::InstallParserTranslation();
+  term::InstallCommandLineTranslations();
 
   const ParsedCommandLine parsed = ParseTerminalCommandLine(arguments);
   if (!parsed.help.isEmpty()) {
@@ -111,10 +110,11 @@ int RunTerminalCommand(int argc, char** argv) {
   TerminalRequest request = *parsed.request;
   const QString command = QString::fromStdString(arguments[1]);
   if (request.confirmation == Confirmation::PerOccurrence && request.filesFrom == "-")
-    return RefuseUsage(command, Say("-c と --files-from - は一緒に使えません（標準入力はファイルの一覧です）。",
-                                    "-c cannot go with --files-from - (standard input holds the list)."));
+    return RefuseUsage(
+        command,
+        Say(NUMORIA_MARK("CommandLine", "-c と --files-from - は一緒に使えません（標準入力はファイルの一覧です）。")));
   if (request.confirmation == Confirmation::PerOccurrence && ::isatty(STDIN_FILENO) != 1)
-    return RefuseUsage(command, Say("-c には標準入力が端末であることが必要です。", "-c needs a terminal on standard input."));
+    return RefuseUsage(command, Say(NUMORIA_MARK("CommandLine", "-c には標準入力が端末であることが必要です。")));
   if (!request.filesFrom.empty()) {
     auto files = ReadFileList(request.filesFrom, request.separator);
     if (!files)

@@ -2,8 +2,11 @@
 
 #include "text/TextCodec.h"
 
+#include "base/Texts.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -15,10 +18,76 @@ using namespace text;
 
 namespace term {
 
+namespace {
+
+// Owned by the application object: gone with it, so that the next one
+// (the command line's, then the window's) gets its own.
+QPointer<QTranslator> toolkitJapanese;
+QPointer<QTranslator> programEnglish;
+
+void Remove(QPointer<QTranslator>& translator) {
+  if (!translator) return;
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+}
+
+// The core's translation: the application object's, whatever the thread.
+std::string CoreText(const char* context, const char* source) {
+  return QCoreApplication::translate(context, source).toStdString();
+}
+
+// The locale for messages; empty for none.
+std::string_view MessagesLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+bool IsCLocale(std::string_view locale) {
+  return locale.empty() || locale == "C" || locale == "POSIX" || locale.substr(0, 2) == "C.";
+}
+
+}  // namespace
+
+Language ChosenLanguage() {
+  if (IsCLocale(MessagesLocale())) return Language::Japanese;
+  const QStringList languages = QLocale::system().uiLanguages();
+  const bool japanese = !languages.isEmpty() && QLocale(languages.first()).language() == QLocale::Japanese;
+  return japanese ? Language::Japanese : Language::English;
+}
+
+void InstallTranslations(Language language) {
+  if (language == Language::Japanese) {
+    Remove(programEnglish);
+    base::SetTranslation(nullptr);
+    InstallToolkitTranslation();
+    return;
+  }
+  Remove(toolkitJapanese);
+  if (!programEnglish) {
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (loaded->load(QStringLiteral(":/i18n/numoria_en.qm"))) {
+      QCoreApplication::installTranslator(loaded);
+      programEnglish = loaded;
+    } else {
+      delete loaded;
+    }
+  }
+  base::SetTranslation(&CoreText, "en");
+}
+
+void RemoveTranslations() {
+  Remove(programEnglish);
+  Remove(toolkitJapanese);
+  base::SetTranslation(nullptr);
+}
+
+bool HasToolkitTranslation() { return !toolkitJapanese.isNull(); }
+
 bool InstallToolkitTranslation() {
-  // Owned by the application object: gone with it, so that the next one
-  // (the command line's, then the window's) gets its own.
-  static QPointer<QTranslator> translator;
+  QPointer<QTranslator>& translator = toolkitJapanese;
   if (translator) return true;
   auto* loaded = new QTranslator(QCoreApplication::instance());
   if (!loaded->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -55,14 +124,22 @@ bool InstallParserTranslation() {
   return found;
 }
 
-bool JapaneseMessages() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    const std::string_view locale(value);
-    return locale.substr(0, 2) == "ja" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.');
-  }
-  return false;
+bool JapaneseMessages() { return !IsCLocale(MessagesLocale()) && ChosenLanguage() == Language::Japanese; }
+
+QString CommandLineText(const char* context, const char* japanese) {
+  if (JapaneseMessages()) return QString::fromUtf8(japanese);
+  // Read apart from the application's translators, which under C hold none.
+  static QTranslator english;
+  static const bool loaded = english.load(QStringLiteral(":/i18n/numoria_en.qm"));
+  const QString text = loaded ? english.translate(context, japanese) : QString();
+  return text.isEmpty() ? QString::fromUtf8(japanese) : text;
+}
+
+void InstallCommandLineTranslations() {
+  if (ChosenLanguage() == Language::English)
+    InstallTranslations(Language::English);
+  else if (JapaneseMessages())
+    InstallParserTranslation();
 }
 
 void WriteToTerminal(std::FILE* stream, const QString& text) {

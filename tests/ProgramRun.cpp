@@ -17,7 +17,7 @@ namespace testing_support {
 // setting, then `extra` ("NAME=value").
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
   static const char* const kDropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "LANG=", "LC_ALL=",
-                                         "LC_CTYPE=", "LC_MESSAGES=", "NO_COLOR=", "XDG_STATE_HOME=", "TERM="};
+                                         "LC_CTYPE=", "LC_MESSAGES=", "LANGUAGE=", "NO_COLOR=", "XDG_STATE_HOME=", "TERM="};
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     bool dropped = false;

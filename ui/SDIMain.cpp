@@ -1,5 +1,6 @@
 #include "ui/SDIMain.h"
 
+#include "base/Texts.h"
 #include "run/LastRun.h"
 #include "text/CodePage.h"
 #include "ui/Layout.h"
@@ -21,14 +22,17 @@ namespace {
 
 using Controls = std::map<std::string, TControl*, std::less<>>;
 
+// A text of the layout in the language of the moment.
+std::string Shown(const char* text) { return base::Text("Window", text); }
+
 void Place(TControl& control, const layout::ControlDef& def) {
   control.SetBounds(def.left, def.top, def.width, def.height);
   const auto& font = layout::Font(def.font);
   control.SetFont({font.face, font.heightPx});
-  if (*def.hint) control.SetHint(def.hint);
+  if (*def.hint) control.SetHint(Shown(def.hint));
 }
 
-const char* DesignText(std::string_view name) { return layout::Control(name).caption; }
+std::string DesignText(std::string_view name) { return Shown(layout::Control(name).caption); }
 
 // Builds each control under the parent that the layout gives it, placed,
 // with its font and hint, and remembers it by name.
@@ -71,19 +75,22 @@ std::string RefusalNote(char32_t refused) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
   const bool printable = refused >= 0x20 && !(refused >= 0xD800 && refused <= 0xDFFF);
-  const std::string shown =
-      printable ? "「" + QString::fromUcs4(&refused, 1).toStdString() + "」(" + code + ")" : std::string(code);
+  const std::string shown = printable ? base::Arguments(NUMORIA_TEXT("Window", "「%1」(%2)"),
+                                                        {QString::fromUcs4(&refused, 1).toStdString(), code})
+                                      : std::string(code);
   if (refused != 0 && SystemCodePage() == CodePage::Cp932)
-    return shown + " はシフトJISで表せない文字なので入力できません。";
-  return shown + " は入力できない文字です。";
+    return base::Arguments(NUMORIA_TEXT("Window", "%1 はシフトJISで表せない文字なので入力できません。"), {shown});
+  return base::Arguments(NUMORIA_TEXT("Window", "%1 は入力できない文字です。"), {shown});
 }
 
 std::string UndoQuestion(const run::LastRunFacts& last) {
-  return "直前の置き換えを元に戻しますか？\n\n"
-         "フォルダ：" + last.folder + "\n"
-         "日時：" + run::LocalTimeText(last.time) + "\n"
-         "ファイル数：" + std::to_string(last.fileCount) + "\n\n"
-         "これらのファイルを置き換える前の内容に戻します。";
+  return base::Arguments(NUMORIA_TEXT("Window",
+                                      "直前の置き換えを元に戻しますか？\n\n"
+                                      "フォルダ：%1\n"
+                                      "日時：%2\n"
+                                      "ファイル数：%3\n\n"
+                                      "これらのファイルを置き換える前の内容に戻します。"),
+                         {last.folder, run::LocalTimeText(last.time), std::to_string(last.fileCount)});
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ TSDIAppForm::TSDIAppForm(const files::SaveSeams* seams)
     : run_(*this, run::ReadAheadUse::ReadAhead, run::PrefilterUse::Prefilter, seams) {
   RegisterPictures();
   Window()->setObjectName("SDIAppForm");
-  SetCaption(layout::kFormCaption);
+  SetCaption(Shown(layout::kFormCaption));
   Window()->setFont(MakeFont(layout::Font(layout::FontKey::W).face, layout::Font(layout::FontKey::W).heightPx));
   SetIcon(":/numoria/numoria.png");
   BuildMenu();
@@ -112,11 +119,13 @@ TSDIAppForm::TSDIAppForm(const files::SaveSeams* seams)
 TSDIAppForm::~TSDIAppForm() = default;
 
 void TSDIAppForm::BuildMenu() {
-  auto top = [this](const char* name) { return std::make_unique<TMenuItem>(MenuBar(), layout::Menu(name).caption); };
+  auto top = [this](const char* name) {
+    return std::make_unique<TMenuItem>(MenuBar(), Shown(layout::Menu(name).caption));
+  };
   auto entry = [](TMenuItem* parent, const char* name) {
     const auto& def = layout::Menu(name);
-    auto item = std::make_unique<TMenuItem>(parent, def.caption);
-    if (*def.hint) item->SetHint(def.hint);
+    auto item = std::make_unique<TMenuItem>(parent, Shown(def.caption));
+    if (*def.hint) item->SetHint(Shown(def.hint));
     return item;
   };
   FileMenu = top("FileMenu");

@@ -96,7 +96,7 @@ class TSDIAppForm : public widgets::TForm, private run::RunHost {
   void BuildOpenDialog();
   void WireHandlers();
   void SetTabOrder();
-  void ShowSideDocument(const char* caption, const char* extension);
+  void ShowSideDocument(const std::string& caption, const char* extension);
   void LoadSideDocument(const std::string& path);
 
   // RunHost: what the run reads and changes of the window.

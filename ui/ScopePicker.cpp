@@ -1,6 +1,7 @@
 // The search-scope picker: choose one sample file, and its folder and
 // extension become the directory and the wildcard.
 
+#include "base/Texts.h"
 #include "text/CodePage.h"
 #include "ui/SDIMain.h"
 
@@ -23,9 +24,9 @@ bool DirectoryExists(const std::string& path) {
 
 void TSDIAppForm::BuildOpenDialog() {
   OpenDialog = std::make_unique<TOpenDialog>(Window());
-  OpenDialog->Title = "検索するディレクトリでファイルを選ぶ";
-  OpenDialog->Filter =
-      "すべてのﾌｧｲﾙ (*.*)|*.*|テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm, *.html)|*.htm;*.html";
+  OpenDialog->Title = NUMORIA_TEXT("Window", "検索するディレクトリでファイルを選ぶ");
+  OpenDialog->Filter = NUMORIA_TEXT(
+      "Window", "すべてのﾌｧｲﾙ (*.*)|*.*|テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm, *.html)|*.htm;*.html");
   OpenDialog->FilterIndex = 1;
   OpenDialog->Options = {TOpenOption::HideReadOnly, TOpenOption::PathMustExist, TOpenOption::FileMustExist,
                          TOpenOption::NoReadOnlyReturn};

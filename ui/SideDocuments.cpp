@@ -1,12 +1,16 @@
 // The side documents beside the executable: how to use the program, notes
 // on it and its version, and a promotional text.
 
+#include "base/Texts.h"
 #include "text/CodePage.h"
 #include "ui/SDIMain.h"
+
 #include "widgets/Codec.h"
 #include "widgets/Process.h"
 
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 #include <optional>
 
@@ -42,18 +46,24 @@ void TSDIAppForm::LoadSideDocument(const std::string& path) {
   Memo->LoadFromFile(path);
 }
 
-void TSDIAppForm::ShowSideDocument(const char* caption, const char* extension) {
+void TSDIAppForm::ShowSideDocument(const std::string& caption, const char* extension) {
   if (Busy()) return;
   Target->SetCaption(caption);
-  const std::string path = ChangeFileExt(ExecutablePath(), extension);
+  std::string path = ChangeFileExt(ExecutablePath(), extension);
+  // The document in the language of the texts ("numoria.en.HTU") where
+  // there is one.
+  if (const std::string language = base::TranslationLanguage(); !language.empty()) {
+    const std::string translated = ChangeFileExt(ExecutablePath(), "." + language + extension);
+    if (::access(translated.c_str(), F_OK) == 0) path = translated;
+  }
   Memo->Clear();
   LoadSideDocument(path);
   Memo->SetCaret(0);
   Memo->Show();
 }
 
-void TSDIAppForm::AboutHowToUseClick(TObject*) { ShowSideDocument("このプログラムの使用方法", ".HTU"); }
+void TSDIAppForm::AboutHowToUseClick(TObject*) { ShowSideDocument(NUMORIA_TEXT("Window", "このプログラムの使用方法"), ".HTU"); }
 
-void TSDIAppForm::AboutVersionClick(TObject*) { ShowSideDocument("このプログラムについて", ".DOC"); }
+void TSDIAppForm::AboutVersionClick(TObject*) { ShowSideDocument(NUMORIA_TEXT("Window", "このプログラムについて"), ".DOC"); }
 
-void TSDIAppForm::AboutCMClick(TObject*) { ShowSideDocument("このプログラムのできるまで", ".CM"); }
+void TSDIAppForm::AboutCMClick(TObject*) { ShowSideDocument(NUMORIA_TEXT("Window", "このプログラムのできるまで"), ".CM"); }

@@ -3,6 +3,7 @@
 
 #include "widgets/MemoView.h"
 
+#include "base/Texts.h"
 #include "widgets/Codec.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@
 namespace widgets {
 namespace {
 
-void AddEntry(QMenu& menu, const char* utf8, bool enabled, QObject* context, std::function<void()> act) {
+void AddEntry(QMenu& menu, const std::string& utf8, bool enabled, QObject* context, std::function<void()> act) {
   QAction* action = menu.addAction(FromUtf8(utf8));
   action->setEnabled(enabled);
   QObject::connect(action, &QAction::triggered, context, std::move(act));
@@ -34,14 +35,14 @@ void MemoView::contextMenuEvent(QContextMenuEvent* event) {
   const bool selected = selLength > 0;
   const bool wholeSelected = selStart == 0 && selLength == buffer_.Size();
   QMenu menu(this);
-  AddEntry(menu, "元に戻す(&U)", buffer_.CanUndo(), this, [this] { Undo(); });
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "元に戻す(&U)"), buffer_.CanUndo(), this, [this] { Undo(); });
   menu.addSeparator();
-  AddEntry(menu, "切り取り(&T)", selected, this, [this] { Cut(); });
-  AddEntry(menu, "コピー(&C)", selected, this, [this] { CopySelection(); });
-  AddEntry(menu, "貼り付け(&P)", ClipboardHoldsText(), this, [this] { Paste(); });
-  AddEntry(menu, "削除(&D)", selected, this, [this] { ReplaceSelectionBy({}); });
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "切り取り(&T)"), selected, this, [this] { Cut(); });
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "コピー(&C)"), selected, this, [this] { CopySelection(); });
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "貼り付け(&P)"), ClipboardHoldsText(), this, [this] { Paste(); });
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "削除(&D)"), selected, this, [this] { ReplaceSelectionBy({}); });
   menu.addSeparator();
-  AddEntry(menu, "すべて選択(&A)", !wholeSelected, this, [this] {
+  AddEntry(menu, NUMORIA_TEXT("Widgets", "すべて選択(&A)"), !wholeSelected, this, [this] {
     buffer_.Select(0, buffer_.Size());
     viewport()->update();
   });

@@ -1,4 +1,5 @@
 #include "widgets/OpenDialog.h"
+#include "base/Texts.h"
 #include "files/WriteRights.h"
 
 #include "widgets/Codec.h"
@@ -76,10 +77,10 @@ bool MayNotWrite(const std::string& path) {
 }
 
 QString RefusalText(WriteRefusal refusal, const QString& path) {
-  const QString why = refusal == WriteRefusal::ReadOnlyFile
-                          ? QStringLiteral("このファイルは読み取り専用です。")
-                          : QStringLiteral("このファイルのあるフォルダには書き込めません。");
-  return path + QLatin1Char('\n') + why + QStringLiteral("\n別のファイルを選んでください。");
+  const std::string why = refusal == WriteRefusal::ReadOnlyFile
+                          ? NUMORIA_TEXT("Widgets", "このファイルは読み取り専用です。")
+                          : NUMORIA_TEXT("Widgets", "このファイルのあるフォルダには書き込めません。");
+  return path + QLatin1Char('\n') + FromUtf8(why) + FromUtf8(NUMORIA_TEXT("Widgets", "\n別のファイルを選んでください。"));
 }
 
 // Qt's file dialog with the entries shown as given but filtered by their
@@ -187,12 +188,12 @@ class OpenFileDialog : public QFileDialog {
     const QFileInfo info(path);
     if (options_.contains(TOpenOption::PathMustExist) && !info.absoluteDir().exists()) {
       QMessageBox::warning(this, windowTitle(),
-                           path + QStringLiteral("\nパスが存在しません。\nパスが正しいかどうか確認してください。"));
+                           path + FromUtf8(NUMORIA_TEXT("Widgets", "\nパスが存在しません。\nパスが正しいかどうか確認してください。")));
       return true;
     }
     if (options_.contains(TOpenOption::FileMustExist) && !info.exists()) {
       QMessageBox::warning(this, windowTitle(),
-                           path + QStringLiteral("\nファイルが見つかりません。\nファイル名が正しいかどうか確認してください。"));
+                           path + FromUtf8(NUMORIA_TEXT("Widgets", "\nファイルが見つかりません。\nファイル名が正しいかどうか確認してください。")));
       return true;
     }
     return false;
@@ -244,7 +245,7 @@ TOpenDialog::~TOpenDialog() = default;
 
 bool TOpenDialog::Execute() {
   OpenFileDialog dialog(owner_, ParseFilter(Filter), Options);
-  dialog.setWindowTitle(Title.empty() ? QStringLiteral("開く") : FromUtf8(Title));
+  dialog.setWindowTitle(FromUtf8(Title.empty() ? NUMORIA_TEXT("Widgets", "開く") : Title));
   dialog.SelectEntry(FilterIndex - 1);
   // The preset path's folder comes first, then the initial folder, then the
   // current one.

@@ -4,10 +4,12 @@ namespace widgets {
 namespace {
 
 // The encoding tag that the run writes behind a path, with the space
-// before it; empty where there is none.
+// before it; empty where there is none. In Japanese it is full-width
+// ("　［Shift_JIS］"), in English ASCII (" [Shift_JIS]").
 QString TagOf(const QString& caption) {
-  if (!caption.endsWith(QChar(u'］'))) return {};
-  const qsizetype open = caption.lastIndexOf(QStringLiteral("　［"));
+  const bool fullWidth = caption.endsWith(QChar(u'］'));
+  if (!fullWidth && !caption.endsWith(QLatin1Char(']'))) return {};
+  const qsizetype open = caption.lastIndexOf(fullWidth ? QStringLiteral("　［") : QStringLiteral(" ["));
   return open < 0 ? QString() : caption.mid(open);
 }
 

@@ -7,6 +7,12 @@
 # below the build's Testing folder before the scratch folder goes.
 for tool in Xvfb xdotool xdpyinfo; do command -v "$tool" >/dev/null || exit 77; done
 
+# The windows are looked for by their Japanese titles: the program speaks
+# Japanese under C, whatever the machine's locale (a script that wants
+# another locale sets it when it starts the program).
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+
 work=$(mktemp -d /tmp/numoria-e2e.XXXXXX)
 xvfb= app= program=
 kept="$(cd "$(dirname "$exe")" && pwd)/Testing/e2e"
