@@ -611,7 +611,9 @@ TEST_F(MainWindow, UndoAsksFirstNamingTheRunAndCancelLeavesEveryFile) {
   dir.Write("a.txt", "x x");
   dir.Write("sub/b.txt", "x");
   SetRun(dir.Path(), "*.txt", "x", "y");
-  const std::time_t before = std::time(nullptr);
+  // The run's time is a file's change time, which the kernel takes from a
+  // clock that may lag time() by a tick: it may fall in the second before.
+  const std::time_t before = std::time(nullptr) - 1;
   Execute();
   const std::time_t after = std::time(nullptr);
   const auto replaced = dir.Files();
