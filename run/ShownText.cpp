@@ -9,48 +9,57 @@ using text::CodePage;
 
 namespace {
 
-// Characters of `from` that show as themselves, in one conversion: one at
-// a time only where the code page in force cannot hold one of them.
-void AppendHeld(std::string& out, std::string_view run, CodePage from, CodePage to) {
-  if (run.empty()) return;
-  if (from == to) {
-    out += run;
-  } else if (const auto held = text::Transcode(run, from, to)) {
-    out += *held;
-  } else {
-    for (std::size_t at = 0; at < run.size();) {
-      const text::TextCharacter character = text::CharacterIn(run, at, from);
-      const auto one = text::Transcode(run.substr(at, character.length), from, to);
-      out += one ? *one : text::UnicodeEscape(character.code);
-      at += character.length;
-    }
+bool IsPrintableAscii(char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// One character that shows as itself, from another code page: a byte
+// placeholder is no character of its own there, so it shows escaped, as
+// does a character that code page cannot hold.
+void AppendCharacter(std::string& out, char32_t c, CodePage shownIn) {
+  if (c == text::kPlaceholder || !text::AppendEncoded(out, c, shownIn)) out += text::UnicodeEscape(c);
+}
+
+// The marks shown in place of a CR LF, made once per code page.
+const std::string& LineBreakMark(CodePage shownIn) {
+  static const std::string marks[] = {text::Ansi("↓", CodePage::Utf8), text::Ansi("↓", CodePage::Cp932),
+                                      text::Ansi("↓", CodePage::EucJp)};
+  switch (shownIn) {
+    case CodePage::Cp932: return marks[1];
+    case CodePage::EucJp: return marks[2];
+    case CodePage::Utf8: break;
   }
+  return marks[0];
 }
 
 }  // namespace
 
+// One pass, each character decoded once: in the same code page the
+// characters that show as themselves are copied in runs; from another,
+// each is encoded on the spot.
 void AppendShown(std::string& out, std::string_view text, CodePage cp, CodePage shownIn) {
-  std::size_t held = 0;  // where the characters that show as themselves begin
+  const bool same = cp == shownIn;
+  std::size_t held = 0;  // where the characters not yet copied begin (same code page)
   for (std::size_t at = 0; at < text.size();) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    if (b >= 0x20 && b < 0x7F) {  // ASCII is itself in every code page
-      ++at;
+    if (IsPrintableAscii(text[at])) {  // ASCII is itself in every code page
+      const std::size_t from = at;
+      while (at < text.size() && IsPrintableAscii(text[at])) ++at;
+      if (!same) out.append(text, from, at - from);
       continue;
     }
     const text::TextCharacter character = text::CharacterIn(text, at, cp);
     const char32_t c = character.code;
-    const bool itself = character.decoded && c >= 0x20 && c != 0x7F && !text::IsHiddenControl(c);
-    if (itself || (c == '\t' && character.decoded)) {
+    const bool itself = character.decoded && (c >= 0x20 || c == '\t') && c != 0x7F && !text::IsHiddenControl(c);
+    if (itself) {
+      if (!same) AppendCharacter(out, c, shownIn);
       at += character.length;
       continue;
     }
-    AppendHeld(out, text.substr(held, at - held), cp, shownIn);
+    if (same) out.append(text, held, at - held);
     const std::string_view piece = text.substr(at, character.length);
     at += piece.size();
     if (!character.decoded) {
       for (const char byte : piece) out += text::ByteEscape(static_cast<unsigned char>(byte));
     } else if (c == '\r' && at < text.size() && text[at] == '\n') {
-      out += text::Ansi("↓", shownIn);
+      out += LineBreakMark(shownIn);
       ++at;
     } else if (c < 0x20) {
       out += '^';
@@ -62,7 +71,7 @@ void AppendShown(std::string& out, std::string_view text, CodePage cp, CodePage 
     }
     held = at;
   }
-  AppendHeld(out, text.substr(held), cp, shownIn);
+  if (same) out.append(text, held);
 }
 
 std::size_t CharacterCount(std::string_view text, CodePage cp) {
