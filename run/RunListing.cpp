@@ -54,9 +54,9 @@ void AppendCut(std::string& out, std::string_view piece, CodePage cp, CodePage s
   AppendShown(out, piece.substr(tailStart), cp, shown);
 }
 
-// The lines with each mark in 【】, cut around the marks.
-std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp, CodePage shown) {
-  std::string out;
+// Appends the lines with each mark in 【】, cut around the marks.
+void AppendMarkedLine(std::string& out, const std::string& line, const std::vector<Span>& marks, CodePage cp,
+                      CodePage shown) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
@@ -67,16 +67,44 @@ std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, 
     at = marks[i].start + marks[i].length;
   }
   AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
-  return out;
 }
 
+// Lines for the working buffer, gathered into blocks: one edit of the
+// buffer per block instead of one per line.
+class LineBlock {
+ public:
+  explicit LineBlock(text::TextBuffer& buffer) : buffer_(buffer) {}
+
+  // The line under way; End closes it. Flush appends what is left.
+  std::string& Line() { return lines_; }
+  void End() {
+    lines_ += "\r\n";
+    // A bound on the memory the block takes beside the buffer.
+    if (lines_.size() >= kBlockBytes) Flush();
+  }
+  void Flush() {
+    buffer_.AppendLines(lines_);
+    lines_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 1 << 20;
+  text::TextBuffer& buffer_;
+  std::string lines_;
+};
+
 // "      12: foo【old】bar", then "         → foo【new】bar".
-void AppendChangedLines(text::TextBuffer& buffer, const ChangedLines& lines, CodePage cp) {
+// arrow: "         → " in the code page shown.
+void AppendChangedLines(LineBlock& block, const ChangedLines& lines, CodePage cp, CodePage shown,
+                        const std::string& arrow) {
   char number[32];
   std::snprintf(number, sizeof number, "%10lld: ", static_cast<long long>(lines.line));
-  const CodePage shown = buffer.HomeCodePage();
-  buffer.AppendLine(number + MarkedLine(lines.before, lines.removed, cp, shown));
-  buffer.AppendLine(std::string(9, ' ') + Ansi("→ ", shown) + MarkedLine(lines.after, lines.added, cp, shown));
+  block.Line() += number;
+  AppendMarkedLine(block.Line(), lines.before, lines.removed, cp, shown);
+  block.End();
+  block.Line() += arrow;
+  AppendMarkedLine(block.Line(), lines.after, lines.added, cp, shown);
+  block.End();
 }
 
 }  // namespace
@@ -108,11 +136,17 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   using text::Ansi;
   using text::FileNameAsText;
   const text::CodePage cp = buffer.HomeCodePage();
+  LineBlock block(buffer);
+  const std::string places = Ansi(" 箇所　", cp);
+  const std::string arrow = std::string(9, ' ') + Ansi("→ ", cp);
   for (const auto& f : found_) {
-    buffer.AppendLine(CountText(f.count) + Ansi(" 箇所　", cp) + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp));
+    block.Line() += CountText(f.count) + places + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp);
+    block.End();
     if (lines == LinesShown::UnderEachFile)
-      for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
+      for (const ChangedLines& changed : f.changes.lines)
+        AppendChangedLines(block, changed, f.changes.codePage, cp, arrow);
   }
+  block.Flush();
   for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why), cp) + FileNameAsText(s.path, cp));
   for (const auto& p : passedOver_) buffer.AppendLine(Ansi("対象外　NUL を含みます　", cp) + FileNameAsText(p, cp));
   for (const auto& n : notHeld_)

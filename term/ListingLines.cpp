@@ -68,17 +68,16 @@ Colours ColoursFor(ColorChoice choice, int outputFd) {
   return Colours::On;
 }
 
-std::string ListingLines(const std::string& path, const run::FileChanges& changes, Colours colours) {
+void AppendListingLines(std::string& out, const std::string& path, const run::FileChanges& changes, Colours colours) {
+  if (changes.lines.empty()) return;
   const bool on = colours == Colours::On;
   const Marks removed = on ? Marks{"\x1b[31m", "\x1b[m"} : Marks{"[-", "-]"};
   const Marks added = on ? Marks{"\x1b[32m", "\x1b[m"} : Marks{"{+", "+}"};
-  std::string out;
   const std::string prefix = text::FileNameAsText(path, text::SystemCodePage()) + ":";
   for (const run::ChangedLines& lines : changes.lines) {
     AppendMarkedLines(out, prefix, lines.line, '-', lines.before, lines.removed, removed, changes.codePage);
     AppendMarkedLines(out, prefix, lines.lineAfter, '+', lines.after, lines.added, added, changes.codePage);
   }
-  return out;
 }
 
 }  // namespace term
