@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 work=${1:-/tmp/numoria-list-lines}
-program=$root/build/numoria
+program=${NUMORIA:-$root/build/numoria}  # NUMORIA: another build to measure
 make_corpus=/work/shared/bench/make-corpus
 [ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
 case $tree_name in

@@ -38,18 +38,24 @@ cp -a "$corpus/." "$tree/"
 
 words=(www.example-a.co.jp www.example-b.co.jp)
 turn=0
-# One run in state folder STATE; leaves "seconds processor-seconds" in $work/time.
+# One run in state folder STATE, replacing back what the last one
+# replaced; sets run_wall and run_cpu (user + system seconds).
 run_in() {
   local state=$1 from=${words[turn % 2]} to=${words[(turn + 1) % 2]}
   turn=$((turn + 1))
   XDG_STATE_HOME=$state /usr/bin/time -f '%e %U %S' -o "$work/time" \
-    "$program" replace -s "$from" "$to" "$tree" '*.txt' >/dev/null
-  awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time"
+    "$program" replace -s "$from" "$to" "$tree" '*.txt' >"$work/summary"
+  # Every run rewrites the files: a run that found nothing measures nothing.
+  if grep -q '書換えファイル数　＝ 0$' "$work/summary"; then
+    echo "record-full: a run rewrote no file" >&2
+    exit 1
+  fi
+  read -r run_wall run_cpu < <(awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time")
 }
 
 for i in $(seq 10); do
   echo "filling the record: run $i of 10" >&2
-  run_in "$work/state-full" >/dev/null
+  run_in "$work/state-full"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -59,8 +65,8 @@ for round in $(seq "$rounds"); do
   if (( round % 2 )); then order=(full empty); else order=(empty full); fi
   for state in "${order[@]}"; do
     [ "$state" = empty ] && rm -rf "$work/state-empty"
-    read -r w c < <(run_in "$work/state-$state")
-    wall[$state]+=" $w" cpu[$state]+=" $c"
+    run_in "$work/state-$state"
+    wall[$state]+=" $run_wall" cpu[$state]+=" $run_cpu"
   done
 done
 
