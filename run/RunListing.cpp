@@ -7,6 +7,7 @@
 #include "text/NameText.h"
 #include "text/TextBuffer.h"
 
+#include <charconv>
 #include <cstdio>
 
 using namespace text;
@@ -54,16 +55,24 @@ void AppendCut(std::string& out, std::string_view piece, CodePage cp, CodePage s
   AppendShown(out, piece.substr(tailStart), cp, shown);
 }
 
+// The listing's own marks in the code page shown, made once per listing.
+struct ShownMarks {
+  explicit ShownMarks(CodePage shown)
+      : open(Ansi("【", shown)), close(Ansi("】", shown)), arrow(std::string(9, ' ') + Ansi("→ ", shown)) {}
+  std::string open, close;
+  std::string arrow;  // "         → "
+};
+
 // Appends the lines with each mark in 【】, cut around the marks.
 void AppendMarkedLine(std::string& out, const std::string& line, const std::vector<Span>& marks, CodePage cp,
-                      CodePage shown) {
+                      CodePage shown, const ShownMarks& shownMarks) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
     AppendCut(out, plain, cp, shown, i == 0 ? 0 : kContext, kContext);
-    out += Ansi("【", shown);
+    out += shownMarks.open;
     AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
-    out += Ansi("】", shown);
+    out += shownMarks.close;
     at = marks[i].start + marks[i].length;
   }
   AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
@@ -93,17 +102,23 @@ class LineBlock {
   std::string lines_;
 };
 
+// The line number right-aligned in ten places, then ": ".
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  if (length < 10) out.append(10 - length, ' ');
+  out.append(digits, length);
+  out += ": ";
+}
+
 // "      12: foo【old】bar", then "         → foo【new】bar".
-// arrow: "         → " in the code page shown.
 void AppendChangedLines(LineBlock& block, const ChangedLines& lines, CodePage cp, CodePage shown,
-                        const std::string& arrow) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%10lld: ", static_cast<long long>(lines.line));
-  block.Line() += number;
-  AppendMarkedLine(block.Line(), lines.before, lines.removed, cp, shown);
+                        const ShownMarks& marks) {
+  AppendNumber(block.Line(), lines.line);
+  AppendMarkedLine(block.Line(), lines.before, lines.removed, cp, shown, marks);
   block.End();
-  block.Line() += arrow;
-  AppendMarkedLine(block.Line(), lines.after, lines.added, cp, shown);
+  block.Line() += marks.arrow;
+  AppendMarkedLine(block.Line(), lines.after, lines.added, cp, shown, marks);
   block.End();
 }
 
@@ -138,13 +153,13 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   const text::CodePage cp = buffer.HomeCodePage();
   LineBlock block(buffer);
   const std::string places = Ansi(" 箇所　", cp);
-  const std::string arrow = std::string(9, ' ') + Ansi("→ ", cp);
+  const ShownMarks marks(cp);
   for (const auto& f : found_) {
     block.Line() += CountText(f.count) + places + FileNameAsText(f.path, cp) + EncodingText(f.encoding, cp);
     block.End();
     if (lines == LinesShown::UnderEachFile)
       for (const ChangedLines& changed : f.changes.lines)
-        AppendChangedLines(block, changed, f.changes.codePage, cp, arrow);
+        AppendChangedLines(block, changed, f.changes.codePage, cp, marks);
   }
   block.Flush();
   for (const auto& s : stops_) buffer.AppendLine(Ansi(ReasonText(s.why), cp) + FileNameAsText(s.path, cp));

@@ -122,15 +122,25 @@ void AppendShown(std::string& out, std::string_view text, CodePage cp, CodePage 
   if (same) out.append(text, held);
 }
 
+namespace {
+
+// A byte below 0x80 where a character starts is that one character in
+// every code page: only the bytes above are read through the tables.
+std::size_t CharacterLength(std::string_view text, std::size_t at, CodePage cp) {
+  return static_cast<unsigned char>(text[at]) < 0x80 ? 1 : text::CharacterIn(text, at, cp).length;
+}
+
+}  // namespace
+
 std::size_t CharacterCount(std::string_view text, CodePage cp) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count) at += text::CharacterIn(text, at, cp).length;
+  for (std::size_t at = 0; at < text.size(); ++count) at += CharacterLength(text, at, cp);
   return count;
 }
 
 std::size_t CharacterOffset(std::string_view text, std::size_t count, CodePage cp) {
   std::size_t at = 0;
-  for (; at < text.size() && count > 0; --count) at += text::CharacterIn(text, at, cp).length;
+  for (; at < text.size() && count > 0; --count) at += CharacterLength(text, at, cp);
   return at;
 }
 
