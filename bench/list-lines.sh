@@ -11,6 +11,7 @@
 #   default  make-corpus's own tree: 20,000 files of 8 KiB, about one
 #            occurrence per KiB
 #   dense    5,000 files of 8 KiB with 12 occurrences per KiB: most lines change
+# NUMORIA=path measures that build of the program instead of build/numoria.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree_name=default rounds=5 callgrind=
@@ -25,7 +26,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 work=${1:-/tmp/numoria-list-lines}
-program=${NUMORIA:-$root/build/numoria}  # NUMORIA: another build to measure
+program=${NUMORIA:-$root/build/numoria}
 make_corpus=/work/shared/bench/make-corpus
 [ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
 case $tree_name in
