@@ -9,6 +9,7 @@
 #include "text/NameText.h"
 #include "text/TextBuffer.h"
 
+#include <charconv>
 #include <cstdio>
 
 using namespace text;
@@ -17,7 +18,6 @@ namespace run {
 
 namespace {
 
-// The line's words before the path.
 const char* ReasonText(StopReason why) {
   switch (why) {
     case StopReason::MayNotBeWritten: return NUMORIA_MARK("Run", "中断　書き込めません　");
@@ -58,30 +58,71 @@ void AppendCut(std::string& out, std::string_view piece, CodePage cp, CodePage s
   AppendShown(out, piece.substr(tailStart), cp, shown);
 }
 
-// The lines with each mark in 【】, cut around the marks.
-std::string MarkedLine(const std::string& line, const std::vector<Span>& marks, CodePage cp, CodePage shown) {
-  std::string out;
-  const std::string open = Ansi(NUMORIA_TEXT("Run", "【"), shown), close = Ansi(NUMORIA_TEXT("Run", "】"), shown);
+// The listing's own marks in the code page shown, made once per listing.
+struct ShownMarks {
+  explicit ShownMarks(CodePage shown)
+      : open(Ansi(NUMORIA_TEXT("Run", "【"), shown)), close(Ansi(NUMORIA_TEXT("Run", "】"), shown)), arrow(std::string(9, ' ') + Ansi("→ ", shown)) {}
+  std::string open, close;
+  std::string arrow;  // "         → "
+};
+
+// Appends the lines with each mark in 【】, cut around the marks.
+void AppendMarkedLine(std::string& out, const std::string& line, const std::vector<Span>& marks, CodePage cp,
+                      CodePage shown, const ShownMarks& shownMarks) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
     AppendCut(out, plain, cp, shown, i == 0 ? 0 : kContext, kContext);
-    out += open;
+    out += shownMarks.open;
     AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
-    out += close;
+    out += shownMarks.close;
     at = marks[i].start + marks[i].length;
   }
   AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
-  return out;
+}
+
+// Lines for the working buffer, gathered into blocks: one edit of the
+// buffer per block instead of one per line.
+class LineBlock {
+ public:
+  explicit LineBlock(text::TextBuffer& buffer) : buffer_(buffer) {}
+
+  // The line under way; End closes it. Flush appends what is left.
+  std::string& Line() { return lines_; }
+  void End() {
+    lines_ += "\r\n";
+    // A bound on the memory the block takes beside the buffer.
+    if (lines_.size() >= kBlockBytes) Flush();
+  }
+  void Flush() {
+    buffer_.AppendLines(lines_);
+    lines_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 1 << 20;
+  text::TextBuffer& buffer_;
+  std::string lines_;
+};
+
+// The line number right-aligned in ten places, then ": ".
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  if (length < 10) out.append(10 - length, ' ');
+  out.append(digits, length);
+  out += ": ";
 }
 
 // "      12: foo【old】bar", then "         → foo【new】bar".
-void AppendChangedLines(text::TextBuffer& buffer, const ChangedLines& lines, CodePage cp) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%10lld: ", static_cast<long long>(lines.line));
-  const CodePage shown = buffer.HomeCodePage();
-  buffer.AppendLine(number + MarkedLine(lines.before, lines.removed, cp, shown));
-  buffer.AppendLine(std::string(9, ' ') + Ansi("→ ", shown) + MarkedLine(lines.after, lines.added, cp, shown));
+void AppendChangedLines(LineBlock& block, const ChangedLines& lines, CodePage cp, CodePage shown,
+                        const ShownMarks& marks) {
+  AppendNumber(block.Line(), lines.line);
+  AppendMarkedLine(block.Line(), lines.before, lines.removed, cp, shown, marks);
+  block.End();
+  block.Line() += marks.arrow;
+  AppendMarkedLine(block.Line(), lines.after, lines.added, cp, shown, marks);
+  block.End();
 }
 
 }  // namespace
@@ -113,13 +154,18 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
   using text::Ansi;
   using text::FileNameAsText;
   const text::CodePage cp = buffer.HomeCodePage();
-  const std::string found = NUMORIA_TEXT("Run", "%1 箇所　%2");
+  LineBlock block(buffer);
+  const std::string found = Ansi(NUMORIA_TEXT("Run", "%1 箇所　%2"), cp);
+  const ShownMarks marks(cp);
   for (const auto& f : found_) {
-    buffer.AppendLine(base::Arguments(Ansi(found, cp), {CountText(f.count), FileNameAsText(f.path, cp)}) +
-                      EncodingText(f.encoding, cp));
+    block.Line() +=
+        base::Arguments(found, {CountText(f.count), FileNameAsText(f.path, cp)}) + EncodingText(f.encoding, cp);
+    block.End();
     if (lines == LinesShown::UnderEachFile)
-      for (const ChangedLines& changed : f.changes.lines) AppendChangedLines(buffer, changed, f.changes.codePage);
+      for (const ChangedLines& changed : f.changes.lines)
+        AppendChangedLines(block, changed, f.changes.codePage, cp, marks);
   }
+  block.Flush();
   for (const auto& s : stops_)
     buffer.AppendLine(Ansi(base::Text("Run", ReasonText(s.why)), cp) + FileNameAsText(s.path, cp));
   for (const auto& p : passedOver_)

@@ -17,8 +17,8 @@ enum class Colours { Off, On };
 // TERM is not "dumb".
 Colours ColoursFor(ColorChoice choice, int outputFd);
 
-// The lines of one file the listing found (path relative to the chosen
-// folder), in the code page in force.
-std::string ListingLines(const std::string& path, const run::FileChanges& changes, Colours colours);
+// Appends the lines of one file the listing found (path relative to the
+// chosen folder), in the code page in force.
+void AppendListingLines(std::string& out, const std::string& path, const run::FileChanges& changes, Colours colours);
 
 }  // namespace term

@@ -30,14 +30,22 @@ TerminalHost::TerminalHost(const TerminalRequest& request)
     : request_(request),
       progress_(terminal_.Fd()),
       memo_(text::SystemCodePage(), text::kWorkingBufferCapacity),
-      colours_(ColoursFor(request.color, STDOUT_FILENO)) {}
+      colours_(ColoursFor(request.color, STDOUT_FILENO)),
+      outputIsTerminal_(::isatty(STDOUT_FILENO) == 1),
+      listedAt_(std::chrono::steady_clock::now()) {}
 
 void TerminalHost::Run() {
-  switch (request_.command) {
-    case Command::Replace: run_.Execute(); break;
-    case Command::List: run_.List(); break;
-    case Command::Undo: run_.Undo(); break;
+  try {
+    switch (request_.command) {
+      case Command::Replace: run_.Execute(); break;
+      case Command::List: run_.List(); break;
+      case Command::Undo: run_.Undo(); break;
+    }
+  } catch (...) {
+    WriteListed(Due::Now);  // what was listed comes before the summary so far
+    throw;
   }
+  WriteListed(Due::Now);
   progress_.Clear();
 }
 
@@ -55,13 +63,28 @@ std::string TerminalHost::ErrorOutput() {
 void TerminalHost::ShowListing(const run::RunListing& listing) { listing.AppendTo(memo_, run::LinesShown::None); }
 
 void TerminalHost::FileListed(const std::string& path, run::FileChanges& changes) {
-  const std::string shown =
-      PrintsDiff() ? changes.diff : ListingLines(path, changes, colours_);
+  if (PrintsDiff())
+    listed_ += changes.diff;
+  else
+    AppendListingLines(listed_, path, changes, colours_);
   changes = {};  // shown: nothing of it is kept
-  if (shown.empty()) return;
+  WriteListed(Due::WhenDue);
+}
+
+// A reader on the terminal sees each file as it is found; a file or a pipe
+// takes blocks of 64 KiB, or what a slow walk found in the last tenth of a
+// second, in far fewer system calls.
+void TerminalHost::WriteListed(Due due) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr auto kLongest = std::chrono::milliseconds(100);
+  if (listed_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (due == Due::WhenDue && !outputIsTerminal_ && listed_.size() < kBlock && now - listedAt_ < kLongest) return;
+  listedAt_ = now;
   progress_.Clear();
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  std::fwrite(listed_.data(), 1, listed_.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) wroteAll_ = false;
+  listed_.clear();
 }
 
 std::string TerminalHost::OmissionLines() const {

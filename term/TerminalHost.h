@@ -13,6 +13,7 @@
 #include "base/StopSignals.h"
 #include "text/TextBuffer.h"
 
+#include <chrono>
 #include <string>
 
 namespace term {
@@ -64,7 +65,8 @@ class TerminalHost final : public run::RunHost {
   // The working buffer holds the counts and the summary; the lines are
   // the terminal's own.
   void ShowListing(const run::RunListing& listing) override;
-  // Each file's lines or diff go to standard output as soon as it is found.
+  // Each file's lines or diff go to standard output as soon as it is
+  // found on a terminal; to a file or a pipe in blocks, as grep writes.
   void FileListed(const std::string& path, run::FileChanges& changes) override;
   text::CodePage CodePage() const override { return memo_.HomeCodePage(); }
   run::Decision WaitForDecision() override;
@@ -81,6 +83,10 @@ class TerminalHost final : public run::RunHost {
   void ReportOmissions(const run::Omissions&) override {}
 
  private:
+  // Writes what the listing holds back, when due (or now).
+  enum class Due { WhenDue, Now };
+  void WriteListed(Due due);
+
   TerminalRequest request_;
   base::StopSignals signals_{base::InheritedIgnore::Keep};
   UserTerminal terminal_;  // the question and the progress line, never standard output
@@ -91,6 +97,10 @@ class TerminalHost final : public run::RunHost {
   bool interrupted_ = false;
   bool wroteAll_ = true;
   const Colours colours_;
+  // The listing's lines not yet written, and when they were last written.
+  std::string listed_;
+  const bool outputIsTerminal_;
+  std::chrono::steady_clock::time_point listedAt_;
   run::Commands run_{*this};
 };
 

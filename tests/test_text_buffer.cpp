@@ -373,3 +373,46 @@ TEST(TextBufferRandom, AgreesWithAPlainString) {
 }
 
 }  // namespace
+
+// The listing's lines go in by the block: the same text, caret and flags
+// as line by line, behind an open line and where the capacity stops them.
+TEST(TextBuffer, AppendingLinesByTheBlockIsAppendingThemOneByOne) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::size_t capacity;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", TextBuffer::npos},
+      {"behind a line break", "head\r\n", TextBuffer::npos},
+      {"behind a CR", "head\r", TextBuffer::npos},
+      {"behind an open line", "head", TextBuffer::npos},
+      {"past the capacity", "head\r\n", 20},
+  };
+  const std::vector<std::string> lines = {"one", "two", "", "three"};
+  std::string block;
+  for (const std::string& line : lines) block += line + "\r\n";
+  for (const Case& c : cases) {
+    TextBuffer byLine(CodePage::Utf8, c.capacity), byBlock(CodePage::Utf8, c.capacity);
+    byLine.SetText(c.start);
+    byBlock.SetText(c.start);
+    byLine.ReplaceByUser(0, 0, "x");
+    byBlock.ReplaceByUser(0, 0, "x");
+    bool lineThrew = false, blockThrew = false;
+    try {
+      for (const std::string& line : lines) byLine.AppendLine(line);
+    } catch (const base::Failure&) {
+      lineThrew = true;
+    }
+    try {
+      byBlock.AppendLines(block);
+    } catch (const base::Failure&) {
+      blockThrew = true;
+    }
+    EXPECT_EQ(byBlock.Text(), byLine.Text()) << c.name;
+    EXPECT_EQ(blockThrew, lineThrew) << c.name;
+    EXPECT_EQ(byBlock.Modified(), byLine.Modified()) << c.name;
+    EXPECT_EQ(byBlock.SelStart(), byLine.SelStart()) << c.name;
+    EXPECT_EQ(byBlock.CanUndo(), byLine.CanUndo()) << c.name;
+  }
+}

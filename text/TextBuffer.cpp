@@ -217,6 +217,25 @@ void TextBuffer::AppendLine(std::string_view line) {
   modified_ = wasModified;
 }
 
+void TextBuffer::AppendLines(std::string_view lines) {
+  const std::size_t size = Size();
+  const bool atLineStart = size == 0 || At(size - 1) == '\n' || At(size - 1) == '\r';
+  if (atLineStart && Fits(0, lines.size())) {
+    const bool wasModified = modified_;
+    ProgramReplace(size, 0, lines);
+    modified_ = wasModified;
+    return;
+  }
+  // Behind a line left open, or past the capacity, line by line: the
+  // first line joins with a break in front, and the capacity stops the
+  // lines where it stops them.
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find("\r\n", start), lines.size());
+    AppendLine(lines.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
 void TextBuffer::SetCaret(std::size_t pos) { Select(pos, pos); }
 
 void TextBuffer::SetSelLength(std::size_t length) {

@@ -128,6 +128,9 @@ class TextBuffer {
   // Appends line + CR LF, or CR LF + line when the text does not end with a
   // line break. Leaves the modified flag alone.
   void AppendLine(std::string_view line);
+  // Appends lines, each followed by CR LF and none holding CR or LF, as
+  // AppendLine would one by one, in one edit where it can.
+  void AppendLines(std::string_view lines);
 
   // The user's edits -----------------------------------------------------------
   // Replaces [from, from + length) by text, caret behind it, nothing

@@ -206,6 +206,46 @@ std::string FirstUnheldCharacter(std::string_view utf8, CodePage to) {
   return {};
 }
 
+bool AppendEncoded(std::string& out, char32_t c, CodePage cp) {
+  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+  if (cp == CodePage::Cp932) {
+    const std::uint16_t unit = c < 0x10000 ? Cp932().bytes[c] : kNoBytes;
+    if (unit == kNoBytes) return false;
+    if (unit >= 0x100) out += static_cast<char>(unit >> 8);
+    out += static_cast<char>(unit & 0xFF);
+    return true;
+  }
+  if (cp == CodePage::EucJp) {
+    const std::uint32_t unit = c < 0x10000 ? EucJp().bytes[c] : kNoEucBytes;
+    if (unit == kNoEucBytes) return false;
+    for (std::uint32_t k = unit >> 24; k > 0; --k) out += static_cast<char>(unit >> (8 * (k - 1)) & 0xFF);
+    return true;
+  }
+  char bytes[4];
+  std::size_t n;
+  if (c < 0x80) {
+    bytes[0] = static_cast<char>(c);
+    n = 1;
+  } else if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | c >> 6);
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 2;
+  } else if (c < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | c >> 12);
+    bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | c >> 18);
+    bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 4;
+  }
+  out.append(bytes, n);
+  return true;
+}
+
 std::optional<std::string> Utf8FromUtf16(std::u16string_view text) {
   if (HoldsNulOrLoneSurrogate(text)) return std::nullopt;
   return ToUtf8(text);

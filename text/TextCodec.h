@@ -42,6 +42,10 @@ std::optional<std::string> Transcode(std::string_view bytes, CodePage from, Code
 // empty where it holds them all.
 std::string FirstUnheldCharacter(std::string_view utf8, CodePage to);
 
+// Appends the one character c as bytes of cp, as EncodeUtf16 would encode
+// it alone; false, appending nothing, where it would refuse it.
+bool AppendEncoded(std::string& out, char32_t c, CodePage cp);
+
 // Well-formed UTF-16 as UTF-8; nullopt for a lone surrogate or NUL.
 std::optional<std::string> Utf8FromUtf16(std::u16string_view text);
 
