@@ -20,15 +20,15 @@ struct PatternErrorText {
 };
 
 constexpr PatternErrorText kPatternErrorTexts[] = {
-    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "( を閉じる ) がありません。")},
-    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "対応する ( のない ) があります。")},
-    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, NUMORIA_MARK("Run", "文字クラスの [ を閉じる ] がありません。")},
-    {PCRE2_ERROR_QUANTIFIER_INVALID, NUMORIA_MARK("Run", "繰り返しの指定の前に、繰り返せるものがありません。")},
-    {PCRE2_ERROR_END_BACKSLASH, NUMORIA_MARK("Run", "\\ の後に文字がありません。")},
-    {PCRE2_ERROR_END_BACKSLASH_C, NUMORIA_MARK("Run", "\\c の後に文字がありません。")},
-    {PCRE2_ERROR_UNKNOWN_ESCAPE, NUMORIA_MARK("Run", "\\ の後の文字は使えません。")},
-    {PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS, NUMORIA_MARK("Run", "この \\ の指定は文字クラスの中では使えません。")},
-    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, NUMORIA_MARK("Run", "参照するグループがありません。")},
+    {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "( を閉じる ) がありません")},
+    {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, NUMORIA_MARK("Run", "対応する ( のない ) があります")},
+    {PCRE2_ERROR_MISSING_SQUARE_BRACKET, NUMORIA_MARK("Run", "文字クラスの [ を閉じる ] がありません")},
+    {PCRE2_ERROR_QUANTIFIER_INVALID, NUMORIA_MARK("Run", "繰り返しの指定の前に、繰り返せるものがありません")},
+    {PCRE2_ERROR_END_BACKSLASH, NUMORIA_MARK("Run", "\\ の後に文字がありません")},
+    {PCRE2_ERROR_END_BACKSLASH_C, NUMORIA_MARK("Run", "\\c の後に文字がありません")},
+    {PCRE2_ERROR_UNKNOWN_ESCAPE, NUMORIA_MARK("Run", "\\ の後の文字は使えません")},
+    {PCRE2_ERROR_ESCAPE_INVALID_IN_CLASS, NUMORIA_MARK("Run", "この \\ の指定は文字クラスの中では使えません")},
+    {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, NUMORIA_MARK("Run", "参照するグループがありません")},
 };
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(RegexConfirmation, AnUnclosedGroupIsNamedInTheBox) {
   form->RegexItem->Click();
   SetRun(dir.Path(), "*.txt", "(abc", "x");
   Execute();
-  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（5 文字目）: ( を閉じる ) がありません。."});
+  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（5 文字目）: ( を閉じる ) がありません."});
   EXPECT_EQ(dir.Read("a.txt"), "abc\n");
 }
 
@@ -284,7 +284,7 @@ TEST_F(RegexConfirmation, ABadPatternIsRefusedWithABoxAndNothingWritten) {
   SetRun(dir.Path(), "*.txt", "(ab", "x", true);
   Execute();
   // The "." of the box follows the message's "。", which sorts above it.
-  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: ( を閉じる ) がありません。."});
+  EXPECT_EQ(boxes->Texts(), std::vector<std::string>{"正規表現の誤り（4 文字目）: ( を閉じる ) がありません."});
   EXPECT_EQ(dir.Read("a.txt"), "(ab\n");
   EXPECT_FALSE(run::Commands::CanUndo());
   EXPECT_TRUE(form->SaveBtn->Enabled());

@@ -637,7 +637,7 @@ TEST(TerminalCommands, AFailurePartWaySaysWhatWasDoneThenTheFileAndTheCause) {
        },
        {"replace", "-E", "foo(", "bar", "DIR"},
        std::nullopt,
-       "numoria: 正規表現の誤り（5 文字目）: ( を閉じる ) がありません。\n",
+       "numoria: 正規表現の誤り（5 文字目）: ( を閉じる ) がありません\n",
        [](const Tree& tree) { EXPECT_EQ(tree.dir.Files(), (Files{{"a.txt", "foo\n"}})); }},
       {"a read-only file whose name holds controls",
        [](const Tree& tree) -> Arranged {

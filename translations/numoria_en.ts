@@ -290,40 +290,40 @@ Run numoria COMMAND --help for a command&apos;s arguments and options.
         <translation>The regular expression went past the matching limits: </translation>
     </message>
     <message>
-        <source>( を閉じる ) がありません。</source>
-        <translation>missing ) to close a (.</translation>
+        <source>( を閉じる ) がありません</source>
+        <translation>missing ) to close a (</translation>
     </message>
     <message>
-        <source>対応する ( のない ) があります。</source>
-        <translation>a ) without its (.</translation>
+        <source>対応する ( のない ) があります</source>
+        <translation>a ) without its (</translation>
     </message>
     <message>
-        <source>文字クラスの [ を閉じる ] がありません。</source>
-        <translation>missing ] to close a character class.</translation>
+        <source>文字クラスの [ を閉じる ] がありません</source>
+        <translation>missing ] to close a character class</translation>
     </message>
     <message>
-        <source>繰り返しの指定の前に、繰り返せるものがありません。</source>
-        <translation>nothing to repeat before the repetition.</translation>
+        <source>繰り返しの指定の前に、繰り返せるものがありません</source>
+        <translation>nothing to repeat before the repetition</translation>
     </message>
     <message>
-        <source>\ の後に文字がありません。</source>
-        <translation>nothing after \.</translation>
+        <source>\ の後に文字がありません</source>
+        <translation>nothing after \</translation>
     </message>
     <message>
-        <source>\c の後に文字がありません。</source>
-        <translation>nothing after \c.</translation>
+        <source>\c の後に文字がありません</source>
+        <translation>nothing after \c</translation>
     </message>
     <message>
-        <source>\ の後の文字は使えません。</source>
-        <translation>unknown escape after \.</translation>
+        <source>\ の後の文字は使えません</source>
+        <translation>unknown escape after \</translation>
     </message>
     <message>
-        <source>この \ の指定は文字クラスの中では使えません。</source>
-        <translation>this escape cannot be used in a character class.</translation>
+        <source>この \ の指定は文字クラスの中では使えません</source>
+        <translation>this escape cannot be used in a character class</translation>
     </message>
     <message>
-        <source>参照するグループがありません。</source>
-        <translation>the group referred to does not exist.</translation>
+        <source>参照するグループがありません</source>
+        <translation>the group referred to does not exist</translation>
     </message>
     <message>
         <source>正規表現の誤り（%1 文字目）: %2</source>
