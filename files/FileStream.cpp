@@ -129,7 +129,7 @@ FileBytesView ReadWholeFileInto(LoadScratch& scratch, const Folder& folder, cons
   FileDescriptor fd = OpenForLoad(folder, name, displayPath, &expectedEntry);
   const FileIdentity identity = CheckOpened(fd.get(), displayPath, capacity, &expectedEntry);
   const auto size = static_cast<std::size_t>(identity.size);
-  if (scratch.size() < size) scratch.resize(size);
+  base::GrowDiscarding(scratch, size);
   const std::size_t got = ReadInto(fd.get(), scratch.data(), size, displayPath);
   if (got < size) return {{scratch.data(), got}, identity};  // shrank since it was measured
   char probe[512];
