@@ -3,6 +3,7 @@
 // from the allocator: for buffers that are written right after they grow,
 // where zeroing them first would be a second pass over the memory.
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -34,5 +35,15 @@ class UninitializedAllocator : public std::allocator<T> {
 
 template <typename T>
 using UninitializedVector = std::vector<T, UninitializedAllocator<T>>;
+
+// Makes the buffer hold at least size elements, dropping what it held: a
+// vector that grows moves its elements one by one through the allocator,
+// which for a buffer about to be overwritten is a slow copy of nothing.
+template <typename T>
+void GrowDiscarding(UninitializedVector<T>& buffer, std::size_t size) {
+  if (buffer.size() >= size) return;
+  buffer.clear();
+  buffer.resize(size);
+}
 
 }  // namespace base

@@ -123,6 +123,27 @@ FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std
   return loaded;
 }
 
+FileBytesView ReadWholeFileInto(LoadScratch& scratch, const Folder& folder, const std::string& name,
+                                const std::string& displayPath, std::size_t capacity,
+                                const FileIdentity& expectedEntry) {
+  FileDescriptor fd = OpenForLoad(folder, name, displayPath, &expectedEntry);
+  const FileIdentity identity = CheckOpened(fd.get(), displayPath, capacity, &expectedEntry);
+  const auto size = static_cast<std::size_t>(identity.size);
+  base::GrowDiscarding(scratch, size);
+  const std::size_t got = ReadInto(fd.get(), scratch.data(), size, displayPath);
+  if (got < size) return {{scratch.data(), got}, identity};  // shrank since it was measured
+  char probe[512];
+  const std::size_t more = ReadInto(fd.get(), probe, sizeof probe, displayPath);
+  if (more == 0) return {{scratch.data(), size}, identity};
+  // Grown since it was measured: read on as a load does.
+  if (size + more > capacity) OverCapacity(displayPath, "read");
+  std::string bytes(scratch.data(), size);
+  bytes.append(probe, more);
+  if (more == sizeof probe) ReadGrowth(fd.get(), bytes, capacity, displayPath);
+  scratch.assign(bytes.begin(), bytes.end());
+  return {{scratch.data(), scratch.size()}, identity};
+}
+
 PreparedFile ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                            std::size_t capacity, const FileIdentity& expectedEntry, EarlyRead early,
                            TextReading reading) {

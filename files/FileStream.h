@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "base/FileDescriptor.h"
+#include "base/UninitializedVector.h"
 #include "files/EarlyRead.h"
 #include "files/FileIdentity.h"
 #include "files/PreparedText.h"
@@ -50,6 +51,18 @@ struct FileBytes {
 // read error) or MemoCapacityMessage (larger than capacity; nothing read).
 FileBytes ReadWholeFile(const Folder& folder, const std::string& name, const std::string& displayPath,
                         std::size_t capacity, const FileIdentity* expectedEntry);
+// The same load and checks into a buffer the caller keeps from file to
+// file, for files that are mostly only searched: no new memory is cleared
+// or faulted in for each. The bytes stand in scratch until the next read
+// into it; the file is closed again.
+struct FileBytesView {
+  std::string_view bytes;
+  FileIdentity identity;  // of the opened file, as it was opened
+};
+using LoadScratch = base::UninitializedVector<char>;
+FileBytesView ReadWholeFileInto(LoadScratch& scratch, const Folder& folder, const std::string& name,
+                                const std::string& displayPath, std::size_t capacity,
+                                const FileIdentity& expectedEntry);
 // The same for a path text, split at its last "/" (the side documents).
 FileBytes ReadWholeFile(const std::string& path, std::size_t capacity, const FileIdentity* expectedEntry = nullptr);
 

@@ -136,7 +136,7 @@ std::optional<EarlyRead> ReadEarly(int folder, const std::string& name, TextRead
   const auto size = static_cast<std::size_t>(st->stx_size);
   // Most files are only searched: read where no new memory is zeroed
   // first, and copied out only when made ready.
-  if (scratch.size() < size) scratch.resize(size);
+  base::GrowDiscarding(scratch, size);
   if (ReadFullyAt(early.fd.get(), scratch.data(), size, 0) != static_cast<ssize_t>(size)) return std::nullopt;
   const std::string_view bytes(scratch.data(), size);
   early.reading = reading;

@@ -161,13 +161,17 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   if (HasLeftoverBackup(*file.folder, file.name))
     return listing_.AddStop(std::move(relative), StopReason::LeftoverBackup);
   const FileIdentity listed = file.entry.Identity();
-  FileBytes loaded = ReadWholeFile(*file.folder, file.name, file.path, kWorkingBufferCapacity, &listed);
+  const FileBytesView loaded =
+      ReadWholeFileInto(scratch_, *file.folder, file.name, file.path, kWorkingBufferCapacity, listed);
   walk.Seen().Add(loaded.identity);
   if (NothingToList(loaded.bytes)) return;
   const ListingForm form = host_.ListingWanted();
   // A diff shows the file's own bytes.
-  const std::string bytes = form == ListingForm::Diff ? loaded.bytes : std::string();
-  PreparedText prepared = PrepareText(std::move(loaded.bytes), walk.Reading());
+  const std::string bytes = form == ListingForm::Diff ? std::string(loaded.bytes) : std::string();
+  std::string owned;
+  owned.reserve(loaded.bytes.size() + RoomForLineBreaks(loaded.bytes.size()));
+  owned.assign(loaded.bytes);
+  PreparedText prepared = PrepareText(std::move(owned), walk.Reading());
   std::string& text = prepared.text;
   if (text.size() > kWorkingBufferCapacity) throw Failure(FailureKind::OverCapacity, MemoCapacityMessage());
   if (std::memchr(text.data(), '\0', text.size())) return listing_.AddPassedOver(std::move(relative));

@@ -3,6 +3,7 @@
 // counts the occurrences it would replace, and notes why a run would stop
 // at it. Nothing is asked, replaced, restored or written.
 
+#include "files/FileStream.h"
 #include "run/FileStep.h"
 #include "run/PrefilterUse.h"
 #include "run/RunCounters.h"
@@ -44,6 +45,8 @@ class ListStep : public FileStep {
   std::string directory_;
   Matcher& matcher_;
   const PrefilterUse prefilter_;
+  // Each file is read here first: most hold nothing to list.
+  files::LoadScratch scratch_;
 };
 
 }  // namespace run

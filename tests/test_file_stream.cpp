@@ -218,6 +218,45 @@ TEST(FileStreamGrowth, WhatAFileGainedAfterItWasMeasuredIsReadOn) {
   }
 }
 
+// The listing's load into a buffer it keeps from file to file: each file
+// gives its own bytes, however much the buffer held before, with the
+// load's checks; what a file gained after it was measured is read on.
+TEST_F(FileStream, LoadIntoAKeptBufferGivesEachFileWholeAndAlone) {
+  files::LoadScratch scratch;
+  const auto folder = files::Folder::Open(dir_ + "/");
+  ASSERT_TRUE(folder);
+  struct Case {
+    std::size_t size;
+    char fill;
+  };
+  for (const Case c : {Case{1000, 'a'}, Case{10, 'b'}, Case{0, 'c'}, Case{(3u << 20) + 17, 'd'}, Case{5, 'e'}}) {
+    const std::string bytes(c.size, c.fill);
+    WriteFile(At("f"), bytes);
+    const FileIdentity entry = IdentityAt(At("f"));
+    const files::FileBytesView loaded = files::ReadWholeFileInto(scratch, *folder, "f", At("f"), c.size, entry);
+    EXPECT_TRUE(loaded.bytes == bytes) << c.size;
+    EXPECT_EQ(loaded.identity, entry);
+  }
+  WriteFile(At("other"), "other");
+  const FileIdentity other = IdentityAt(At("other"));
+  EXPECT_EQ(FailureOf([&] { files::ReadWholeFileInto(scratch, *folder, "f", At("f"), 100, other); }),
+            base::CannotOpenMessage(At("f")));
+  EXPECT_EQ(FailureOf([&] { files::ReadWholeFileInto(scratch, *folder, "other", At("other"), 4, other); }),
+            base::MemoCapacityMessage());
+
+  const auto proc = files::Folder::Open("/proc/");
+  ASSERT_TRUE(proc);
+  std::ifstream in("/proc/version", std::ios::binary);
+  const std::string version(std::istreambuf_iterator<char>(in), {});
+  const FileIdentity versionEntry = IdentityAt("/proc/version");
+  EXPECT_EQ(files::ReadWholeFileInto(scratch, *proc, "version", "/proc/version", 1 << 20, versionEntry).bytes,
+            version);
+  EXPECT_EQ(FailureOf([&] {
+              files::ReadWholeFileInto(scratch, *proc, "version", "/proc/version", version.size() - 1, versionEntry);
+            }),
+            base::MemoCapacityMessage());
+}
+
 TEST(FileStreamBuffer, WholeFileBufferHoldsSizeZeroBytes) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5} << 20}) {
     const std::string buffer = files::MakeWholeFileBuffer(size, size / 4);
