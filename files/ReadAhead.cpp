@@ -227,6 +227,14 @@ struct ReadAhead::Shared {
     return true;
   }
 
+  // The thread waiting for room counts as working from the moment it is
+  // woken, not from the moment it runs: WaitUntilIdle must not return in
+  // between, while room has been made and nothing read into it yet.
+  void WokenForRoom() {
+    waitingForRoom = false;
+    working = true;
+  }
+
   // The next file for the thread to read, once it has room; none at the
   // listing's end. Its read is offered with `readSince`.
   std::optional<std::size_t> TakeForThread(std::uint64_t of, std::uint64_t& readSince) {
@@ -237,8 +245,7 @@ struct ReadAhead::Shared {
       waitingForRoom = true;
       idle.notify_all();
       wake.wait(lock, mayGoOn);
-      waitingForRoom = false;
-      working = true;
+      WokenForRoom();
     }
     if (Ended(of)) return std::nullopt;
     const std::size_t index = std::max(nextToRead, passed);
@@ -426,6 +433,7 @@ std::optional<EarlyRead> ReadAhead::Collect(const Folder& folder, const std::str
       s.ready.pop_front();
     }
     wakeThread = s.waitingForRoom && s.HalfEmpty();
+    if (wakeThread) s.WokenForRoom();
   }
   if (wakeThread) shared_->wake.notify_one();
   return found;
@@ -441,6 +449,7 @@ void ReadAhead::ForgetWhatWasRead() {
     dropped.swap(s.ready);
     s.readyBytes = 0;
     wakeThread = s.waitingForRoom;
+    if (wakeThread) s.WokenForRoom();
   }
   if (wakeThread) shared_->wake.notify_one();
 }
