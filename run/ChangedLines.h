@@ -1,19 +1,13 @@
 #pragma once
 // The lines a run changes, as they stand and as it leaves them, gathered
-// while the listing replaces a copy of a file's text: line numbers are
-// counted on as the replacements go, never from the start again.
-
-#include "run/OccurrenceLoop.h"
+// from the replacements a run makes in a file's text: line numbers are
+// counted on from one replacement to the next, never from the start again.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace text {
-class TextBuffer;
-}
 
 namespace run {
 
@@ -45,27 +39,31 @@ struct Edit {
   std::size_t inserted = 0;
 };
 
+// The lines that `edits` (in order, none overlapping) change in
+// `original`, making it `after`.
+std::vector<ChangedLines> LinesChanged(std::string_view original, std::string_view after,
+                                       const std::vector<Edit>& edits);
+
 class ChangeCollector {
  public:
   // original: the text before any replacement; it must outlive this.
   explicit ChangeCollector(std::string_view original) : original_(original) {}
 
-  // A match worked on in `text`, the copy being replaced.
-  void Add(const Worked& worked, text::TextBuffer& text);
-  // Closes the last entry; text as the replacements left it.
-  void Finish(text::TextBuffer& text);
+  // The next replacement, in `after`, the text with every replacement made
+  // (the part of it in front of this one's end is all that is read).
+  void Add(const Edit& edit, std::string_view after);
+  // Closes the last entry.
+  void Finish(std::string_view after);
 
   std::vector<ChangedLines>& Lines() { return lines_; }
-  const std::vector<Edit>& Edits() const { return edits_; }
 
  private:
   // Where the line that ends at or behind `from` ends: its LF, or the end.
   std::size_t LineEndFrom(std::size_t from) const;
   void Open(const Edit& edit);
-  void Close(text::TextBuffer& text);
+  void Close(std::string_view after);
 
   std::string_view original_;
-  std::vector<Edit> edits_;
   std::vector<ChangedLines> lines_;
   std::int64_t delta_ = 0;       // bytes the replacements so far added
   std::int64_t breaksAdded_ = 0;  // line breaks they added
