@@ -1,7 +1,5 @@
 #include "run/ChangedLines.h"
 
-#include "text/TextBuffer.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -24,12 +22,27 @@ std::size_t ChangeCollector::LineEndFrom(std::size_t from) const {
   return at == std::string_view::npos ? original_.size() : at;
 }
 
-void ChangeCollector::Add(const Worked& worked, text::TextBuffer& text) {
-  if (!worked.replaced) return;
-  const Edit edit{static_cast<std::size_t>(static_cast<std::int64_t>(worked.start) - delta_), worked.length,
-                  worked.start, worked.inserted};
-  edits_.push_back(edit);
-  if (open_ && edit.start > end_) Close(text);
+ChangedLines ChangedLinesList::operator[](std::size_t i) const {
+  const Entry& e = entries_[i];
+  return ChangedLines{e.line,
+                      e.lineAfter,
+                      std::string_view(before_).substr(e.before.start, e.before.length),
+                      std::string_view(after_).substr(e.after.start, e.after.length),
+                      std::span<const Span>(removed_).subspan(e.firstPart, e.parts),
+                      std::span<const Span>(added_).subspan(e.firstPart, e.parts)};
+}
+
+ChangedLinesList LinesChanged(std::string_view original, std::string_view after,
+                                       const std::vector<Edit>& edits) {
+  ChangeCollector collector(original);
+  collector.Reserve(edits.size());
+  for (const Edit& edit : edits) collector.Add(edit, after);
+  collector.Finish(after);
+  return std::move(collector.Lines());
+}
+
+void ChangeCollector::Add(const Edit& edit, std::string_view after) {
+  if (open_ && edit.start > end_) Close(after);
   if (!open_) Open(edit);
   const std::size_t end = edit.start + edit.length;
   // A replacement that takes a line's LF goes on into the next line.
@@ -38,10 +51,11 @@ void ChangeCollector::Add(const Worked& worked, text::TextBuffer& text) {
   lastEnd_ = end;
   lastEndAfter_ = edit.startAfter + edit.inserted;
   delta_ += static_cast<std::int64_t>(edit.inserted) - static_cast<std::int64_t>(edit.length);
-  for (std::size_t at = edit.startAfter; at < edit.startAfter + edit.inserted; ++at) breaksAdded_ += text.At(at) == '\n';
+  breaksAdded_ += BreaksIn(after.substr(edit.startAfter, edit.inserted));
   breaksAdded_ -= BreaksIn(original_.substr(edit.start, edit.length));
-  lines_.back().removed.push_back({edit.start - start_, edit.length});
-  lines_.back().added.push_back({edit.startAfter - startAfter_, edit.inserted});
+  lines_.removed_.push_back({edit.start - start_, edit.length});
+  lines_.added_.push_back({edit.startAfter - startAfter_, edit.inserted});
+  ++lines_.entries_.back().parts;
 }
 
 void ChangeCollector::Open(const Edit& edit) {
@@ -60,24 +74,28 @@ void ChangeCollector::Open(const Edit& edit) {
   start_ = lineStart;
   end_ = lineStart;
   startAfter_ = static_cast<std::size_t>(static_cast<std::int64_t>(lineStart) + delta_);
-  ChangedLines entry;
+  ChangedLinesList::Entry entry;
   entry.line = lineAtCounted_;
   entry.lineAfter = lineAtCounted_ + breaksAdded_;
-  lines_.push_back(std::move(entry));
+  entry.firstPart = lines_.removed_.size();
+  lines_.entries_.push_back(entry);
 }
 
-void ChangeCollector::Close(text::TextBuffer& text) {
+void ChangeCollector::Close(std::string_view after) {
   if (!open_) return;
   open_ = false;
-  ChangedLines& entry = lines_.back();
-  entry.before = std::string(original_.substr(start_, WithoutCr(original_, start_, end_, lastEnd_) - start_));
+  ChangedLinesList::Entry& entry = lines_.entries_.back();
+  const std::size_t beforeEnd = WithoutCr(original_, start_, end_, lastEnd_);
+  entry.before = {lines_.before_.size(), beforeEnd - start_};
+  lines_.before_.append(original_.substr(start_, beforeEnd - start_));
   const std::size_t endAfter = static_cast<std::size_t>(static_cast<std::int64_t>(end_) + delta_);
   std::size_t cut = endAfter;
-  if (endAfter < text.Size() && endAfter > startAfter_ && text.At(endAfter - 1) == '\r' && endAfter - 1 >= lastEndAfter_)
+  if (endAfter < after.size() && endAfter > startAfter_ && after[endAfter - 1] == '\r' && endAfter - 1 >= lastEndAfter_)
     --cut;
-  entry.after = text.Copy(startAfter_, cut - startAfter_);
+  entry.after = {lines_.after_.size(), cut - startAfter_};
+  lines_.after_.append(after.substr(startAfter_, cut - startAfter_));
 }
 
-void ChangeCollector::Finish(text::TextBuffer& text) { Close(text); }
+void ChangeCollector::Finish(std::string_view after) { Close(after); }
 
 }  // namespace run

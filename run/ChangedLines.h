@@ -1,19 +1,14 @@
 #pragma once
 // The lines a run changes, as they stand and as it leaves them, gathered
-// while the listing replaces a copy of a file's text: line numbers are
-// counted on as the replacements go, never from the start again.
-
-#include "run/OccurrenceLoop.h"
+// from the replacements a run makes in a file's text: line numbers are
+// counted on from one replacement to the next, never from the start again.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace text {
-class TextBuffer;
-}
 
 namespace run {
 
@@ -24,16 +19,53 @@ struct Span {
 };
 
 // One or more whole lines that replacements change: several occurrences
-// on one line, or one that spans a line break, make one entry.
+// on one line, or one that spans a line break, make one entry. A view
+// into the file's ChangedLinesList.
 struct ChangedLines {
   std::int64_t line = 0;       // the first line's number in the file as it stands, from 1
   std::int64_t lineAfter = 0;  // its number in the file as the run leaves it
   // The lines (CR LF between them, none behind the last), in the text's
   // code page, and where in them the replaced parts and their
   // replacements lie.
-  std::string before, after;
-  std::vector<Span> removed, added;
-  bool operator==(const ChangedLines&) const = default;
+  std::string_view before, after;
+  std::span<const Span> removed, added;
+};
+
+// The changed lines of one file. Their texts and parts lie one behind the
+// other in a few buffers of the file's own, not in one allocation per line.
+class ChangedLinesList {
+ public:
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  ChangedLines operator[](std::size_t i) const;
+
+  class Iterator {
+   public:
+    Iterator(const ChangedLinesList& list, std::size_t at) : list_(&list), at_(at) {}
+    ChangedLines operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const ChangedLinesList* list_;
+    std::size_t at_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, entries_.size()}; }
+
+ private:
+  friend class ChangeCollector;
+  struct Entry {
+    std::int64_t line = 0, lineAfter = 0;
+    Span before, after;                  // in before_, after_
+    std::size_t firstPart = 0, parts = 0;  // in removed_ and added_ alike
+  };
+  std::vector<Entry> entries_;
+  std::string before_, after_;
+  std::vector<Span> removed_, added_;
 };
 
 // One replacement: where it lay in the text as it stood, and where its
@@ -45,28 +77,38 @@ struct Edit {
   std::size_t inserted = 0;
 };
 
+// The lines that `edits` (in order, none overlapping) change in
+// `original`, making it `after`.
+ChangedLinesList LinesChanged(std::string_view original, std::string_view after,
+                                       const std::vector<Edit>& edits);
+
 class ChangeCollector {
  public:
   // original: the text before any replacement; it must outlive this.
   explicit ChangeCollector(std::string_view original) : original_(original) {}
 
-  // A match worked on in `text`, the copy being replaced.
-  void Add(const Worked& worked, text::TextBuffer& text);
-  // Closes the last entry; text as the replacements left it.
-  void Finish(text::TextBuffer& text);
+  // Room for the entries and parts of so many replacements.
+  void Reserve(std::size_t edits) {
+    lines_.entries_.reserve(edits);
+    lines_.removed_.reserve(edits);
+    lines_.added_.reserve(edits);
+  }
+  // The next replacement, in `after`, the text with every replacement made
+  // (the part of it in front of this one's end is all that is read).
+  void Add(const Edit& edit, std::string_view after);
+  // Closes the last entry.
+  void Finish(std::string_view after);
 
-  std::vector<ChangedLines>& Lines() { return lines_; }
-  const std::vector<Edit>& Edits() const { return edits_; }
+  ChangedLinesList& Lines() { return lines_; }
 
  private:
   // Where the line that ends at or behind `from` ends: its LF, or the end.
   std::size_t LineEndFrom(std::size_t from) const;
   void Open(const Edit& edit);
-  void Close(text::TextBuffer& text);
+  void Close(std::string_view after);
 
   std::string_view original_;
-  std::vector<Edit> edits_;
-  std::vector<ChangedLines> lines_;
+  ChangedLinesList lines_;
   std::int64_t delta_ = 0;       // bytes the replacements so far added
   std::int64_t breaksAdded_ = 0;  // line breaks they added
   std::size_t counted_ = 0;      // line breaks are counted up to here

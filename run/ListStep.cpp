@@ -13,6 +13,7 @@
 #include "run/ChangedLines.h"
 #include "run/FileDiff.h"
 #include "run/FileText.h"
+#include "run/LiteralReplace.h"
 #include "run/Matcher.h"
 #include "run/OccurrenceLoop.h"
 #include "run/RunHost.h"
@@ -63,38 +64,54 @@ Outcome ReplacedThrough(Matcher& matcher, std::string text, CodePage cp) {
   return outcome;
 }
 
-// The same, noting the lines the run changes (and, for a diff, every
-// replacement) as it goes: through the loop the file step runs, so that
-// what is noted is what a run does.
+// What the run replaces in a text.
 struct Noted {
   Outcome outcome;
-  std::string before;  // the text before any replacement, where one was made
-  std::vector<ChangedLines> lines;
+  // Where a replacement was made: the text before and after them all.
+  std::string before, after;
   std::vector<Edit> edits;
 };
 
-// scratch: takes the text as the run leaves it.
+// The same, noting the replacements (and the text before and after them)
+// as it goes: through the loop the file step runs, so that what is noted
+// is what a run does.
 Noted ReplacedNoting(Matcher& matcher, std::string text, CodePage cp, TextBuffer& scratch) {
   Noted noted;
   scratch.SetText(std::move(text), cp);
-  std::optional<ChangeCollector> collector;
+  std::int64_t delta = 0;  // bytes the replacements so far added
+  bool kept = false;
   WorkThroughMatches(
       matcher, scratch,
       [&] {
         // The text as it stands is kept only for a file with a match.
-        if (!collector) collector.emplace(noted.before = std::string(scratch.Text()));
+        if (!kept) noted.before = std::string(scratch.Text());
+        kept = true;
         return Verdict::Replace;
       },
       [&](const Worked& worked) {
-        if (worked.replaced) ++noted.outcome.count;
-        collector->Add(worked, scratch);
+        if (!worked.replaced) return;
+        ++noted.outcome.count;
+        noted.edits.push_back(Edit{static_cast<std::size_t>(static_cast<std::int64_t>(worked.start) - delta),
+                                   worked.length, worked.start, worked.inserted});
+        delta += static_cast<std::int64_t>(worked.inserted) - static_cast<std::int64_t>(worked.length);
       });
   noted.outcome.size = scratch.Size();
-  if (collector) {
-    collector->Finish(scratch);
-    noted.lines = std::move(collector->Lines());
-    noted.edits = collector->Edits();
-  }
+  if (!noted.edits.empty()) noted.after = std::string(scratch.Text());
+  return noted;
+}
+
+// The same for a literal search, in one pass with no loop: the search and
+// the replacement are read once for the file.
+Noted LiteralNoted(const RunHost& host, std::string text, CodePage cp, TextBuffer& scratch) {
+  // Held: both texts have a place in the code page.
+  const std::string search = *InTextCodePage(host.SearchText(), host.CodePage(), cp);
+  const std::string replacement = *InTextCodePage(host.ReplaceText(), host.CodePage(), cp);
+  Noted noted;
+  scratch.SetText(std::move(text), cp);
+  ReplaceEveryLiteral(scratch, search, replacement, noted.after, noted.edits);
+  noted.outcome.count = static_cast<std::int64_t>(noted.edits.size());
+  noted.outcome.size = noted.edits.empty() ? scratch.Size() : noted.after.size();
+  if (!noted.edits.empty()) noted.before = std::string(scratch.Text());
   return noted;
 }
 
@@ -186,12 +203,13 @@ void ListStep::ListLoaded(const WalkedFile& file, TreeWalk& walk, std::string re
   FileChanges changes;
   changes.codePage = cp;
   if (form != ListingForm::Counts) {
-    TextBuffer after(cp);
-    Noted noted = ReplacedNoting(matcher_, std::move(text), cp, after);
+    TextBuffer scratch(cp);
+    const Noted noted = IsPlainLiteral(host_.Options()) ? LiteralNoted(host_, std::move(text), cp, scratch)
+                                                        : ReplacedNoting(matcher_, std::move(text), cp, scratch);
     outcome = noted.outcome;
-    changes.lines = std::move(noted.lines);
+    changes.lines = LinesChanged(noted.before, noted.after, noted.edits);
     if (form == ListingForm::Diff && outcome.count > 0) {
-      const FileBeforeAndAfter file{bytes, prepared.encoding, prepared.lineBreaks, noted.before, after.Text(),
+      const FileBeforeAndAfter file{bytes, prepared.encoding, prepared.lineBreaks, noted.before, noted.after,
                                     &noted.edits};
       changes.diff = UnifiedDiff(relative, file);
     }

@@ -10,6 +10,7 @@
 #include "text/TextBuffer.h"
 
 #include <charconv>
+#include <span>
 #include <cstdio>
 
 using namespace text;
@@ -67,18 +68,18 @@ struct ShownMarks {
 };
 
 // Appends the lines with each mark in 【】, cut around the marks.
-void AppendMarkedLine(std::string& out, const std::string& line, const std::vector<Span>& marks, CodePage cp,
+void AppendMarkedLine(std::string& out, std::string_view line, std::span<const Span> marks, CodePage cp,
                       CodePage shown, const ShownMarks& shownMarks) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const std::string_view plain = std::string_view(line).substr(at, marks[i].start - at);
+    const std::string_view plain = line.substr(at, marks[i].start - at);
     AppendCut(out, plain, cp, shown, i == 0 ? 0 : kContext, kContext);
     out += shownMarks.open;
-    AppendCut(out, std::string_view(line).substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
+    AppendCut(out, line.substr(marks[i].start, marks[i].length), cp, shown, kContext, kContext);
     out += shownMarks.close;
     at = marks[i].start + marks[i].length;
   }
-  AppendCut(out, std::string_view(line).substr(at), cp, shown, kContext, 0);
+  AppendCut(out, line.substr(at), cp, shown, kContext, 0);
 }
 
 // Lines for the working buffer, gathered into blocks: one edit of the
@@ -115,7 +116,7 @@ void AppendNumber(std::string& out, std::int64_t number) {
 }
 
 // "      12: foo【old】bar", then "         → foo【new】bar".
-void AppendChangedLines(LineBlock& block, const ChangedLines& lines, CodePage cp, CodePage shown,
+void AppendChangedLines(LineBlock& block, ChangedLines lines, CodePage cp, CodePage shown,
                         const ShownMarks& marks) {
   AppendNumber(block.Line(), lines.line);
   AppendMarkedLine(block.Line(), lines.before, lines.removed, cp, shown, marks);
@@ -162,7 +163,7 @@ void RunListing::AppendTo(text::TextBuffer& buffer, LinesShown lines) const {
         base::Arguments(found, {CountText(f.count), FileNameAsText(f.path, cp)}) + EncodingText(f.encoding, cp);
     block.End();
     if (lines == LinesShown::UnderEachFile)
-      for (const ChangedLines& changed : f.changes.lines)
+      for (const ChangedLines changed : f.changes.lines)
         AppendChangedLines(block, changed, f.changes.codePage, cp, marks);
   }
   block.Flush();

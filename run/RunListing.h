@@ -21,7 +21,7 @@ namespace run {
 // diff (bytes as they stand in the file), as the listing was asked.
 struct FileChanges {
   text::CodePage codePage = text::CodePage::Utf8;
-  std::vector<ChangedLines> lines;
+  ChangedLinesList lines;
   std::string diff;
 };
 

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace term {
 
@@ -27,13 +29,13 @@ void AppendNumber(std::string& out, std::int64_t number) {
 // lines (LF or CR LF between them) one output line each, "prefix<n>:<sign>"
 // in front, numbered from `first`, each part of marked between marks.
 void AppendMarkedLines(std::string& out, const std::string& prefix, std::int64_t first, char sign,
-                       const std::string& lines, const std::vector<run::Span>& marked, Marks marks, text::CodePage cp) {
+                       std::string_view lines, std::span<const run::Span> marked, Marks marks, text::CodePage cp) {
   const text::CodePage shownIn = text::SystemCodePage();
   std::size_t start = 0;
   for (std::int64_t number = first;; ++number) {
     const std::size_t lf = lines.find('\n', start);
-    const std::size_t next = lf == std::string::npos ? lines.size() : lf + 1;
-    std::size_t end = lf == std::string::npos ? lines.size() : lf;
+    const std::size_t next = lf == std::string_view::npos ? lines.size() : lf + 1;
+    std::size_t end = lf == std::string_view::npos ? lines.size() : lf;
     if (end > start && lines[end - 1] == '\r') --end;
     out += prefix;
     AppendNumber(out, number);
@@ -45,15 +47,15 @@ void AppendMarkedLines(std::string& out, const std::string& prefix, std::int64_t
       const std::size_t spanEnd = span.start + span.length;
       if (span.start > end || spanEnd < start || (span.length != 0 && spanEnd == start)) continue;
       const std::size_t from = std::clamp(span.start, start, end), to = std::clamp(spanEnd, from, end);
-      run::AppendShown(out, std::string_view(lines).substr(at, from - at), cp, shownIn);
+      run::AppendShown(out, lines.substr(at, from - at), cp, shownIn);
       out += marks.open;
-      run::AppendShown(out, std::string_view(lines).substr(from, to - from), cp, shownIn);
+      run::AppendShown(out, lines.substr(from, to - from), cp, shownIn);
       out += marks.close;
       at = to;
     }
-    run::AppendShown(out, std::string_view(lines).substr(at, end - at), cp, shownIn);
+    run::AppendShown(out, lines.substr(at, end - at), cp, shownIn);
     out += '\n';
-    if (lf == std::string::npos) break;
+    if (lf == std::string_view::npos) break;
     start = next;
   }
 }
@@ -74,7 +76,7 @@ void AppendListingLines(std::string& out, const std::string& path, const run::Fi
   const Marks removed = on ? Marks{"\x1b[31m", "\x1b[m"} : Marks{"[-", "-]"};
   const Marks added = on ? Marks{"\x1b[32m", "\x1b[m"} : Marks{"{+", "+}"};
   const std::string prefix = text::FileNameAsText(path, text::SystemCodePage()) + ":";
-  for (const run::ChangedLines& lines : changes.lines) {
+  for (const run::ChangedLines lines : changes.lines) {
     AppendMarkedLines(out, prefix, lines.line, '-', lines.before, lines.removed, removed, changes.codePage);
     AppendMarkedLines(out, prefix, lines.lineAfter, '+', lines.after, lines.added, added, changes.codePage);
   }
