@@ -380,7 +380,9 @@ TEST_F(EnglishTerminal, HelpAndOutputHoldNoJapanese) {
     for (const TerminalCase& c : cases) {
       const Outcome o = Run(c.arguments, {locale});
       SCOPED_TRACE(std::string(locale) + " " + testing::PrintToString(c.arguments) + "\n" + o.out + o.err);
-      if (c.exitCode != kAnyCode) EXPECT_EQ(o.exitCode, c.exitCode);
+      if (c.exitCode != kAnyCode) {
+        EXPECT_EQ(o.exitCode, c.exitCode);
+      }
       EXPECT_FALSE(o.out.empty() && o.err.empty());
       EXPECT_THAT(Japanese(One("standard output", o.out)), testing::IsEmpty());
       EXPECT_THAT(Japanese(One("standard error", o.err)), testing::IsEmpty());
