@@ -147,15 +147,12 @@ TEST(CommandLine, UsageErrorsEndWithTwoAndNameTheMistake) {
   }
 }
 
-// What bash completes, the script loaded in a plain `bash -c` as the
-// completion loader would load it.
-std::string BashCompletes(const std::string& words, int cword, const std::string& folder = ".") {
-  char pattern[] = "/tmp/numoria-complete-XXXXXX";
+// What a shell command prints, standard output and error together; "failed: "
+// and what it printed when it ends other than with 0.
+std::string ShellOutput(const std::string& command) {
+  char pattern[] = "/tmp/numoria-shell-XXXXXX";
   const std::string dir = mkdtemp(pattern);
-  const std::string script = "cd '" + folder + "' && source '" NUMORIA_SOURCE_DIR "/packaging/completions/numoria' && "
-                             "COMP_WORDS=(" + words + ") && COMP_CWORD=" + std::to_string(cword) +
-                             " && _numoria && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
-  std::ofstream(dir + "/script") << script;
+  std::ofstream(dir + "/script") << command;
   const int status = std::system(("bash " + dir + "/script >" + dir + "/out 2>&1").c_str());
   std::string out = Slurp(dir + "/out");
   std::system(("rm -rf " + dir).c_str());
@@ -163,12 +160,42 @@ std::string BashCompletes(const std::string& words, int cword, const std::string
   return out;
 }
 
+// What bash completes, the script loaded in a plain `bash -c` as the
+// completion loader would load it.
+std::string BashCompletes(const std::string& words, int cword, const std::string& folder = ".") {
+  return ShellOutput("cd '" + folder + "' && source '" NUMORIA_SOURCE_DIR "/packaging/completions/numoria' && "
+                     "COMP_WORDS=(" + words + ") && COMP_CWORD=" + std::to_string(cword) +
+                     " && _numoria && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort");
+}
+
+// What zsh offers for the last word of `words`, typed into an interactive
+// zsh with the completion's folder first on fpath, one offer a line.
+std::string ZshOffers(const std::string& words, const std::string& folder = ".") {
+  return ShellOutput("cd '" + folder + "' && zsh -f '" NUMORIA_SOURCE_DIR "/tests/completion/zsh-offers.zsh' '"
+                     NUMORIA_SOURCE_DIR "/packaging/completions' '" + words + "'");
+}
+
+// A folder to complete in: two folders (one with a folder inside) and a file.
+class CompletionTree {
+ public:
+  CompletionTree() {
+    char pattern[] = "/tmp/numoria-tree-XXXXXX";
+    path_ = mkdtemp(pattern);
+    std::filesystem::create_directories(path_ + "/src/lib");
+    std::filesystem::create_directories(path_ + "/static");
+    std::ofstream(path_ + "/stray.txt") << "x";
+  }
+  ~CompletionTree() { std::filesystem::remove_all(path_); }
+  CompletionTree(const CompletionTree&) = delete;
+  CompletionTree& operator=(const CompletionTree&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
-  char pattern[] = "/tmp/numoria-tree-XXXXXX";
-  const std::string tree = mkdtemp(pattern);
-  std::filesystem::create_directories(tree + "/src/lib");
-  std::filesystem::create_directories(tree + "/static");
-  std::ofstream(tree + "/stray.txt") << "x";
+  const CompletionTree tree;
   struct Case { const char* words; int cword; const char* completes; } cases[] = {
       {"numoria re", 1, "replace\n"},
       {"numoria ''", 1, "list\nreplace\nundo\n"},
@@ -182,31 +209,12 @@ TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
-    EXPECT_EQ(BashCompletes(c.words, c.cword, tree), c.completes);
+    EXPECT_EQ(BashCompletes(c.words, c.cword, tree.Path()), c.completes);
   }
-  std::filesystem::remove_all(tree);
-}
-
-// What zsh offers for the last word of `words`, typed into an interactive
-// zsh with the completion's folder first on fpath, one offer a line.
-std::string ZshOffers(const std::string& words, const std::string& folder = ".") {
-  char pattern[] = "/tmp/numoria-zsh-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  const std::string command = "cd '" + folder + "' && zsh -f '" NUMORIA_SOURCE_DIR "/tests/completion/zsh-offers.zsh' '"
-                              NUMORIA_SOURCE_DIR "/packaging/completions' '" + words + "' >" + dir + "/out 2>&1";
-  const int status = std::system(command.c_str());
-  std::string out = Slurp(dir + "/out");
-  std::system(("rm -rf " + dir).c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + out;
-  return out;
 }
 
 TEST(CommandLine, ZshCompletesCommandsOptionsAndFolders) {
-  char pattern[] = "/tmp/numoria-tree-XXXXXX";
-  const std::string tree = mkdtemp(pattern);
-  std::filesystem::create_directories(tree + "/src/lib");
-  std::filesystem::create_directories(tree + "/static");
-  std::ofstream(tree + "/stray.txt") << "x";
+  const CompletionTree tree;
   struct Case { const char* words; const char* offers; } cases[] = {
       {"numoria ", "list\nreplace\nundo\n"},
       {"numoria list --co", "--color\n--confirm\n--count\n"},
@@ -215,9 +223,8 @@ TEST(CommandLine, ZshCompletesCommandsOptionsAndFolders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
-    EXPECT_EQ(ZshOffers(c.words, tree), c.offers);
+    EXPECT_EQ(ZshOffers(c.words, tree.Path()), c.offers);
   }
-  std::filesystem::remove_all(tree);
 }
 
 // The options a command's help names, without --help-all (the toolkit's).
