@@ -17,15 +17,11 @@ while [ $# -gt 0 ]; do
 done
 work=${1:-/tmp/numoria-list-bench}
 program=$root/build/numoria
-make_corpus=/work/shared/bench/make-corpus
-[ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
+# shellcheck source=bench/lib/common.sh
+source "$root/bench/lib/common.sh"
 tree=$work/tree-$files
-if [ ! -d "$tree" ]; then
-  mkdir -p "$work"
-  python3 "$make_corpus" "$tree" --files "$files" >/dev/null
-fi
+tree_once "$tree" --files "$files"
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 seconds_of() {
   local start end

@@ -27,22 +27,18 @@ while [ $# -gt 0 ]; do
 done
 work=${1:-/tmp/numoria-list-lines}
 program=${NUMORIA:-$root/build/numoria}
-make_corpus=/work/shared/bench/make-corpus
-[ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
+# shellcheck source=bench/lib/common.sh
+source "$root/bench/lib/common.sh"
 case $tree_name in
   default) corpus_args=() ;;
   dense) corpus_args=(--files 5000 --density 12) ;;
   *) echo "list-lines: --tree takes default or dense" >&2; exit 2 ;;
 esac
 tree=$work/$tree_name
-if [ ! -d "$tree" ]; then
-  mkdir -p "$work"
-  python3 "$make_corpus" "$tree" "${corpus_args[@]}" >/dev/null
-fi
+tree_once "$tree" "${corpus_args[@]}"
 words=(www.example-a.co.jp www.example-b.co.jp)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 if [ -n "$callgrind" ]; then
   first=$(find -H "$tree" -mindepth 1 -maxdepth 1 -type d | sort | head -n 1)

@@ -24,13 +24,10 @@ while [ $# -gt 0 ]; do
 done
 work=${1:-/tmp/numoria-record-full}
 program=$root/build/numoria
-make_corpus=/work/shared/bench/make-corpus
-[ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
+# shellcheck source=bench/lib/common.sh
+source "$root/bench/lib/common.sh"
 corpus=$work/corpus-$files
-if [ ! -d "$corpus" ]; then
-  mkdir -p "$work"
-  python3 "$make_corpus" "$corpus" --files "$files" >/dev/null
-fi
+tree_once "$corpus" --files "$files"
 tree=$work/tree
 rm -rf "$tree" "$work/state-full" "$work/state-empty"
 mkdir -p "$tree"
@@ -58,7 +55,6 @@ for i in $(seq 10); do
   run_in "$work/state-full"
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 declare -A wall cpu
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds" >&2

@@ -159,8 +159,8 @@ fi
 "$root/scripts/build.sh" >/dev/null
 exe="$root/build/numoria"
 helpers="$root/build/bench"
-make_corpus=/work/shared/bench/make-corpus
-[ -f "$root/../shared/bench/make-corpus" ] && make_corpus="$root/../shared/bench/make-corpus"
+# shellcheck source=bench/lib/common.sh
+source "$root/bench/lib/common.sh"
 copy="$work/copy"
 mkdir -p "$work/corpora"
 
